@@ -1,0 +1,12 @@
+# Build settings: the service addresses and shared codes the app is built against.
+# Defaults point at the bundled reference service on 127.0.0.1 so that a fresh clone runs end to end;
+# a production build passes the service's HTTPS addresses with -D options.
+set(ORVANE_ACCOUNT_BASE_URL "http://127.0.0.1:47810" CACHE STRING "Base URL of the account server")
+set(ORVANE_CONTENT_BASE_URL "http://127.0.0.1:47811" CACHE STRING "Base URL of the content server")
+set(ORVANE_ACCESS_CODE "Qelto_NX_ARK" CACHE STRING "Value of the access-code header shared with the service")
+set(ORVANE_UPDATE_HOST "http://127.0.0.1:47811" CACHE STRING "Host that serves the update feed")
+set(ORVANE_KEYCHAIN_SERVICE "Orvane" CACHE STRING "Service name under which the session tokens are kept in the OS credential store")
+
+foreach(setting ORVANE_ACCOUNT_BASE_URL ORVANE_CONTENT_BASE_URL ORVANE_UPDATE_HOST)
+  string(REGEX REPLACE "/+$" "" ${setting} "${${setting}}")
+endforeach()

@@ -1,0 +1,69 @@
+#include "api/match_api.h"
+
+namespace orvane {
+
+using L = QLatin1StringView;
+
+QString MatchApi::formatDate(QDate date)
+{
+    return QStringLiteral("%1-%2-%3")
+        .arg(date.year(), 4, 10, QLatin1Char('0'))
+        .arg(date.month(), 2, 10, QLatin1Char('0'))
+        .arg(date.day(), 2, 10, QLatin1Char('0'));
+}
+
+QCoro::Task<ResponseModel> MatchApi::get(QString url)
+{
+    QCborMap body;
+    body.insert(QStringLiteral("date"), formatDate(today_()));
+    ResponseModel result = co_await client_->post(std::move(url), std::move(body));
+    if (!result.status)
+        co_return result;
+    QJsonValue taken = result.rawData().value_or(QJsonValue());
+    if (taken.isObject())
+        taken = taken.toObject().value(L("matches"));
+    QList<MatchModel> matches;
+    if (taken.isArray()) {
+        const JsonPath root = JsonPath::root(L("data"));
+        matches = readRecordList<MatchModel>(taken.toArray(), &root);
+    }
+    result.data = QVariant::fromValue(matches);
+    co_return result;
+}
+
+void MatchApi::mapLinks(ResponseModel &result)
+{
+    const std::optional<QJsonValue> data = result.rawData();
+    if (!result.status || !data || !data->isArray())
+        return;
+    const JsonPath root = JsonPath::root(L("data"));
+    result.data = QVariant::fromValue(readRecordList<LinkModel>(data->toArray(), &root));
+}
+
+QCoro::Task<ResponseModel> MatchApi::mainStreams(QString matchId, bool isHighlight)
+{
+    const QString url = client_->endpoints().contentBaseUrl + QStringLiteral("/v1") + QStringLiteral("/")
+        + (isHighlight ? QStringLiteral("highlight") : QStringLiteral("match")) + QStringLiteral("/streams");
+    QCborMap body;
+    body.insert(QStringLiteral("match_id"), matchId);
+    ResponseModel result = co_await client_->post(url, std::move(body));
+    mapLinks(result);
+    co_return result;
+}
+
+QCoro::Task<ResponseModel> MatchApi::streams(QString id, QStringList streamers, QString type)
+{
+    const QString url = client_->endpoints().contentBaseUrl + QStringLiteral("/v1/auto/streams");
+    QCborArray names;
+    for (const QString &s : streamers)
+        names.append(s);
+    QCborMap body;
+    body.insert(QStringLiteral("type"), type);
+    body.insert(QStringLiteral("streamers"), names);
+    body.insert(QStringLiteral("id"), id);
+    ResponseModel result = co_await client_->post(url, std::move(body));
+    mapLinks(result);
+    co_return result;
+}
+
+} // namespace orvane

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace orvane {
+
+// What a secret store answered to a read.
+struct SecretRead
+{
+    enum class Outcome { found, notFound, unavailable };
+    Outcome outcome = Outcome::unavailable;
+    QString value; // when found
+
+    static SecretRead found(QString v) { return {Outcome::found, std::move(v)}; }
+    static SecretRead notFound() { return {Outcome::notFound, {}}; }
+    static SecretRead unavailable() { return {Outcome::unavailable, {}}; }
+};
+
+// A store for secrets (session tokens). Writes and removals answer whether the store took them.
+class SecretStore
+{
+public:
+    virtual ~SecretStore() = default;
+    virtual QCoro::Task<SecretRead> read(QString key) = 0;
+    virtual QCoro::Task<bool> write(QString key, QString value) = 0;
+    // Removing an entry that does not exist succeeds.
+    virtual QCoro::Task<bool> remove(QString key) = 0;
+};
+
+// The OS credential store through QtKeychain (Secret Service on Linux, Keychain on macOS,
+// Credential Manager on Windows), entries kept under the app's service name.
+class KeychainSecretStore final : public SecretStore
+{
+public:
+    explicit KeychainSecretStore(QString service);
+    QCoro::Task<SecretRead> read(QString key) override;
+    QCoro::Task<bool> write(QString key, QString value) override;
+    QCoro::Task<bool> remove(QString key) override;
+
+private:
+    QString service_;
+};
+
+// Secrets in a JSON file only the user can read (folder 0700, file 0600), replaced atomically.
+class FileSecretStore final : public SecretStore
+{
+public:
+    explicit FileSecretStore(QString path);
+    QCoro::Task<SecretRead> read(QString key) override;
+    QCoro::Task<bool> write(QString key, QString value) override;
+    QCoro::Task<bool> remove(QString key) override;
+
+    const QString &path() const { return path_; }
+    // The default location: "secrets.json" in the application's data folder.
+    static QString defaultPath();
+
+private:
+    QString path_;
+};
+
+// The credential store first; where it does not answer (no secret service, an error, or no answer
+// within the time-out, as with a locked keyring waiting on an invisible prompt) the user-only file,
+// for the rest of the run, with one warning in the log. Secrets left in the file by a run without a
+// credential store move into it once it answers again.
+class ResilientSecretStore final : public QObject, public SecretStore
+{
+    Q_OBJECT
+public:
+    ResilientSecretStore(std::unique_ptr<SecretStore> primary, std::unique_ptr<SecretStore> fallback,
+                         QString fallbackDescription,
+                         std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+    ~ResilientSecretStore() override;
+
+    QCoro::Task<SecretRead> read(QString key) override;
+    QCoro::Task<bool> write(QString key, QString value) override;
+    QCoro::Task<bool> remove(QString key) override;
+
+    bool usingFallback() const { return fallbackOnly_; }
+
+private:
+    void switchToFallback(const char *why);
+
+    std::shared_ptr<SecretStore> primary_;
+    std::unique_ptr<SecretStore> fallback_;
+    QString fallbackDescription_;
+    std::chrono::milliseconds timeout_;
+    bool fallbackOnly_ = false;
+};
+
+} // namespace orvane

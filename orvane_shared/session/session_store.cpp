@@ -1,0 +1,77 @@
+#include "session/session_store.h"
+
+#include "logging.h"
+
+#include <QCoroSignal>
+
+namespace orvane {
+
+SessionStore::SessionStore(PreferencesStore *prefs, SecretStore *secrets, QObject *parent)
+    : QObject(parent), prefs_(prefs), secrets_(secrets)
+{
+}
+
+QCoro::Task<> SessionStore::ensureLoaded()
+{
+    if (loadState_ == LoadState::loaded)
+        co_return;
+    if (loadState_ == LoadState::loading) {
+        co_await qCoro(this, &SessionStore::loaded);
+        co_return;
+    }
+    loadState_ = LoadState::loading;
+    co_await load();
+    loadState_ = LoadState::loaded;
+    Q_EMIT loaded();
+}
+
+QCoro::Task<> SessionStore::load()
+{
+    // Tokens an older build kept in the preferences store move to the secret store, access token first.
+    for (const QString &key : {accessTokenKey, refreshTokenKey}) {
+        const std::optional<QString> legacy = prefs_->getString(key);
+        if (!legacy)
+            continue;
+        if (co_await secrets_->write(key, *legacy))
+            prefs_->remove(key);
+        else
+            qCWarning(lcSession) << "Could not move a stored token out of the preferences store";
+        if (key == accessTokenKey)
+            accessToken_ = *legacy;
+    }
+    if (!accessToken_) {
+        const SecretRead r = co_await secrets_->read(accessTokenKey);
+        if (r.outcome == SecretRead::Outcome::found)
+            accessToken_ = r.value;
+    }
+}
+
+QCoro::Task<std::optional<QString>> SessionStore::getAccessToken()
+{
+    co_await ensureLoaded();
+    // A copy: QCoro's return_value moves from any non-const lvalue, which would empty the member.
+    const std::optional<QString> token = accessToken_;
+    co_return token;
+}
+
+QCoro::Task<> SessionStore::saveTokens(QString access, QString refresh)
+{
+    co_await ensureLoaded();
+    if (!co_await secrets_->write(accessTokenKey, access))
+        qCWarning(lcSession) << "The access token could not be stored; it is kept for this run only";
+    accessToken_ = access;
+    if (!co_await secrets_->write(refreshTokenKey, refresh))
+        qCWarning(lcSession) << "The refresh token could not be stored";
+}
+
+QCoro::Task<> SessionStore::clear()
+{
+    co_await ensureLoaded();
+    if (!co_await secrets_->remove(accessTokenKey))
+        qCWarning(lcSession) << "The stored access token could not be removed";
+    accessToken_.reset();
+    if (!co_await secrets_->remove(refreshTokenKey))
+        qCWarning(lcSession) << "The stored refresh token could not be removed";
+}
+
+} // namespace orvane

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "session/preferences_store.h"
+#include "session/secret_store.h"
+
+#include <QCoroTimer>
+#include <QHash>
+#include <QStringList>
+#include <QTimer>
+
+namespace orvane::test {
+
+class MemoryPreferencesStore final : public PreferencesStore
+{
+public:
+    std::optional<QString> getString(const QString &key) const override
+    {
+        return values.contains(key) ? std::optional<QString>(values.value(key)) : std::nullopt;
+    }
+    void setString(const QString &key, const QString &value) override { values.insert(key, value); }
+    void remove(const QString &key) override { values.remove(key); }
+
+    QHash<QString, QString> values;
+};
+
+// A secret store in memory that logs each operation ("write ACCESS_TOKEN") and can play a store that
+// is missing (every call fails) or hangs (no call answers for a long time).
+class MemorySecretStore final : public SecretStore
+{
+public:
+    enum class Mode { working, unavailable, hanging };
+    explicit MemorySecretStore(Mode mode = Mode::working) : mode(mode) {}
+
+    QCoro::Task<SecretRead> read(QString key) override
+    {
+        log << QStringLiteral("read ") + key;
+        co_await stall();
+        if (mode == Mode::unavailable)
+            co_return SecretRead::unavailable();
+        co_return values.contains(key) ? SecretRead::found(values.value(key)) : SecretRead::notFound();
+    }
+    QCoro::Task<bool> write(QString key, QString value) override
+    {
+        log << QStringLiteral("write ") + key;
+        co_await stall();
+        if (mode == Mode::unavailable)
+            co_return false;
+        values.insert(key, value);
+        co_return true;
+    }
+    QCoro::Task<bool> remove(QString key) override
+    {
+        log << QStringLiteral("remove ") + key;
+        co_await stall();
+        if (mode == Mode::unavailable)
+            co_return false;
+        values.remove(key);
+        co_return true;
+    }
+
+    Mode mode;
+    QHash<QString, QString> values;
+    QStringList log;
+
+private:
+    QCoro::Task<> stall()
+    {
+        // Every call yields to the event loop once, as a real store does; a hanging one for long.
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.start(mode == Mode::hanging ? 3000 : 0);
+        co_await timer;
+    }
+};
+
+} // namespace orvane::test

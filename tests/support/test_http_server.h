@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QAbstractHttpServer>
+#include <QByteArray>
+#include <QHttpServerRequest>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+namespace orvane::test {
+
+// A request as the server received it.
+struct RecordedRequest
+{
+    QByteArray method; // "GET", "POST", ...
+    QString path;
+    QString query;     // as sent, percent-encoded
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+
+    // The value of a header (case-insensitive name); null when the header was not sent.
+    QByteArray header(const QByteArray &name) const;
+    bool hasHeader(const QByteArray &name) const;
+};
+
+// What the server answers.
+struct CannedReply
+{
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType = "application/json";
+    bool neverAnswer = false; // keep the connection open and say nothing
+
+    static CannedReply json(int status, const QByteArray &body) { return {status, body, "application/json", false}; }
+    static CannedReply text(int status, const QByteArray &body) { return {status, body, "text/plain", false}; }
+    static CannedReply silence() { return {200, {}, {}, true}; }
+};
+
+// A real HTTP server on 127.0.0.1 (a free port) that records every request and answers each with
+// what its handler returns (by default an empty success envelope).
+class TestHttpServer : public QAbstractHttpServer
+{
+    Q_OBJECT
+public:
+    using Handler = std::function<CannedReply(const RecordedRequest &)>;
+
+    explicit TestHttpServer(QObject *parent = nullptr);
+    // Listens on 127.0.0.1; with a certificate and key (PEM files) it speaks HTTPS.
+    bool start(const QString &certPath = {}, const QString &keyPath = {});
+
+    QString baseUrl() const;
+    quint16 port() const { return port_; }
+    void setHandler(Handler handler) { handler_ = std::move(handler); }
+    // Answers every request with the same reply.
+    void answer(CannedReply reply);
+
+    const QList<RecordedRequest> &requests() const { return requests_; }
+    void clearRequests() { requests_.clear(); }
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+
+private:
+    Handler handler_;
+    QList<RecordedRequest> requests_;
+    quint16 port_ = 0;
+    bool https_ = false;
+};
+
+} // namespace orvane::test

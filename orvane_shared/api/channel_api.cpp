@@ -12,16 +12,17 @@ QCoro::Task<ResponseModel> ChannelApi::get(QString url)
     ResponseModel result = co_await client_->get(target);
     if (!result.status)
         co_return result;
-    QJsonValue taken = result.rawData().value_or(QJsonValue());
-    if (taken.isObject())
-        taken = taken.toObject().value(L("channels"));
-    QList<ChannelModel> channels;
-    if (taken.isArray()) {
-        const JsonPath root = JsonPath::root(L("data"));
-        channels = sortChannels(readRecordList<ChannelModel>(taken.toArray(), &root));
-    }
-    result.data = QVariant::fromValue(channels);
+    result.data = QVariant::fromValue(readChannelList(result.rawData().value_or(QJsonValue())));
     co_return result;
+}
+
+QList<ChannelModel> ChannelApi::readChannelList(const QJsonValue &data)
+{
+    const QJsonValue taken = data.isObject() ? data.toObject().value(L("channels")) : data;
+    if (!taken.isArray())
+        return {};
+    const JsonPath root = JsonPath::root(data.isObject() ? L("data.channels") : L("data"));
+    return sortChannels(readRecordList<ChannelModel>(taken.toArray(), &root));
 }
 
 } // namespace orvane

@@ -13,6 +13,8 @@ public:
     // GETs `url` (the default channel list when blank); on success `data` is a QList<ChannelModel>
     // ordered by sort key.
     QCoro::Task<ResponseModel> get(QString url = {});
+    // The channels of a list answer's data (its `channels` member when it is an object), in order.
+    static QList<ChannelModel> readChannelList(const QJsonValue &data);
 
 private:
     OrvaneApiClient *client_;

@@ -19,16 +19,17 @@ QCoro::Task<ResponseModel> MatchApi::get(QString url)
     ResponseModel result = co_await client_->post(std::move(url), std::move(body));
     if (!result.status)
         co_return result;
-    QJsonValue taken = result.rawData().value_or(QJsonValue());
-    if (taken.isObject())
-        taken = taken.toObject().value(L("matches"));
-    QList<MatchModel> matches;
-    if (taken.isArray()) {
-        const JsonPath root = JsonPath::root(L("data"));
-        matches = readRecordList<MatchModel>(taken.toArray(), &root);
-    }
-    result.data = QVariant::fromValue(matches);
+    result.data = QVariant::fromValue(readMatchList(result.rawData().value_or(QJsonValue())));
     co_return result;
+}
+
+QList<MatchModel> MatchApi::readMatchList(const QJsonValue &data)
+{
+    const QJsonValue taken = data.isObject() ? data.toObject().value(L("matches")) : data;
+    if (!taken.isArray())
+        return {};
+    const JsonPath root = JsonPath::root(data.isObject() ? L("data.matches") : L("data"));
+    return readRecordList<MatchModel>(taken.toArray(), &root);
 }
 
 void MatchApi::mapLinks(ResponseModel &result)

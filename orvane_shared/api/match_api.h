@@ -27,6 +27,9 @@ public:
 
     // "yyyy-MM-dd" with ASCII digits, whatever the locale.
     static QString formatDate(QDate date);
+    // The matches of a list answer's data: its `matches` member when it is an object; a list read
+    // element by element; anything else an empty list.
+    static QList<MatchModel> readMatchList(const QJsonValue &data);
 
 private:
     static void mapLinks(ResponseModel &result);

@@ -56,10 +56,10 @@ void throwWrongType(const JsonPath *path, QLatin1StringView expected, const QJso
 
 namespace {
 
-bool isAbsent(const QJsonValue &v) { return v.isUndefined() || v.isNull(); }
+bool isAbsent(QJsonValue::Type t) { return t == QJsonValue::Undefined || t == QJsonValue::Null; }
 
-// JSON integers: a number written without fraction or exponent that fits 64 bits. A number such as
-// 3.5 or 1e3 is a JSON number of another kind and fails an integer member, as a typed reader would.
+// JSON integers: a number that Qt's parser kept as an integer (no fraction, fits 64 bits). A number
+// such as 3.5 or 1e30 is a JSON number of another kind and fails an integer member.
 std::optional<qint64> asInteger(const QJsonValue &v)
 {
     if (!v.isDouble())
@@ -72,36 +72,51 @@ std::optional<qint64> asInteger(const QJsonValue &v)
 
 } // namespace
 
-bool JsonFields::has(QLatin1StringView key) const { return !isAbsent(object_.value(key)); }
+// Members are read through the object's value references rather than QJsonValue copies: a record
+// reads dozens of members, and each copy would take and drop a reference to the parsed document.
+bool JsonFields::has(QLatin1StringView key) const
+{
+    const auto it = object_.constFind(key);
+    return it != object_.constEnd() && !isAbsent(it->type());
+}
 
 std::optional<QString> JsonFields::text(QLatin1StringView key) const
 {
-    const QJsonValue v = object_.value(key);
-    if (isAbsent(v))
+    const auto it = object_.constFind(key);
+    if (it == object_.constEnd())
         return std::nullopt;
-    if (!v.isString()) {
-        const JsonPath here = child(key);
-        throwWrongType(&here, QLatin1StringView("text"), v);
-    }
-    return v.toString();
+    const QJsonValueConstRef v = *it;
+    const QJsonValue::Type t = v.type();
+    if (t == QJsonValue::String)
+        return v.toString();
+    if (isAbsent(t))
+        return std::nullopt;
+    const JsonPath here = child(key);
+    throwWrongType(&here, QLatin1StringView("text"), v);
 }
 
 std::optional<bool> JsonFields::boolean(QLatin1StringView key) const
 {
-    const QJsonValue v = object_.value(key);
-    if (isAbsent(v))
+    const auto it = object_.constFind(key);
+    if (it == object_.constEnd())
         return std::nullopt;
-    if (!v.isBool()) {
-        const JsonPath here = child(key);
-        throwWrongType(&here, QLatin1StringView("bool"), v);
-    }
-    return v.toBool();
+    const QJsonValueConstRef v = *it;
+    const QJsonValue::Type t = v.type();
+    if (t == QJsonValue::Bool)
+        return v.toBool();
+    if (isAbsent(t))
+        return std::nullopt;
+    const JsonPath here = child(key);
+    throwWrongType(&here, QLatin1StringView("bool"), v);
 }
 
 std::optional<qint64> JsonFields::integer(QLatin1StringView key) const
 {
-    const QJsonValue v = object_.value(key);
-    if (isAbsent(v))
+    const auto it = object_.constFind(key);
+    if (it == object_.constEnd())
+        return std::nullopt;
+    const QJsonValue v = *it; // numbers hold no reference to the document
+    if (isAbsent(v.type()))
         return std::nullopt;
     const std::optional<qint64> i = asInteger(v);
     if (!i) {
@@ -113,18 +128,18 @@ std::optional<qint64> JsonFields::integer(QLatin1StringView key) const
 
 std::optional<QStringList> JsonFields::textList(QLatin1StringView key) const
 {
-    const QJsonValue v = object_.value(key);
-    if (isAbsent(v))
+    const auto it = object_.constFind(key);
+    if (it == object_.constEnd() || isAbsent(it->type()))
         return std::nullopt;
     const JsonPath here = child(key);
-    if (!v.isArray())
-        throwWrongType(&here, QLatin1StringView("array"), v);
-    const QJsonArray array = v.toArray();
+    if (it->type() != QJsonValue::Array)
+        throwWrongType(&here, QLatin1StringView("array"), *it);
+    const QJsonArray array = it->toArray();
     QStringList out;
     out.reserve(array.size());
     qsizetype i = 0;
-    for (const QJsonValue &element : array) {
-        if (!element.isString()) {
+    for (const QJsonValueConstRef element : array) {
+        if (element.type() != QJsonValue::String) {
             const JsonPath at = here.element(i);
             throwWrongType(&at, QLatin1StringView("text"), element);
         }

@@ -62,25 +62,25 @@ public:
     template <typename T>
     std::optional<T> record(QLatin1StringView key) const
     {
-        const QJsonValue v = object_.value(key);
-        if (v.isUndefined() || v.isNull())
+        const auto it = object_.constFind(key);
+        if (it == object_.constEnd() || it->type() == QJsonValue::Undefined || it->type() == QJsonValue::Null)
             return std::nullopt;
         const JsonPath here = child(key);
-        if (!v.isObject())
-            throwWrongType(&here, QLatin1StringView("object"), v);
-        return T::fromJson(v.toObject(), &here);
+        if (it->type() != QJsonValue::Object)
+            throwWrongType(&here, QLatin1StringView("object"), *it);
+        return T::fromJson(it->toObject(), &here);
     }
 
     template <typename T>
     std::optional<QList<T>> records(QLatin1StringView key) const
     {
-        const QJsonValue v = object_.value(key);
-        if (v.isUndefined() || v.isNull())
+        const auto it = object_.constFind(key);
+        if (it == object_.constEnd() || it->type() == QJsonValue::Undefined || it->type() == QJsonValue::Null)
             return std::nullopt;
         const JsonPath here = child(key);
-        if (!v.isArray())
-            throwWrongType(&here, QLatin1StringView("array"), v);
-        return readRecordList<T>(v.toArray(), &here);
+        if (it->type() != QJsonValue::Array)
+            throwWrongType(&here, QLatin1StringView("array"), *it);
+        return readRecordList<T>(it->toArray(), &here);
     }
 
     const JsonPath *path() const { return path_; }
@@ -99,9 +99,9 @@ QList<T> readRecordList(const QJsonArray &array, const JsonPath *path)
     QList<T> out;
     out.reserve(array.size());
     qsizetype i = 0;
-    for (const QJsonValue &element : array) {
+    for (const QJsonValueConstRef element : array) {
         const JsonPath here{path, {}, i++};
-        if (!element.isObject())
+        if (element.type() != QJsonValue::Object)
             throwWrongType(&here, QLatin1StringView("object"), element);
         out.append(T::fromJson(element.toObject(), &here));
     }

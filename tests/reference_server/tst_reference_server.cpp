@@ -1,0 +1,400 @@
+// The reference service through the project's own client library: the real client against the real
+// servers on 127.0.0.1, each endpoint's protocol, the device limit, token revocation and expiry,
+// persistence across a restart, the header gate on media, bad input and the fault knobs.
+
+#include "api/account_api.h"
+#include "api/channel_api.h"
+#include "api/config_api.h"
+#include "api/match_api.h"
+#include "reference_server.h"
+
+#include "await.h"
+#include "memory_stores.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QNetworkReply>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace orvane;
+using namespace orvane::reference;
+using namespace orvane::test;
+
+namespace {
+
+// One signed-in (or not) client of the reference service, as a device.
+struct Viewer
+{
+    QNetworkAccessManager nam;
+    MemoryPreferencesStore prefs;
+    MemorySecretStore secrets;
+    SessionStore store{&prefs, &secrets};
+    OrvaneApiClient client;
+    AccountApi account{&client};
+    ConfigApiService config{&client};
+    MatchApi matches{&client};
+    ChannelApi channels{&client};
+    QString id;
+
+    Viewer(const ReferenceServer &server, QString deviceId, const QString &accessCode = QStringLiteral("Qelto_NX_ARK"))
+        : client(&nam, &store, OrvaneEndpoints{server.accountBaseUrl(), server.contentBaseUrl()}, accessCode)
+        , id(std::move(deviceId))
+    {
+    }
+
+    ResponseModel login(const QString &name, const QString &password)
+    {
+        return await(account.login(id, QStringLiteral("Test box"), name, password, QStringLiteral("mac")));
+    }
+};
+
+struct Rig
+{
+    QTemporaryDir data;
+    QTemporaryDir media;
+    qint64 clockOffsetDays = 0;
+    std::unique_ptr<ReferenceServer> server;
+
+    Rig() { restart(); }
+    void restart()
+    {
+        server.reset();
+        ServerOptions o;
+        o.accountPort = 0;
+        o.contentPort = 0;
+        o.dataDir = data.path();
+        o.mediaDir = media.path();
+        o.adminToken = "test-admin-token";
+        o.clock = [this] { return QDateTime::currentDateTimeUtc().addDays(clockOffsetDays); };
+        server = std::make_unique<ReferenceServer>(o);
+        QString error;
+        if (!server->start(&error))
+            qFatal("reference server did not start: %s", qPrintable(error));
+    }
+};
+
+// A raw request, for what the client library never sends (broken bodies, missing headers).
+struct Raw
+{
+    int status = 0;
+    QByteArray body;
+    QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
+};
+
+Raw raw(const QByteArray &method, const QString &url, const QByteArray &body = {},
+        const QList<QPair<QByteArray, QByteArray>> &headers = {{"access-code", "Qelto_NX_ARK"}, {"Content-Type", "application/json"}})
+{
+    QNetworkAccessManager nam;
+    QNetworkRequest req{QUrl(url)};
+    for (const auto &h : headers)
+        req.setRawHeader(h.first, h.second);
+    QNetworkReply *reply = nam.sendCustomRequest(req, method, body);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    Raw r{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
+    reply->deleteLater();
+    return r;
+}
+
+} // namespace
+
+class TestReferenceServer : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void registerSignInProfileAndSignOut();
+    void deviceLimitAndRemoval();
+    void refusedSignIns();
+    void tokensExpire();
+    void persistsAcrossRestart();
+    void badInputGetsAClearEnvelope();
+    void configurationAndLists();
+    void mediaNeedsItsHeaders();
+    void faultKnobs();
+};
+
+void TestReferenceServer::registerSignInProfileAndSignOut()
+{
+    Rig rig;
+    Viewer d(*rig.server, QStringLiteral("dev-1"));
+    ResponseModel r = await(d.account.registerAccount(d.id, QStringLiteral("Test box"), QStringLiteral("newviewer"),
+                                                      QStringLiteral("secret99"), QStringLiteral("mac")));
+    QVERIFY2(r.status, qPrintable(r.message));
+    const auto account = r.dataAs<AccountModel>();
+    QCOMPARE(account->name, QStringLiteral("newviewer"));
+    QCOMPARE(account->isPremium, false);
+    QVERIFY(!account->expiryDate); // a new account has no premium period
+    QCOMPARE(account->devices->size(), 1);
+    QCOMPARE(account->devices->at(0).deviceId, QStringLiteral("dev-1"));
+    QCOMPARE(account->devices->at(0).platform, QStringLiteral("mac"));
+    QVERIFY(d.secrets.values.contains(QStringLiteral("ACCESS_TOKEN")));
+
+    r = await(d.account.deviceProfile(d.id));
+    QVERIFY(r.status);
+    QCOMPARE(r.dataAs<AccountModel>()->name, QStringLiteral("newviewer"));
+
+    r = await(d.account.logout(d.id));
+    QVERIFY2(r.status, qPrintable(r.message));
+    // The token is revoked: the next authenticated call ends the session.
+    try {
+        await(d.account.deviceProfile(d.id));
+        QFAIL("a revoked token must be refused with 401");
+    } catch (const ApiSessionExpiredException &e) {
+        QVERIFY(!e.message().isEmpty());
+    }
+    // Without a token the server says so in the envelope.
+    r = await(d.account.deviceProfile(d.id));
+    QCOMPARE(r.status, false);
+    QCOMPARE(r.message, QStringLiteral("Not signed in"));
+}
+
+void TestReferenceServer::deviceLimitAndRemoval()
+{
+    Rig rig;
+    Viewer a(*rig.server, QStringLiteral("dev-a")), b(*rig.server, QStringLiteral("dev-b")), c(*rig.server, QStringLiteral("dev-c"));
+    QVERIFY(a.login(QStringLiteral("demo"), QStringLiteral("demo1234")).status);
+    QVERIFY(b.login(QStringLiteral("demo"), QStringLiteral("demo1234")).status);
+    ResponseModel r = c.login(QStringLiteral("demo"), QStringLiteral("demo1234"));
+    QCOMPARE(r.status, false);
+    QVERIFY2(r.message.contains(QStringLiteral("Device limit")), qPrintable(r.message));
+    QVERIFY(c.secrets.values.isEmpty());
+    // Signing in again on a known device is no new device.
+    QVERIFY(a.login(QStringLiteral("demo"), QStringLiteral("demo1234")).status);
+
+    r = await(a.account.removeDevice(QStringLiteral("dev-a")));
+    QCOMPARE(r.status, false); // the device in use signs out instead
+    r = await(a.account.removeDevice(QStringLiteral("nope")));
+    QCOMPARE(r.message, QStringLiteral("Device not found"));
+    r = await(a.account.removeDevice(QStringLiteral("dev-b")));
+    QVERIFY2(r.status, qPrintable(r.message));
+    QVERIFY_THROWS_EXCEPTION(ApiSessionExpiredException, await(b.account.deviceProfile(b.id)));
+    r = await(a.account.deviceProfile(a.id));
+    QCOMPARE(r.dataAs<AccountModel>()->devices->size(), 1);
+    QVERIFY(c.login(QStringLiteral("demo"), QStringLiteral("demo1234")).status);
+}
+
+void TestReferenceServer::refusedSignIns()
+{
+    Rig rig;
+    Viewer d(*rig.server, QStringLiteral("dev-1"));
+    ResponseModel r = d.login(QStringLiteral("demo"), QStringLiteral("wrong-password"));
+    QCOMPARE(r.status, false);
+    QCOMPARE(r.message, QStringLiteral("Incorrect user name or password"));
+    r = d.login(QStringLiteral("nobody"), QStringLiteral("whatever1"));
+    QCOMPARE(r.message, QStringLiteral("Incorrect user name or password"));
+
+    QVERIFY(rig.server->store().setBanned(QStringLiteral("free"), true, QDateTime::currentDateTimeUtc()));
+    r = d.login(QStringLiteral("free"), QStringLiteral("free1234"));
+    QCOMPARE(r.status, false);
+    QVERIFY2(r.message.contains(QStringLiteral("banned")), qPrintable(r.message));
+
+    r = await(d.account.registerAccount(d.id, {}, QStringLiteral("Demo"), QStringLiteral("another1"), QStringLiteral("mac")));
+    QCOMPARE(r.message, QStringLiteral("This user name is already taken"));
+    r = await(d.account.registerAccount(d.id, {}, QStringLiteral("x"), QStringLiteral("another1"), QStringLiteral("mac")));
+    QCOMPARE(r.status, false);
+
+    // A client without the service's access code is refused everywhere.
+    Viewer stranger(*rig.server, QStringLiteral("dev-2"), QStringLiteral("wrong-code"));
+    r = stranger.login(QStringLiteral("demo"), QStringLiteral("demo1234"));
+    QCOMPARE(r.status, false);
+    QVERIFY(r.message.startsWith(QStringLiteral("Access denied")));
+    r = await(stranger.config.get(QStringLiteral("mac")));
+    QVERIFY(r.message.startsWith(QStringLiteral("Access denied")));
+
+    // Demo accounts: premium, free, expiring soon, expired.
+    Viewer e(*rig.server, QStringLiteral("dev-3"));
+    QCOMPARE(e.login(QStringLiteral("expired"), QStringLiteral("expired1234")).dataAs<AccountModel>()->isPremium, false);
+    Viewer s(*rig.server, QStringLiteral("dev-4"));
+    QCOMPARE(s.login(QStringLiteral("expiring"), QStringLiteral("expiring1234")).dataAs<AccountModel>()->isPremium, true);
+}
+
+void TestReferenceServer::tokensExpire()
+{
+    Rig rig;
+    Viewer d(*rig.server, QStringLiteral("dev-1"));
+    QVERIFY(d.login(QStringLiteral("demo"), QStringLiteral("demo1234")).status);
+    rig.clockOffsetDays = Store::accessTokenDays + 1;
+    QVERIFY_THROWS_EXCEPTION(ApiSessionExpiredException, await(d.account.deviceProfile(d.id)));
+    QVERIFY(d.secrets.values.isEmpty());
+}
+
+void TestReferenceServer::persistsAcrossRestart()
+{
+    Rig rig;
+    {
+        Viewer d(*rig.server, QStringLiteral("dev-1"));
+        QVERIFY(await(d.account.registerAccount(d.id, {}, QStringLiteral("keeper"), QStringLiteral("keeper99"), QStringLiteral("mac"))).status);
+    }
+    rig.restart();
+    Viewer d(*rig.server, QStringLiteral("dev-2"));
+    const ResponseModel r = d.login(QStringLiteral("keeper"), QStringLiteral("keeper99"));
+    QVERIFY2(r.status, qPrintable(r.message));
+    QCOMPARE(r.dataAs<AccountModel>()->devices->size(), 2); // the first device is still signed in
+    QCOMPARE(rig.server->store().accountCount(), 5);        // demo accounts are made only once
+}
+
+void TestReferenceServer::badInputGetsAClearEnvelope()
+{
+    Rig rig;
+    const QString login = rig.server->accountBaseUrl() + QStringLiteral("/api/user/login");
+    struct Case
+    {
+        const char *name;
+        QByteArray method;
+        QString url;
+        QByteArray body;
+        int status;
+        const char *message;
+    };
+    const QList<Case> cases{
+        {"malformed JSON", "POST", login, "{\"name\":", 400, "Malformed JSON body"},
+        {"array body", "POST", login, "[1,2]", 400, "The body must be a JSON object"},
+        {"name as number", "POST", login, R"({"name":5,"password":"x","device_id":"d"})", 400, "\"name\" must be a text"},
+        {"missing device", "POST", login, R"({"name":"demo","password":"demo1234"})", 400, "\"device_id\" is required"},
+        {"oversized body", "POST", login, "{\"name\":\"" + QByteArray(70 * 1024, 'a') + "\"}", 413, "Request body too large"},
+        {"wrong method", "GET", login, {}, 405, "Method not allowed"},
+        {"unknown path", "POST", rig.server->accountBaseUrl() + QStringLiteral("/api/user/nothing"), "{}", 404, "Not found"},
+        {"bad date", "POST", rig.server->contentBaseUrl() + QStringLiteral("/v1/matches"), R"({"date":"16/12/2026"})", 400, "\"date\" must be a date"},
+        {"streamers hold a number", "POST", rig.server->contentBaseUrl() + QStringLiteral("/v1/auto/streams"),
+         R"({"type":"x","id":"m","streamers":["a",1]})", 400, "\"streamers\" must be a list of texts"},
+        {"config without platform", "GET", rig.server->contentBaseUrl() + QStringLiteral("/v1/config/get"), {}, 400, "The platform query parameter is required"},
+    };
+    for (const Case &c : cases) {
+        const Raw r = raw(c.method, c.url, c.body);
+        QVERIFY2(r.status == c.status, c.name);
+        QCOMPARE(r.json().value(QStringLiteral("status")), QJsonValue(false));
+        QVERIFY2(r.json().value(QStringLiteral("message")).toString().startsWith(QLatin1StringView(c.message)), c.name);
+    }
+    // Nothing of it reached the database.
+    QCOMPARE(rig.server->store().accountCount(), 4);
+}
+
+void TestReferenceServer::configurationAndLists()
+{
+    Rig rig;
+    Viewer d(*rig.server, QStringLiteral("dev-1"));
+    ResponseModel r = await(d.config.get(QStringLiteral("mac")));
+    const auto config = r.dataAs<ConfigModel>();
+    QVERIFY(config);
+    QCOMPARE(config->freeMode, false);
+    QVERIFY(config->liveTabs->size() >= 2);
+    QCOMPARE(config->channelTabs->at(1).sourceType, QStringLiteral("admin"));
+    QVERIFY(config->customScripts->size() >= 3);
+    QVERIFY(config->carouselSliders->size() >= 3);
+    QVERIFY(config->contactLinks->size() >= 5);
+    QVERIFY(config->marqueeText && config->appMessage);
+    QVERIFY(config->liveTabs->at(0).url->startsWith(rig.server->contentBaseUrl()));
+
+    r = await(d.matches.get(*config->liveTabs->at(0).url));
+    QVERIFY2(r.status, qPrintable(r.message));
+    const QList<MatchModel> matches = *r.dataAs<QList<MatchModel>>();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    bool live = false, soon = false, later = false, finished = false, recordStreams = false, automatic = false;
+    for (const MatchModel &m : matches) {
+        const QDateTime kickOff = QDateTime::fromString(*m.time, Qt::ISODateWithMs);
+        QVERIFY(kickOff.isValid());
+        live |= m.liveNow.value_or(false);
+        soon |= kickOff > now.addSecs(80 * 60) && kickOff < now.addSecs(100 * 60);
+        later |= kickOff > now.addSecs(24 * 3600);
+        finished |= kickOff < now.addSecs(-3 * 3600);
+        recordStreams |= m.streams && !m.streams->isEmpty();
+        automatic |= m.type && m.streamers && !m.streamers->isEmpty();
+    }
+    QVERIFY(live && soon && later && finished && recordStreams && automatic);
+
+    r = await(d.matches.mainStreams(QStringLiteral("m-live-2"), false));
+    QVERIFY(!r.dataAs<QList<LinkModel>>()->isEmpty());
+    r = await(d.matches.mainStreams(QStringLiteral("h-1"), true));
+    QVERIFY(!r.dataAs<QList<LinkModel>>()->isEmpty());
+    r = await(d.matches.mainStreams(QStringLiteral("unknown"), false));
+    QCOMPARE(r.status, false);
+    r = await(d.matches.streams(QStringLiteral("m-soon-1"), {QStringLiteral("alpha"), QStringLiteral("beta")}, QStringLiteral("football")));
+    QCOMPARE(r.dataAs<QList<LinkModel>>()->size(), 2);
+    r = await(d.matches.get(*config->highlightTabs->at(0).url));
+    QVERIFY(r.dataAs<QList<MatchModel>>()->at(0).isHighlight.value_or(false));
+
+    r = await(d.channels.get());
+    QList<ChannelModel> channels = *r.dataAs<QList<ChannelModel>>();
+    QCOMPARE(channels.size(), 4);
+    r = await(d.channels.get(*config->channelTabs->at(1).url + QStringLiteral("&source=sports")));
+    channels = *r.dataAs<QList<ChannelModel>>();
+    QCOMPARE(channels.size(), 2);
+    QCOMPARE(channels.at(0).name, QStringLiteral("Goal TV")); // ordered by sort
+
+    const Raw feed = raw("GET", rig.server->contentBaseUrl() + QStringLiteral("/installer/macos/appcast.xml"), {}, {});
+    QCOMPARE(feed.status, 200);
+    QVERIFY(feed.body.contains("<sparkle:version>1.1.0</sparkle:version>"));
+    const Raw logo = raw("GET", matches.at(0).homeLogo.value(), {}, {});
+    QCOMPARE(logo.status, 200);
+    QVERIFY(logo.body.startsWith("<svg"));
+}
+
+void TestReferenceServer::mediaNeedsItsHeaders()
+{
+    Rig rig;
+    QDir(rig.media.path()).mkpath(QStringLiteral("vod"));
+    QFile playlist(rig.media.path() + QStringLiteral("/vod/index.m3u8"));
+    QVERIFY(playlist.open(QIODevice::WriteOnly));
+    playlist.write("#EXTM3U\n");
+    playlist.close();
+    const QString base = rig.server->contentBaseUrl();
+    const QByteArray referer = (base + QStringLiteral("/")).toUtf8();
+
+    QCOMPARE(raw("GET", base + QStringLiteral("/media/vod/index.m3u8"), {}, {}).status, 403);
+    QCOMPARE(raw("GET", base + QStringLiteral("/media/vod/index.m3u8"), {}, {{"Referer", referer}}).status, 403);
+    const Raw ok = raw("GET", base + QStringLiteral("/media/vod/index.m3u8"), {}, {{"Referer", referer}, {"User-Agent", "OrvaneDemo/1.0"}});
+    QCOMPARE(ok.status, 200);
+    QCOMPARE(ok.body, QByteArray("#EXTM3U\n"));
+    // The live stream also needs its custom header; its playlist is made on the fly.
+    QCOMPARE(raw("GET", base + QStringLiteral("/media/live/index.m3u8"), {}, {{"Referer", referer}, {"User-Agent", "OrvaneDemo/1.0"}}).status, 403);
+    const Raw live = raw("GET", base + QStringLiteral("/media/live/index.m3u8"), {},
+                         {{"Referer", referer}, {"User-Agent", "OrvaneDemo/1.0"}, {"X-Demo-Key", "orvane-demo-key"}});
+    QCOMPARE(live.status, 200);
+    QVERIFY(live.body.contains("#EXT-X-MEDIA-SEQUENCE:"));
+    // Nothing outside the media folder is reachable.
+    QCOMPARE(raw("GET", base + QStringLiteral("/media/vod/..%2F..%2Freference.sqlite"), {}, {}).status, 404);
+    QCOMPARE(raw("GET", base + QStringLiteral("/media/gone/index.m3u8"), {}, {}).status, 404);
+}
+
+void TestReferenceServer::faultKnobs()
+{
+    Rig rig;
+    const QString knob = rig.server->contentBaseUrl() + QStringLiteral("/__admin/faults");
+    const QList<QPair<QByteArray, QByteArray>> admin{{"x-admin-token", "test-admin-token"}, {"Content-Type", "application/json"}};
+    QCOMPARE(raw("POST", knob, R"({"path":"/v1/config/get","status":503})", {}).status, 403);
+
+    Viewer d(*rig.server, QStringLiteral("dev-1"));
+    QCOMPARE(raw("POST", knob, R"({"path":"/v1/config/get","status":503,"times":1})", admin).status, 200);
+    QCOMPARE(await(d.config.get(QStringLiteral("mac"))).message, QStringLiteral("Error -> Error"));
+    QVERIFY(await(d.config.get(QStringLiteral("mac"))).status); // used up
+
+    QCOMPARE(raw("POST", knob, R"({"path":"/v1/config/get","body":"{oops"})", admin).status, 200);
+    QCOMPARE(await(d.config.get(QStringLiteral("mac"))).message, QStringLiteral("Error -> Error"));
+
+    QCOMPARE(raw("POST", knob, R"({"path":"/v1/config/get","delay_ms":1500})", admin).status, 200);
+    d.client.setTransferTimeout(std::chrono::milliseconds(300));
+    QCOMPARE(await(d.config.get(QStringLiteral("mac"))).message, QStringLiteral("Error -> Error"));
+    // The late answer finds its client gone, and the server carries on.
+    QTest::qWait(1600);
+    QCOMPARE(raw("DELETE", knob, {}, admin).status, 200);
+    d.client.setTransferTimeout(std::chrono::seconds(30));
+    QVERIFY(await(d.config.get(QStringLiteral("mac"))).status);
+
+    // A fault on the account server: a 401 ends the session.
+    const QString accountKnob = rig.server->accountBaseUrl() + QStringLiteral("/__admin/faults");
+    QVERIFY(d.login(QStringLiteral("demo"), QStringLiteral("demo1234")).status);
+    QCOMPARE(raw("POST", accountKnob, "{\"path\":\"/api/user/device-profile\",\"status\":401,\"body\":\"{\\\"message\\\":\\\"Kicked\\\"}\"}", admin).status, 200);
+    try {
+        await(d.account.deviceProfile(d.id));
+        QFAIL("401 must raise");
+    } catch (const ApiSessionExpiredException &e) {
+        QCOMPARE(e.message(), QStringLiteral("Kicked"));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestReferenceServer)
+#include "tst_reference_server.moc"

@@ -1,0 +1,245 @@
+#include "account_service.h"
+
+#include "credentials.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+
+namespace orvane::reference {
+
+std::optional<HttpResponse> checkAccessCode(const HttpRequest &r, const QByteArray &accessCode)
+{
+    if (constantTimeEquals(r.header("access-code"), accessCode))
+        return std::nullopt;
+    return HttpResponse::envelope(false, QStringLiteral("Access denied: this client is not allowed"), QJsonValue::Null, 403);
+}
+
+std::optional<QJsonObject> jsonBody(const HttpRequest &r, HttpResponse *error)
+{
+    QJsonParseError parseError{};
+    const QJsonDocument doc = QJsonDocument::fromJson(r.body, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        *error = HttpResponse::envelope(false, QStringLiteral("Malformed JSON body: %1").arg(parseError.errorString()),
+                                        QJsonValue::Null, 400);
+        return std::nullopt;
+    }
+    if (!doc.isObject()) {
+        *error = HttpResponse::envelope(false, QStringLiteral("The body must be a JSON object"), QJsonValue::Null, 400);
+        return std::nullopt;
+    }
+    return doc.object();
+}
+
+std::optional<QString> textMember(const QJsonObject &o, const char *key, bool required, HttpResponse *error, bool *ok)
+{
+    const QJsonValue v = o.value(QLatin1StringView(key));
+    if (v.isString() && !(required && v.toString().trimmed().isEmpty()))
+        return v.toString();
+    if ((v.isUndefined() || v.isNull()) && !required)
+        return std::nullopt;
+    *ok = false;
+    *error = HttpResponse::envelope(false,
+                                    v.isUndefined() || v.isNull() || v.isString()
+                                        ? QStringLiteral("\"%1\" is required").arg(QLatin1StringView(key))
+                                        : QStringLiteral("\"%1\" must be a text").arg(QLatin1StringView(key)),
+                                    QJsonValue::Null, 400);
+    return std::nullopt;
+}
+
+AccountService::AccountService(Store *store, QByteArray accessCode, Clock clock)
+    : store_(store), accessCode_(std::move(accessCode)), now_(std::move(clock))
+{
+}
+
+void AccountService::install(HttpServer &server)
+{
+    const auto gated = [this](HttpResponse (AccountService::*handler)(const HttpRequest &)) {
+        return [this, handler](const HttpRequest &r) {
+            if (auto refused = checkAccessCode(r, accessCode_))
+                return *refused;
+            return (this->*handler)(r);
+        };
+    };
+    server.route("POST", QStringLiteral("/api/user/register"), gated(&AccountService::registerAccount));
+    server.route("POST", QStringLiteral("/api/user/login"), gated(&AccountService::login));
+    server.route("POST", QStringLiteral("/api/user/device-profile"), gated(&AccountService::deviceProfile));
+    server.route("POST", QStringLiteral("/api/user/logout"), gated(&AccountService::logout));
+    server.route("PATCH", QStringLiteral("/api/user/remove-device"), gated(&AccountService::removeDevice));
+}
+
+QJsonObject AccountService::accountJson(const Account &a)
+{
+    QJsonArray devices;
+    for (const Device &d : store_->devices(a.id)) {
+        devices.append(QJsonObject{{QStringLiteral("platform"), d.platform},
+                                   {QStringLiteral("device_id"), d.deviceId},
+                                   {QStringLiteral("device_model"), d.model},
+                                   {QStringLiteral("last_active"), Store::isoTime(d.lastActive)}});
+    }
+    return QJsonObject{
+        {QStringLiteral("_id"), a.id},
+        {QStringLiteral("name"), a.name},
+        {QStringLiteral("email"), a.email},
+        {QStringLiteral("device_limit"), a.deviceLimit},
+        {QStringLiteral("expiry_date"), a.expiry ? QJsonValue(Store::isoTime(*a.expiry)) : QJsonValue(QJsonValue::Null)},
+        {QStringLiteral("is_banned"), a.banned},
+        {QStringLiteral("show_adult"), a.showAdult},
+        {QStringLiteral("devices"), devices},
+        {QStringLiteral("createdAt"), Store::isoTime(a.createdAt)},
+        {QStringLiteral("updatedAt"), Store::isoTime(a.updatedAt)},
+        {QStringLiteral("is_premium"), a.isPremium(now_())},
+    };
+}
+
+HttpResponse AccountService::registerAccount(const HttpRequest &r)
+{
+    HttpResponse error;
+    const auto body = jsonBody(r, &error);
+    if (!body)
+        return error;
+    bool ok = true;
+    const auto name = textMember(*body, "name", true, &error, &ok);
+    const auto password = ok ? textMember(*body, "password", true, &error, &ok) : std::nullopt;
+    if (!ok)
+        return error;
+    const QString trimmed = name->trimmed();
+    static const QRegularExpression allowed(QStringLiteral("^[A-Za-z0-9_.-]{3,32}$"));
+    if (!allowed.match(trimmed).hasMatch())
+        return HttpResponse::envelope(false, QStringLiteral("User names are 3 to 32 letters, digits, dots, dashes or underscores"));
+    if (password->size() < 6 || password->size() > 128)
+        return HttpResponse::envelope(false, QStringLiteral("Passwords are 6 to 128 characters long"));
+    QString id;
+    switch (store_->createAccount(trimmed, *password, QString(), 2, std::nullopt, now_(), &id)) {
+    case Store::CreateResult::created:
+        return HttpResponse::envelope(true, QStringLiteral("Registration successful"), QJsonObject{{QStringLiteral("_id"), id}});
+    case Store::CreateResult::nameTaken:
+        return HttpResponse::envelope(false, QStringLiteral("This user name is already taken"));
+    case Store::CreateResult::failed:
+        break;
+    }
+    return HttpResponse::envelope(false, QStringLiteral("Registration failed, please try again"), QJsonValue::Null, 500);
+}
+
+HttpResponse AccountService::login(const HttpRequest &r)
+{
+    HttpResponse error;
+    const auto body = jsonBody(r, &error);
+    if (!body)
+        return error;
+    bool ok = true;
+    const auto name = textMember(*body, "name", true, &error, &ok);
+    const auto password = ok ? textMember(*body, "password", true, &error, &ok) : std::nullopt;
+    const auto deviceId = ok ? textMember(*body, "device_id", true, &error, &ok) : std::nullopt;
+    const auto model = ok ? textMember(*body, "device_model", false, &error, &ok) : std::nullopt;
+    const auto platform = ok ? textMember(*body, "platform", false, &error, &ok) : std::nullopt;
+    if (!ok)
+        return error;
+
+    const std::optional<Account> account = store_->accountByName(name->trimmed());
+    if (!account || !verifyPassword(*password, account->password))
+        return HttpResponse::envelope(false, QStringLiteral("Incorrect user name or password"));
+    if (account->banned)
+        return HttpResponse::envelope(false, QStringLiteral("This account has been banned. Please contact support."));
+
+    Tokens tokens;
+    const QDateTime now = now_();
+    switch (store_->signIn(*account, deviceId->trimmed(), model.value_or(QString()), platform.value_or(QString()), now, &tokens)) {
+    case Store::SignInResult::signedIn:
+        return HttpResponse::envelope(true, QStringLiteral("Login successful"),
+                                      QJsonObject{{QStringLiteral("access_token"), tokens.access},
+                                                  {QStringLiteral("refresh_token"), tokens.refresh},
+                                                  {QStringLiteral("auth"), accountJson(*account)}});
+    case Store::SignInResult::deviceLimitReached:
+        return HttpResponse::envelope(false, QStringLiteral("Device limit reached: this account is signed in on %1 of %1 "
+                                                            "devices. Remove a device to sign in here.")
+                                                 .arg(account->deviceLimit));
+    case Store::SignInResult::failed:
+        break;
+    }
+    return HttpResponse::envelope(false, QStringLiteral("Sign-in failed, please try again"), QJsonValue::Null, 500);
+}
+
+std::optional<HttpResponse> AccountService::authenticate(const HttpRequest &r, Store::Session *session)
+{
+    const QByteArray authorization = r.header("Authorization").trimmed();
+    if (authorization.isEmpty())
+        return HttpResponse::envelope(false, QStringLiteral("Not signed in"));
+    const QByteArray prefix = "Bearer ";
+    const QString token = authorization.startsWith(prefix) ? QString::fromUtf8(authorization.mid(prefix.size()).trimmed()) : QString();
+    switch (token.isEmpty() ? Store::TokenState::unknown : store_->lookupAccessToken(token, now_(), session)) {
+    case Store::TokenState::valid:
+        return std::nullopt;
+    case Store::TokenState::expired:
+        return HttpResponse::envelope(false, QStringLiteral("Your session has expired. Please sign in again."), QJsonValue::Null, 401);
+    case Store::TokenState::revoked:
+        return HttpResponse::envelope(false, QStringLiteral("This device was signed out. Please sign in again."), QJsonValue::Null, 401);
+    case Store::TokenState::unknown:
+        break;
+    }
+    return HttpResponse::envelope(false, QStringLiteral("Invalid session. Please sign in again."), QJsonValue::Null, 401);
+}
+
+HttpResponse AccountService::deviceProfile(const HttpRequest &r)
+{
+    HttpResponse error;
+    const auto body = jsonBody(r, &error);
+    if (!body)
+        return error;
+    bool ok = true;
+    textMember(*body, "device_id", false, &error, &ok);
+    if (!ok)
+        return error;
+    Store::Session session;
+    if (auto refused = authenticate(r, &session))
+        return *refused;
+    const std::optional<Account> account = store_->accountById(session.accountId);
+    if (!account)
+        return HttpResponse::envelope(false, QStringLiteral("Invalid session. Please sign in again."), QJsonValue::Null, 401);
+    store_->touchDevice(session.accountId, session.deviceId, now_());
+    return HttpResponse::envelope(true, QStringLiteral("Profile"), accountJson(*account));
+}
+
+HttpResponse AccountService::logout(const HttpRequest &r)
+{
+    HttpResponse error;
+    const auto body = jsonBody(r, &error);
+    if (!body)
+        return error;
+    bool ok = true;
+    textMember(*body, "device_id", false, &error, &ok);
+    if (!ok)
+        return error;
+    Store::Session session;
+    if (auto refused = authenticate(r, &session))
+        return *refused;
+    // The session's own device signs out, whatever device id the body names.
+    if (!store_->removeDevice(session.accountId, session.deviceId))
+        return HttpResponse::envelope(false, QStringLiteral("Sign-out failed, please try again"), QJsonValue::Null, 500);
+    return HttpResponse::envelope(true, QStringLiteral("Signed out"));
+}
+
+HttpResponse AccountService::removeDevice(const HttpRequest &r)
+{
+    HttpResponse error;
+    const auto body = jsonBody(r, &error);
+    if (!body)
+        return error;
+    bool ok = true;
+    const auto deviceId = textMember(*body, "device_id", true, &error, &ok);
+    if (!ok)
+        return error;
+    Store::Session session;
+    if (auto refused = authenticate(r, &session))
+        return *refused;
+    if (*deviceId == session.deviceId)
+        return HttpResponse::envelope(false, QStringLiteral("This is the device you are using; sign out instead"));
+    if (!store_->hasDevice(session.accountId, *deviceId))
+        return HttpResponse::envelope(false, QStringLiteral("Device not found"));
+    if (!store_->removeDevice(session.accountId, *deviceId))
+        return HttpResponse::envelope(false, QStringLiteral("Removing the device failed, please try again"), QJsonValue::Null, 500);
+    const std::optional<Account> account = store_->accountById(session.accountId);
+    return HttpResponse::envelope(true, QStringLiteral("Device removed"), account ? QJsonValue(accountJson(*account)) : QJsonValue());
+}
+
+} // namespace orvane::reference

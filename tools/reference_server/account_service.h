@@ -1,0 +1,45 @@
+#pragma once
+
+#include "http_server.h"
+#include "store.h"
+
+#include <functional>
+
+namespace orvane::reference {
+
+// The account server: register, login, device-profile, logout and remove-device under "/api/user/".
+class AccountService
+{
+public:
+    using Clock = std::function<QDateTime()>;
+
+    AccountService(Store *store, QByteArray accessCode, Clock clock);
+    void install(HttpServer &server);
+
+    // The account as the account server describes it, devices included.
+    QJsonObject accountJson(const Account &account);
+
+private:
+    HttpResponse registerAccount(const HttpRequest &r);
+    HttpResponse login(const HttpRequest &r);
+    HttpResponse deviceProfile(const HttpRequest &r);
+    HttpResponse logout(const HttpRequest &r);
+    HttpResponse removeDevice(const HttpRequest &r);
+
+    // The signed-in session behind the request's bearer token. Without a token: an envelope with
+    // status false; with an unknown, revoked or expired one: HTTP 401.
+    std::optional<HttpResponse> authenticate(const HttpRequest &r, Store::Session *session);
+
+    Store *store_;
+    QByteArray accessCode_;
+    Clock now_;
+};
+
+// Reads a request body that must be a JSON object; on failure `error` holds the answer to send.
+std::optional<QJsonObject> jsonBody(const HttpRequest &r, HttpResponse *error);
+// A member that must be a text when present; a wrong type sets `error`.
+std::optional<QString> textMember(const QJsonObject &o, const char *key, bool required, HttpResponse *error, bool *ok);
+// Requests without the service's access code are refused.
+std::optional<HttpResponse> checkAccessCode(const HttpRequest &r, const QByteArray &accessCode);
+
+} // namespace orvane::reference

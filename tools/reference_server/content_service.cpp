@@ -1,0 +1,292 @@
+#include "content_service.h"
+
+#include "account_service.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+
+namespace orvane::reference {
+
+Q_LOGGING_CATEGORY(lcContent, "orvane.reference.content", QtInfoMsg)
+
+namespace {
+
+// Live stream: the prepared segments played in a loop, as a sliding window over wall-clock time.
+constexpr int liveSegmentSeconds = 2;
+constexpr int liveSegmentCount = 6;
+constexpr int liveWindow = 4;
+
+QString htmlEscape(const QString &s) { return s.toHtmlEscaped(); }
+
+} // namespace
+
+ContentService::ContentService(QString publicBase, QString mediaDir, QByteArray accessCode, Clock clock)
+    : base_(std::move(publicBase))
+    , mediaDir_(std::move(mediaDir))
+    , accessCode_(std::move(accessCode))
+    , now_(std::move(clock))
+    , demo_(base_)
+{
+}
+
+void ContentService::install(HttpServer &server)
+{
+    const auto gated = [this](std::function<HttpResponse(const HttpRequest &)> handler) {
+        return [this, handler](const HttpRequest &r) {
+            if (auto refused = checkAccessCode(r, accessCode_))
+                return *refused;
+            return handler(r);
+        };
+    };
+    server.route("GET", QStringLiteral("/v1/config/get"), gated([this](const HttpRequest &r) { return config(r); }));
+    server.route("POST", QStringLiteral("/v1/matches"), gated([this](const HttpRequest &r) { return matchList(r, false); }));
+    server.route("POST", QStringLiteral("/v1/highlights"), gated([this](const HttpRequest &r) { return matchList(r, true); }));
+    server.route("POST", QStringLiteral("/v1/match/streams"), gated([this](const HttpRequest &r) { return streams(r, false); }));
+    server.route("POST", QStringLiteral("/v1/highlight/streams"), gated([this](const HttpRequest &r) { return streams(r, true); }));
+    server.route("POST", QStringLiteral("/v1/auto/streams"), gated([this](const HttpRequest &r) { return autoStreams(r); }));
+    server.route("GET", QStringLiteral("/v1/channel/get"), gated([this](const HttpRequest &r) { return channels(r); }));
+    // What players, web views and the image loader fetch carries no access code.
+    server.route("GET", QStringLiteral("/media/"), [this](const HttpRequest &r) { return media(r); });
+    server.route("GET", QStringLiteral("/images/"), [this](const HttpRequest &r) { return image(r); });
+    server.route("GET", QStringLiteral("/installer/macos/appcast.xml"), [this](const HttpRequest &r) { return appcast(r); });
+    for (const char *prefix : {"/embed/", "/ad/", "/promo/", "/support/", "/support", "/news"})
+        server.route("GET", QLatin1StringView(prefix), [this](const HttpRequest &r) { return page(r); });
+}
+
+HttpResponse ContentService::config(const HttpRequest &r)
+{
+    const QString platform = r.query.queryItemValue(QStringLiteral("platform")).trimmed();
+    if (platform.isEmpty())
+        return HttpResponse::envelope(false, QStringLiteral("The platform query parameter is required"), QJsonValue::Null, 400);
+    return HttpResponse::envelope(true, QStringLiteral("Configuration"), demo_.config());
+}
+
+HttpResponse ContentService::matchList(const HttpRequest &r, bool highlights)
+{
+    HttpResponse error;
+    const auto body = jsonBody(r, &error);
+    if (!body)
+        return error;
+    bool ok = true;
+    const auto date = textMember(*body, "date", true, &error, &ok);
+    if (!ok)
+        return error;
+    const QDate day = QDate::fromString(*date, QStringLiteral("yyyy-MM-dd"));
+    if (!day.isValid())
+        return HttpResponse::envelope(false, QStringLiteral("\"date\" must be a date written yyyy-MM-dd"), QJsonValue::Null, 400);
+    const QString tab = r.query.queryItemValue(QStringLiteral("tab")).isEmpty() ? QStringLiteral("all")
+                                                                                : r.query.queryItemValue(QStringLiteral("tab"));
+    const QJsonArray list = highlights ? demo_.highlights(tab, day, now_()) : demo_.matches(tab, day, now_());
+    return HttpResponse::envelope(true, QStringLiteral("Matches"), QJsonObject{{QStringLiteral("matches"), list}});
+}
+
+HttpResponse ContentService::streams(const HttpRequest &r, bool highlight)
+{
+    HttpResponse error;
+    const auto body = jsonBody(r, &error);
+    if (!body)
+        return error;
+    bool ok = true;
+    const auto id = textMember(*body, "match_id", true, &error, &ok);
+    if (!ok)
+        return error;
+    const QJsonValue links = highlight ? demo_.highlightStreams(*id) : demo_.matchStreams(*id);
+    if (links.isNull())
+        return HttpResponse::envelope(false, QStringLiteral("No streams for this match yet"));
+    return HttpResponse::envelope(true, QStringLiteral("Streams"), links);
+}
+
+HttpResponse ContentService::autoStreams(const HttpRequest &r)
+{
+    HttpResponse error;
+    const auto body = jsonBody(r, &error);
+    if (!body)
+        return error;
+    bool ok = true;
+    const auto type = textMember(*body, "type", true, &error, &ok);
+    const auto id = ok ? textMember(*body, "id", true, &error, &ok) : std::nullopt;
+    if (!ok)
+        return error;
+    const QJsonValue streamers = body->value(QStringLiteral("streamers"));
+    if (!streamers.isArray())
+        return HttpResponse::envelope(false, QStringLiteral("\"streamers\" must be a list of texts"), QJsonValue::Null, 400);
+    QStringList names;
+    for (const QJsonValue &v : streamers.toArray()) {
+        if (!v.isString())
+            return HttpResponse::envelope(false, QStringLiteral("\"streamers\" must be a list of texts"), QJsonValue::Null, 400);
+        names << v.toString();
+    }
+    return HttpResponse::envelope(true, QStringLiteral("Streams"), demo_.autoStreams(*type, names, *id));
+}
+
+HttpResponse ContentService::channels(const HttpRequest &r)
+{
+    return HttpResponse::envelope(true, QStringLiteral("Channels"),
+                                  demo_.channels(r.query.queryItemValue(QStringLiteral("source")).trimmed()));
+}
+
+HttpResponse ContentService::media(const HttpRequest &r)
+{
+    // /media/<folder>/<file>: folder and file names are checked so no request reaches outside the folder.
+    static const QRegularExpression shape(QStringLiteral("^/media/([a-z0-9-]+)/([A-Za-z0-9_.-]+)$"));
+    const QRegularExpressionMatch m = shape.match(r.path);
+    if (!m.hasMatch() || m.captured(2).startsWith(QLatin1Char('.')))
+        return HttpResponse::content("text/plain", "Not found", 404);
+    const QString folder = m.captured(1);
+    const QString file = m.captured(2);
+    for (const auto &[name, expected] : DemoData::requiredMediaHeaders(folder, base_)) {
+        const QByteArray got = r.header(name);
+        const bool good = name == "Referer" ? got.startsWith(expected) : got == expected;
+        if (!good) {
+            qCInfo(lcContent).noquote() << "refused" << r.path << "- missing or wrong header" << name;
+            return HttpResponse::content("text/plain", "Forbidden: this stream needs its request headers", 403);
+        }
+    }
+    if (folder == QLatin1StringView("live") && file == QLatin1StringView("index.m3u8"))
+        return livePlaylist();
+    QFile f(QDir(mediaDir_).filePath(folder + QLatin1Char('/') + file));
+    if (!f.open(QIODevice::ReadOnly))
+        return HttpResponse::content("text/plain", "Not found", 404);
+    QByteArray type = "application/octet-stream";
+    if (file.endsWith(QLatin1StringView(".m3u8")))
+        type = "application/vnd.apple.mpegurl";
+    else if (file.endsWith(QLatin1StringView(".ts")))
+        type = "video/mp2t";
+    else if (file.endsWith(QLatin1StringView(".webm")))
+        type = "video/webm";
+    return HttpResponse::content(type, f.readAll());
+}
+
+HttpResponse ContentService::livePlaylist() const
+{
+    const qint64 sequence = now_().toSecsSinceEpoch() / liveSegmentSeconds;
+    const qint64 first = sequence - liveWindow + 1;
+    QByteArray out = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:" + QByteArray::number(liveSegmentSeconds) + "\n";
+    out += "#EXT-X-MEDIA-SEQUENCE:" + QByteArray::number(first) + "\n";
+    out += "#EXT-X-DISCONTINUITY-SEQUENCE:" + QByteArray::number(first / liveSegmentCount) + "\n";
+    for (qint64 s = first; s <= sequence; ++s) {
+        if (s % liveSegmentCount == 0 && s != first)
+            out += "#EXT-X-DISCONTINUITY\n";
+        out += "#EXTINF:" + QByteArray::number(liveSegmentSeconds) + ".000,\nseg" + QByteArray::number(s % liveSegmentCount) + ".ts\n";
+    }
+    HttpResponse response = HttpResponse::content("application/vnd.apple.mpegurl", out);
+    response.headers.append(qMakePair(QByteArray("Cache-Control"), QByteArray("no-cache")));
+    return response;
+}
+
+HttpResponse ContentService::page(const HttpRequest &r)
+{
+    // Pages are compiled in; "{{BASE}}" is this server, "{{AD_BASE}}" the same server under another host name.
+    QString name = r.path.mid(1);
+    if (name.startsWith(QLatin1StringView("promo/")) || name.startsWith(QLatin1StringView("support")) || name == QLatin1StringView("news"))
+        name = QStringLiteral("info.html");
+    else if (name.startsWith(QLatin1StringView("ad/")))
+        name = QStringLiteral("ad.html");
+    else
+        name = QFileInfo(name).fileName();
+    QFile f(QStringLiteral(":/reference/pages/") + name);
+    if (!f.open(QIODevice::ReadOnly))
+        return HttpResponse::content("text/html; charset=utf-8", "<!doctype html><title>Not found</title><h1>Not found</h1>", 404);
+    QString html = QString::fromUtf8(f.readAll());
+    QString adBase = base_;
+    adBase.replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost"));
+    html.replace(QStringLiteral("{{BASE}}"), base_);
+    html.replace(QStringLiteral("{{AD_BASE}}"), adBase);
+    html.replace(QStringLiteral("{{PATH}}"), htmlEscape(r.path));
+    return HttpResponse::content("text/html; charset=utf-8", html.toUtf8());
+}
+
+HttpResponse ContentService::image(const HttpRequest &r)
+{
+    static const QRegularExpression shape(QStringLiteral("^/images/(?:([a-z]+)/)?([A-Za-z0-9_-]+)\\.svg$"));
+    const QRegularExpressionMatch m = shape.match(r.path);
+    if (!m.hasMatch())
+        return HttpResponse::content("text/plain", "Not found", 404);
+    HttpResponse response = HttpResponse::content("image/svg+xml", demoImageSvg(m.captured(1), m.captured(2)));
+    response.headers.append(qMakePair(QByteArray("Cache-Control"), QByteArray("public, max-age=86400")));
+    return response;
+}
+
+HttpResponse ContentService::appcast(const HttpRequest &)
+{
+    const QByteArray xml = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+        "<rss version=\"2.0\" xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\">\n"
+        "  <channel>\n"
+        "    <title>Orvane</title>\n"
+        "    <item>\n"
+        "      <title>Version 1.1.0</title>\n"
+        "      <pubDate>Mon, 14 Dec 2026 10:00:00 +0000</pubDate>\n"
+        "      <sparkle:version>1.1.0</sparkle:version>\n"
+        "      <sparkle:shortVersionString>1.1.0</sparkle:shortVersionString>\n"
+        "      <description><![CDATA[<p>Faster channel lists and a new player.</p>]]></description>\n"
+        "      <enclosure url=\"%1/installer/macos/Orvane-1.1.0.dmg\" sparkle:version=\"1.1.0\" length=\"1048576\" "
+        "type=\"application/octet-stream\"/>\n"
+        "    </item>\n"
+        "  </channel>\n"
+        "</rss>\n").arg(base_).toUtf8();
+    return HttpResponse::content("application/rss+xml; charset=utf-8", xml);
+}
+
+QByteArray demoImageSvg(const QString &kind, const QString &name)
+{
+    // Colours from the name, so each logo is distinct and stable.
+    const QByteArray digest = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Md5);
+    const int hue = (static_cast<unsigned char>(digest[0]) * 360) / 256;
+    const int hue2 = (hue + 40 + static_cast<unsigned char>(digest[1]) % 80) % 360;
+    QString initials;
+    for (const QString &part : name.split(QLatin1Char('-'), Qt::SkipEmptyParts))
+        if (initials.size() < 3)
+            initials += part.at(0).toUpper();
+    if (initials.isEmpty())
+        initials = QStringLiteral("?");
+
+    if (kind == QLatin1StringView("slide")) {
+        return QStringLiteral(
+                   "<svg xmlns='http://www.w3.org/2000/svg' width='1280' height='540' viewBox='0 0 1280 540'>"
+                   "<defs><linearGradient id='g' x1='0' y1='0' x2='1' y2='1'>"
+                   "<stop offset='0' stop-color='hsl(%1,70%,35%)'/><stop offset='1' stop-color='hsl(%2,70%,18%)'/>"
+                   "</linearGradient></defs><rect width='1280' height='540' fill='url(#g)'/>"
+                   "<circle cx='1040' cy='270' r='190' fill='none' stroke='rgba(255,255,255,0.25)' stroke-width='24'/>"
+                   "<path d='M1040 110 l50 100 h-100 z M930 330 l60 -40 l60 40 l-20 70 h-80 z' fill='rgba(255,255,255,0.3)'/>"
+                   "<rect x='0' y='420' width='1280' height='120' fill='rgba(0,0,0,0.25)'/></svg>")
+            .arg(hue)
+            .arg(hue2)
+            .toUtf8();
+    }
+    if (kind == QLatin1StringView("team") || kind == QLatin1StringView("league")) {
+        // A crest: shield with stripes and initials.
+        return QStringLiteral(
+                   "<svg xmlns='http://www.w3.org/2000/svg' width='256' height='256' viewBox='0 0 256 256'>"
+                   "<path d='M128 12 L228 48 V120 C228 184 184 226 128 244 C72 226 28 184 28 120 V48 Z' fill='hsl(%1,65%,42%)' "
+                   "stroke='hsl(%2,70%,80%)' stroke-width='10'/>"
+                   "<path d='M128 12 L128 244 C72 226 28 184 28 120 V48 Z' fill='rgba(0,0,0,0.18)'/>"
+                   "<text x='128' y='150' font-family='DejaVu Sans, sans-serif' font-size='%3' font-weight='bold' "
+                   "fill='#ffffff' text-anchor='middle'>%4</text></svg>")
+            .arg(hue)
+            .arg(hue2)
+            .arg(initials.size() > 2 ? 62 : 78)
+            .arg(initials)
+            .toUtf8();
+    }
+    // Channel logos and anything else: a rounded tile with initials.
+    return QStringLiteral(
+               "<svg xmlns='http://www.w3.org/2000/svg' width='256' height='256' viewBox='0 0 256 256'>"
+               "<rect x='8' y='8' width='240' height='240' rx='48' fill='hsl(%1,60%,40%)'/>"
+               "<rect x='8' y='168' width='240' height='80' rx='0' fill='hsl(%2,60%,30%)'/>"
+               "<text x='128' y='148' font-family='DejaVu Sans, sans-serif' font-size='%3' font-weight='bold' "
+               "fill='#ffffff' text-anchor='middle'>%4</text></svg>")
+        .arg(hue)
+        .arg(hue2)
+        .arg(initials.size() > 2 ? 66 : 84)
+        .arg(initials)
+        .toUtf8();
+}
+
+} // namespace orvane::reference

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "demo_data.h"
+#include "http_server.h"
+
+#include <functional>
+
+namespace orvane::reference {
+
+// The content server: configuration, match and highlight lists, stream links, channels, and the
+// demo's media, web pages, images and update feed.
+class ContentService
+{
+public:
+    using Clock = std::function<QDateTime()>;
+
+    ContentService(QString publicBase, QString mediaDir, QByteArray accessCode, Clock clock);
+    void install(HttpServer &server);
+
+private:
+    HttpResponse config(const HttpRequest &r);
+    HttpResponse matchList(const HttpRequest &r, bool highlights);
+    HttpResponse streams(const HttpRequest &r, bool highlight);
+    HttpResponse autoStreams(const HttpRequest &r);
+    HttpResponse channels(const HttpRequest &r);
+    HttpResponse media(const HttpRequest &r);
+    HttpResponse livePlaylist() const;
+    HttpResponse page(const HttpRequest &r);
+    HttpResponse image(const HttpRequest &r);
+    HttpResponse appcast(const HttpRequest &r);
+
+    QString base_;
+    QString mediaDir_;
+    QByteArray accessCode_;
+    Clock now_;
+    DemoData demo_;
+};
+
+// Draws the demo's images (team, league and channel logos, slide covers) as SVG.
+QByteArray demoImageSvg(const QString &kind, const QString &name);
+
+} // namespace orvane::reference

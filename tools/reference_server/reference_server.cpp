@@ -1,0 +1,126 @@
+#include "reference_server.h"
+
+#include "credentials.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+
+namespace orvane::reference {
+
+Q_LOGGING_CATEGORY(lcServer, "orvane.reference", QtInfoMsg)
+
+const QList<ReferenceServer::DemoAccount> &ReferenceServer::demoAccounts()
+{
+    static const QList<DemoAccount> accounts{
+        {"demo", "demo1234", 365, 2},
+        {"free", "free1234", std::nullopt, 2},
+        {"expiring", "expiring1234", 3, 2},
+        {"expired", "expired1234", -2, 2},
+    };
+    return accounts;
+}
+
+ReferenceServer::ReferenceServer(ServerOptions options) : options_(std::move(options)) {}
+
+ReferenceServer::~ReferenceServer() = default;
+
+QString ReferenceServer::accountBaseUrl() const
+{
+    return QStringLiteral("http://%1:%2").arg(options_.host.toString()).arg(accountPort_);
+}
+
+QString ReferenceServer::contentBaseUrl() const
+{
+    if (!options_.publicBase.isEmpty())
+        return options_.publicBase;
+    return QStringLiteral("http://%1:%2").arg(options_.host.toString()).arg(contentPort_);
+}
+
+bool ReferenceServer::start(QString *error)
+{
+    if (!store_.open(QDir(options_.dataDir).filePath(QStringLiteral("reference.sqlite")), error))
+        return false;
+
+    adminToken_ = options_.adminToken;
+    if (adminToken_.isEmpty()) {
+        adminToken_ = newToken().toLatin1();
+        QFile f(QDir(options_.dataDir).filePath(QStringLiteral("admin-token")));
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            f.write(adminToken_ + '\n');
+        }
+    }
+
+    accountPort_ = account_.listen(options_.host, options_.accountPort);
+    if (!accountPort_) {
+        *error = QStringLiteral("cannot listen on %1:%2 (account server)").arg(options_.host.toString()).arg(options_.accountPort);
+        return false;
+    }
+    contentPort_ = content_.listen(options_.host, options_.contentPort);
+    if (!contentPort_) {
+        *error = QStringLiteral("cannot listen on %1:%2 (content server)").arg(options_.host.toString()).arg(options_.contentPort);
+        return false;
+    }
+
+    accountService_ = std::make_unique<AccountService>(&store_, options_.accessCode, options_.clock);
+    accountService_->install(account_);
+    contentService_ = std::make_unique<ContentService>(contentBaseUrl(), options_.mediaDir, options_.accessCode, options_.clock);
+    contentService_->install(content_);
+    installAdmin(account_);
+    installAdmin(content_);
+
+    if (options_.seedDemoAccounts && store_.accountCount() == 0)
+        seed();
+    return true;
+}
+
+void ReferenceServer::seed()
+{
+    const QDateTime now = options_.clock();
+    for (const DemoAccount &a : demoAccounts()) {
+        std::optional<QDateTime> expiry;
+        if (a.premiumDays)
+            expiry = now.addDays(*a.premiumDays);
+        store_.createAccount(QString::fromLatin1(a.name), QString::fromLatin1(a.password), QString(), a.deviceLimit, expiry, now);
+    }
+    qCInfo(lcServer) << "created the demo accounts";
+}
+
+void ReferenceServer::installAdmin(HttpServer &server)
+{
+    // Fault knobs: POST {"path": …, "status": …, "body": …, "content_type": …, "delay_ms": …, "times": …}
+    // sets a fault on a path; DELETE clears them all. Both need the admin token.
+    auto authorised = [this](const HttpRequest &r) { return constantTimeEquals(r.header("x-admin-token"), adminToken_); };
+    server.route("POST", QStringLiteral("/__admin/faults"), [&server, authorised](const HttpRequest &r) {
+        if (!authorised(r))
+            return HttpResponse::envelope(false, QStringLiteral("Admin token required"), QJsonValue::Null, 403);
+        HttpResponse error;
+        const auto body = jsonBody(r, &error);
+        if (!body)
+            return error;
+        const QString path = body->value(QStringLiteral("path")).toString();
+        if (!path.startsWith(QLatin1Char('/')))
+            return HttpResponse::envelope(false, QStringLiteral("\"path\" must be a path starting with /"), QJsonValue::Null, 400);
+        FaultRule rule;
+        if (body->value(QStringLiteral("status")).isDouble())
+            rule.status = body->value(QStringLiteral("status")).toInt();
+        if (body->value(QStringLiteral("body")).isString())
+            rule.body = body->value(QStringLiteral("body")).toString().toUtf8();
+        if (body->value(QStringLiteral("content_type")).isString())
+            rule.contentType = body->value(QStringLiteral("content_type")).toString().toUtf8();
+        rule.delayMs = qBound(0, body->value(QStringLiteral("delay_ms")).toInt(), 600000);
+        rule.remaining = body->value(QStringLiteral("times")).toInt(-1);
+        server.setFault(path, rule);
+        return HttpResponse::envelope(true, QStringLiteral("Fault set on %1").arg(path));
+    });
+    server.route("DELETE", QStringLiteral("/__admin/faults"), [&server, authorised](const HttpRequest &r) {
+        if (!authorised(r))
+            return HttpResponse::envelope(false, QStringLiteral("Admin token required"), QJsonValue::Null, 403);
+        server.clearFaults();
+        return HttpResponse::envelope(true, QStringLiteral("Faults cleared"));
+    });
+}
+
+} // namespace orvane::reference

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "account_service.h"
+#include "content_service.h"
+#include "http_server.h"
+#include "store.h"
+
+#include <QHostAddress>
+
+#include <memory>
+
+namespace orvane::reference {
+
+struct ServerOptions
+{
+    QHostAddress host = QHostAddress::LocalHost;
+    quint16 accountPort = 47810; // 0: any free port
+    quint16 contentPort = 47811;
+    QString dataDir;             // holds reference.sqlite and admin-token
+    QString mediaDir;            // prepared media (tools/reference_server/prepare-media)
+    QString publicBase;          // the content server's base URL as clients reach it; empty: from host and port
+    QByteArray accessCode = "Qelto_NX_ARK";
+    QByteArray adminToken;       // empty: a random one, written to <dataDir>/admin-token (0600)
+    bool seedDemoAccounts = true;
+    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
+};
+
+// Both servers of the service, with their database, demo data and fault knobs.
+class ReferenceServer
+{
+public:
+    explicit ReferenceServer(ServerOptions options);
+    ~ReferenceServer();
+
+    bool start(QString *error);
+    QString accountBaseUrl() const;
+    QString contentBaseUrl() const;
+    QByteArray adminToken() const { return adminToken_; }
+    Store &store() { return store_; }
+
+    // The demo accounts made on first start: name, password, premium days (none: free), device limit.
+    struct DemoAccount
+    {
+        const char *name;
+        const char *password;
+        std::optional<int> premiumDays;
+        int deviceLimit;
+    };
+    static const QList<DemoAccount> &demoAccounts();
+
+private:
+    void seed();
+    void installAdmin(HttpServer &server);
+
+    ServerOptions options_;
+    Store store_;
+    HttpServer account_{QStringLiteral("account")};
+    HttpServer content_{QStringLiteral("content")};
+    std::unique_ptr<AccountService> accountService_;
+    std::unique_ptr<ContentService> contentService_;
+    QByteArray adminToken_;
+    quint16 accountPort_ = 0;
+    quint16 contentPort_ = 0;
+};
+
+} // namespace orvane::reference

@@ -1,0 +1,31 @@
+// Orvane_Live: the host executable. It makes the application object (QtWebEngine initialised first, so
+// web pages can share the window's OpenGL context later), the main window, hidden until the app has
+// sized, centred and shown it, and the real platform facilities, then runs the app's entry routine.
+// Closing the main window quits.
+
+#include "main.h"
+#include "platform/qt_platform.h"
+
+#include <QGuiApplication>
+#include <QIcon>
+#include <QQuickView>
+#include <QQuickWindow>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Orvane"));
+    QCoreApplication::setApplicationName(QStringLiteral("Orvane"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION));
+    QtWebEngineQuick::initialize();
+    // The built-in player renders through OpenGL.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/Orvane/assets/images/icon_app.png")));
+    QGuiApplication::setQuitOnLastWindowClosed(true);
+
+    QQuickView window; // not shown here: the app shows it once it is ready
+    orvane::platform::Platform platform = orvane::platform::createQtPlatform(&window);
+    return orvane::main(platform, window);
+}

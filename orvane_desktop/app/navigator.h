@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+#include <QUrl>
+#include <QTimer>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+namespace orvane {
+
+// Screen navigation: C++ asks, QML obeys. `push` completes when the pushed screen has been popped,
+// with the result it was popped with, because several flows wait for the screen they open to close.
+class Navigator : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the app root")
+    Q_PROPERTY(int depth READ depth NOTIFY depthChanged)
+public:
+    using QObject::QObject;
+
+    QCoro::Task<QVariant> push(QUrl page, QVariantMap properties = {});
+    int depth() const { return depth_; }
+
+    // Asks the top screen to close with a result.
+    Q_INVOKABLE void pop(const QVariant &result = {});
+    // Called by the view when it has pushed or popped a screen.
+    Q_INVOKABLE void notifyPushed(int token);
+    Q_INVOKABLE void notifyPopped(int token, const QVariant &result);
+
+Q_SIGNALS:
+    void pushRequested(int token, const QUrl &page, const QVariantMap &properties);
+    void popRequested(const QVariant &result);
+    void popped(int token, const QVariant &result);
+    void depthChanged();
+
+private:
+    int nextToken_ = 0;
+    int depth_ = 0;
+};
+
+// Modal dialogs: `open` completes with the dialog's result when it closes (null when dismissed).
+class DialogService : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the app root")
+public:
+    using QObject::QObject;
+
+    QCoro::Task<QVariant> open(QUrl dialog, QVariantMap properties = {});
+    Q_INVOKABLE void notifyClosed(int token, const QVariant &result);
+
+Q_SIGNALS:
+    void openRequested(int token, const QUrl &dialog, const QVariantMap &properties);
+    void closed(int token, const QVariant &result);
+
+private:
+    int nextToken_ = 0;
+};
+
+// The transient message bar at the bottom of the window (red, for failed actions). It hides itself
+// after `duration`.
+class MessageBar : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the app root")
+    Q_PROPERTY(QString text READ text NOTIFY changed)
+    Q_PROPERTY(bool shown READ shown NOTIFY changed)
+public:
+    explicit MessageBar(QObject *parent = nullptr);
+
+    Q_INVOKABLE void showError(const QString &text);
+    Q_INVOKABLE void hide();
+    QString text() const { return text_; }
+    bool shown() const { return shown_; }
+
+    static constexpr std::chrono::milliseconds duration{4000};
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QString text_;
+    bool shown_ = false;
+    QTimer *timer_;
+};
+
+} // namespace orvane

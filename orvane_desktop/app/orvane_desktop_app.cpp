@@ -1,0 +1,83 @@
+#include "app/orvane_desktop_app.h"
+
+#include <QLoggingCategory>
+
+namespace orvane {
+
+Q_LOGGING_CATEGORY(lcApp, "orvane.app", QtWarningMsg)
+
+OrvaneDesktopApp::OrvaneDesktopApp(platform::Platform *platform, OrvaneEndpoints endpoints, QString updateHost, QObject *parent)
+    : QObject(parent)
+    , platform_(platform)
+    , endpoints_(std::move(endpoints))
+    , updater_(platform->updater.get(), std::move(updateHost))
+    , navigator_(new Navigator(this))
+    , dialogs_(new DialogService(this))
+    , messages_(new MessageBar(this))
+{
+    if (platform_->updater) {
+        connect(platform_->updater.get(), &platform::AutoUpdater::updateAvailable, this,
+                [this](const QString &version, const QUrl &url) {
+                    updateVersion_ = version;
+                    updateUrl_ = url;
+                    Q_EMIT updateChanged();
+                });
+    }
+}
+
+OrvaneDesktopApp::~OrvaneDesktopApp() = default;
+
+QString OrvaneDesktopApp::appVersion() const { return platform_->version ? platform_->version->version() : QString(); }
+
+void OrvaneDesktopApp::start() { QCoro::connect(create(), this, [] {}); }
+
+QCoro::Task<> OrvaneDesktopApp::create()
+{
+    QPointer<OrvaneDesktopApp> guard(this);
+    std::unique_ptr<DesktopServices> services;
+    QString failure;
+    try {
+        auto task = DesktopServices::create(platform_, endpoints_);
+        services = co_await task;
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    } catch (...) {
+        failure = QStringLiteral("The app could not start");
+    }
+    if (!guard)
+        co_return;
+    if (!services) {
+        qCWarning(lcApp).noquote() << "start-up failed:" << failure;
+        bootError_ = failure;
+        phase_ = Phase::failed;
+        Q_EMIT phaseChanged();
+        co_return;
+    }
+    services_ = std::move(services);
+    session_ = std::make_unique<SessionController>(services_.get());
+    phase_ = Phase::ready;
+    Q_EMIT phaseChanged();
+    QCoro::connect(session_->bootstrap(), this, [] {});
+}
+
+void OrvaneDesktopApp::startUpdateCheck()
+{
+    if (updateCheckStarted_)
+        return;
+    updateCheckStarted_ = true;
+    updater_.init();
+}
+
+void OrvaneDesktopApp::openUpdatePage()
+{
+    if (platform_->urls && updateUrl_.isValid())
+        platform_->urls->open(updateUrl_);
+}
+
+void OrvaneDesktopApp::dismissUpdate()
+{
+    updateVersion_.clear();
+    Q_EMIT updateChanged();
+}
+
+} // namespace orvane

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "app/desktop_services.h"
+#include "app/navigator.h"
+#include "app/session_controller.h"
+#include "app/update/app_updater.h"
+
+#include <QMetaEnum>
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+namespace orvane {
+
+// The app root: makes the shared services while the boot splash shows, then the session holder (whose
+// bootstrap starts at once), and carries the UI services every screen uses.
+class OrvaneDesktopApp : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the entry routine")
+    Q_PROPERTY(Phase phase READ phase NOTIFY phaseChanged)
+    Q_PROPERTY(QString phaseName READ phaseName NOTIFY phaseChanged)
+    Q_PROPERTY(QString bootError READ bootError NOTIFY phaseChanged)
+    Q_PROPERTY(orvane::SessionController *session READ session NOTIFY phaseChanged)
+    Q_PROPERTY(orvane::DesktopServices *services READ services NOTIFY phaseChanged)
+    Q_PROPERTY(orvane::Navigator *navigator READ navigator CONSTANT)
+    Q_PROPERTY(orvane::DialogService *dialogs READ dialogs CONSTANT)
+    Q_PROPERTY(orvane::MessageBar *messages READ messages CONSTANT)
+    Q_PROPERTY(QString updateVersion READ updateVersion NOTIFY updateChanged)
+    Q_PROPERTY(QString appVersion READ appVersion CONSTANT)
+public:
+    enum class Phase { creating, failed, ready };
+    Q_ENUM(Phase)
+
+    OrvaneDesktopApp(platform::Platform *platform, OrvaneEndpoints endpoints, QString updateHost, QObject *parent = nullptr);
+    ~OrvaneDesktopApp() override;
+
+    // Starts making the services; the phase follows.
+    void start();
+
+    Phase phase() const { return phase_; }
+    QString phaseName() const { return QString::fromLatin1(QMetaEnum::fromType<Phase>().valueToKey(int(phase_))); }
+    QString bootError() const { return bootError_; }
+    SessionController *session() const { return session_.get(); }
+    DesktopServices *services() const { return services_.get(); }
+    Navigator *navigator() const { return navigator_; }
+    DialogService *dialogs() const { return dialogs_; }
+    MessageBar *messages() const { return messages_; }
+    QString updateVersion() const { return updateVersion_; }
+    QString appVersion() const;
+
+    // The update check, started once by the home screen when it is first made.
+    Q_INVOKABLE void startUpdateCheck();
+    Q_INVOKABLE void openUpdatePage();
+    Q_INVOKABLE void dismissUpdate();
+
+Q_SIGNALS:
+    void phaseChanged();
+    void updateChanged();
+
+private:
+    QCoro::Task<> create();
+
+    platform::Platform *platform_;
+    OrvaneEndpoints endpoints_;
+    AppUpdater updater_;
+    bool updateCheckStarted_ = false;
+    Phase phase_ = Phase::creating;
+    QString bootError_;
+    std::unique_ptr<DesktopServices> services_;
+    std::unique_ptr<SessionController> session_;
+    Navigator *navigator_;
+    DialogService *dialogs_;
+    MessageBar *messages_;
+    QString updateVersion_;
+    QUrl updateUrl_;
+};
+
+} // namespace orvane

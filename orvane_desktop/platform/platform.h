@@ -1,0 +1,169 @@
+#pragma once
+
+// The platform facilities the app reaches (preferences, secrets, window, screens, device, version,
+// URL launcher, processes and files, secure random numbers, auto-updater, video backend). Each is an
+// interface here with a Qt implementation (qt_platform.h); the host creates the real ones and tests
+// create fakes. Per-OS behaviour lives in the implementations.
+
+#include "session/preferences_store.h"
+#include "session/secret_store.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPoint>
+#include <QPointF>
+#include <QSize>
+#include <QSizeF>
+#include <QStringList>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+
+namespace orvane::platform {
+
+struct DisplayInfo
+{
+    QSizeF size;                            // the full display
+    std::optional<QSizeF> visibleSize;      // without menu bar, dock or panels
+    std::optional<QPointF> visiblePosition;
+};
+
+class ScreenInfo
+{
+public:
+    virtual ~ScreenInfo() = default;
+    // None when the primary display cannot be read.
+    virtual std::optional<DisplayInfo> primaryDisplay() = 0;
+    virtual QList<DisplayInfo> allDisplays() = 0;
+    virtual QPointF cursorPosition() = 0;
+};
+
+struct DeviceDetails
+{
+    QString computerName;
+    QString modelName;
+    std::optional<QString> systemGuid;
+};
+
+class DeviceInfo
+{
+public:
+    virtual ~DeviceInfo() = default;
+    // None when the query fails.
+    virtual std::optional<DeviceDetails> query() = 0;
+    // The model text used when the query fails ("Linux device", "macOS device", "Windows device").
+    virtual QString unknownModel() const = 0;
+};
+
+class SecureRandom
+{
+public:
+    virtual ~SecureRandom() = default;
+    virtual QByteArray bytes(int count) = 0;
+};
+
+class AppVersion
+{
+public:
+    virtual ~AppVersion() = default;
+    virtual QString version() const = 0;
+    virtual QString buildNumber() const = 0;
+};
+
+class UrlLauncher
+{
+public:
+    virtual ~UrlLauncher() = default;
+    // Opens the URL in the default browser or the application registered for its scheme.
+    virtual bool open(const QUrl &url) = 0;
+};
+
+class ProcessRunner
+{
+public:
+    virtual ~ProcessRunner() = default;
+    virtual bool fileExists(const QString &path) = 0;
+    virtual bool directoryExists(const QString &path) = 0;
+    // Runs a program (argument list, no shell) and gives its exit code; -1 when it could not start.
+    virtual QCoro::Task<int> run(QString program, QStringList arguments) = 0;
+    // Starts a program that lives on its own (argument list, no shell).
+    virtual bool startDetached(const QString &program, const QStringList &arguments) = 0;
+    virtual QString applicationFilePath() const = 0;
+    virtual void exitProcess(int code) = 0;
+};
+
+// Reads an appcast and reports a newer version than the running one.
+class AutoUpdater : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    virtual void setFeedUrl(const QUrl &url) = 0;
+    // Starts one check without bothering the viewer; failures are silent.
+    virtual void checkForUpdatesInBackground() = 0;
+
+Q_SIGNALS:
+    void updateAvailable(const QString &version, const QUrl &downloadUrl);
+};
+
+// The engine behind the built-in player, registered once at start with its global options.
+class VideoBackend
+{
+public:
+    virtual ~VideoBackend() = default;
+    virtual void registerPlayer(const QList<std::pair<QString, QString>> &properties) = 0;
+    virtual QList<std::pair<QString, QString>> playerProperties() const = 0;
+};
+
+enum class TitleBarStyle { normal, hidden };
+
+// The main window, as the app drives it.
+class WindowManager : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    virtual QCoro::Task<> ensureInitialized() = 0;
+    virtual void waitUntilReadyToShow() = 0;
+    virtual void setTitleBarStyle(TitleBarStyle style, bool windowButtonsVisible) = 0;
+    virtual bool isFullScreen() const = 0;
+    virtual bool isMaximized() const = 0;
+    virtual bool isMinimized() const = 0;
+    virtual void setFullScreen(bool on) = 0;
+    virtual void unmaximize() = 0;
+    virtual void restore() = 0;
+    virtual void setSize(const QSize &size) = 0;
+    virtual QSize size() const = 0;
+    virtual void setPosition(const QPoint &topLeft) = 0;
+    virtual QPoint position() const = 0;
+    virtual void setMinimumSize(const QSize &size) = 0;
+    virtual void setTitle(const QString &title) = 0;
+    virtual void show() = 0;
+    virtual void focus() = 0;
+
+Q_SIGNALS:
+    void enteredFullScreen();
+    void leftFullScreen();
+    void maximized();
+    void unmaximized();
+    void resized();
+};
+
+// Everything the host hands to the app.
+struct Platform
+{
+    std::unique_ptr<PreferencesStore> preferences;
+    std::unique_ptr<SecretStore> secrets;
+    std::unique_ptr<WindowManager> windowManager;
+    std::unique_ptr<ScreenInfo> screens;
+    std::unique_ptr<DeviceInfo> device;
+    std::unique_ptr<AppVersion> version;
+    std::unique_ptr<UrlLauncher> urls;
+    std::unique_ptr<ProcessRunner> processes;
+    std::unique_ptr<SecureRandom> random;
+    std::unique_ptr<AutoUpdater> updater;
+    std::unique_ptr<VideoBackend> video;
+};
+
+} // namespace orvane::platform

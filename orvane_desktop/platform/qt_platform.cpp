@@ -1,0 +1,340 @@
+#include "platform/qt_platform.h"
+
+#include "session/secret_store.h"
+
+#include <QCoreApplication>
+#include <QCoroNetworkReply>
+#include <QCoroProcess>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QMessageAuthenticationCode>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <QVersionNumber>
+#include <QXmlStreamReader>
+
+#include "constants/orvane_endpoints.h"
+
+#include <memory>
+
+namespace orvane::platform {
+
+Q_LOGGING_CATEGORY(lcPlatform, "orvane.platform", QtWarningMsg)
+
+// ---- screens ----------------------------------------------------------------------------------
+
+namespace {
+DisplayInfo displayOf(const QScreen *s)
+{
+    const QRect avail = s->availableGeometry();
+    DisplayInfo d{s->geometry().size().toSizeF(), std::nullopt, std::nullopt};
+    if (avail.isValid()) {
+        d.visibleSize = avail.size().toSizeF();
+        d.visiblePosition = avail.topLeft().toPointF();
+    }
+    return d;
+}
+} // namespace
+
+std::optional<DisplayInfo> QtScreenInfo::primaryDisplay()
+{
+    const QScreen *s = QGuiApplication::primaryScreen();
+    if (!s)
+        return std::nullopt;
+    return displayOf(s);
+}
+
+QList<DisplayInfo> QtScreenInfo::allDisplays()
+{
+    QList<DisplayInfo> out;
+    for (const QScreen *s : QGuiApplication::screens())
+        out.append(displayOf(s));
+    return out;
+}
+
+QPointF QtScreenInfo::cursorPosition() { return QCursor::pos().toPointF(); }
+
+// ---- device -----------------------------------------------------------------------------------
+
+QString QtDeviceInfo::appSpecificId(const QByteArray &machineId)
+{
+    const QByteArray mac = QMessageAuthenticationCode::hash(QByteArrayLiteral("orvane-desktop/device-id/v1"),
+                                                            machineId.trimmed(), QCryptographicHash::Sha256);
+    return QString::fromLatin1(mac.toHex().left(32));
+}
+
+std::optional<DeviceDetails> QtDeviceInfo::query()
+{
+    DeviceDetails d;
+    d.computerName = QSysInfo::machineHostName();
+#if defined(Q_OS_LINUX)
+    QFile machineId(QStringLiteral("/etc/machine-id"));
+    if (machineId.open(QIODevice::ReadOnly)) {
+        const QByteArray raw = machineId.readAll().trimmed();
+        if (!raw.isEmpty())
+            d.systemGuid = appSpecificId(raw);
+    }
+    QFile product(QStringLiteral("/sys/class/dmi/id/product_name"));
+    if (product.open(QIODevice::ReadOnly))
+        d.modelName = QString::fromUtf8(product.readAll()).trimmed();
+#else
+    // macOS: the IOPlatformUUID; Windows: the MachineGuid.
+    const QByteArray id = QSysInfo::machineUniqueId();
+    if (!id.isEmpty())
+        d.systemGuid = QString::fromLatin1(id);
+    d.modelName = QSysInfo::prettyProductName();
+#endif
+    return d;
+}
+
+QString QtDeviceInfo::unknownModel() const
+{
+#if defined(Q_OS_MACOS)
+    return QStringLiteral("macOS device");
+#elif defined(Q_OS_WIN)
+    return QStringLiteral("Windows device");
+#else
+    return QStringLiteral("Linux device");
+#endif
+}
+
+// ---- small facilities -------------------------------------------------------------------------
+
+QByteArray QtSecureRandom::bytes(int count)
+{
+    QByteArray out(count, Qt::Uninitialized);
+    for (int i = 0; i < count; ++i)
+        out[i] = char(QRandomGenerator::system()->bounded(256));
+    return out;
+}
+
+QString QtAppVersion::version() const { return QCoreApplication::applicationVersion(); }
+QString QtAppVersion::buildNumber() const { return QStringLiteral(ORVANE_BUILD_NUMBER); }
+
+bool QtUrlLauncher::open(const QUrl &url) { return url.isValid() && QDesktopServices::openUrl(url); }
+
+bool QtProcessRunner::fileExists(const QString &path) { return QFileInfo(path).isFile(); }
+bool QtProcessRunner::directoryExists(const QString &path) { return QFileInfo(path).isDir(); }
+
+QCoro::Task<int> QtProcessRunner::run(QString program, QStringList arguments)
+{
+    auto process = std::make_unique<QProcess>();
+    process->setProgram(program);
+    process->setArguments(arguments);
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    co_await qCoro(process.get()).start();
+    if (process->state() == QProcess::NotRunning && process->error() == QProcess::FailedToStart)
+        co_return -1;
+    co_await qCoro(process.get()).waitForFinished(-1);
+    co_return process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
+}
+
+bool QtProcessRunner::startDetached(const QString &program, const QStringList &arguments)
+{
+    return QProcess::startDetached(program, arguments);
+}
+
+QString QtProcessRunner::applicationFilePath() const { return QCoreApplication::applicationFilePath(); }
+
+void QtProcessRunner::exitProcess(int code) { QCoreApplication::exit(code); }
+
+// ---- auto-updater -----------------------------------------------------------------------------
+
+QtAutoUpdater::QtAutoUpdater(QString currentVersion, QObject *parent)
+    : AutoUpdater(parent), current_(std::move(currentVersion))
+{
+}
+
+std::optional<QtAutoUpdater::Offer> QtAutoUpdater::newerOffer(const QByteArray &appcast, const QString &current)
+{
+    const QString sparkle = QStringLiteral("http://www.andymatuschak.org/xml-namespaces/sparkle");
+    QXmlStreamReader xml(appcast);
+    std::optional<Offer> best;
+    Offer item;
+    bool inItem = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            if (xml.name() == QLatin1StringView("item")) {
+                inItem = true;
+                item = Offer{};
+            } else if (inItem && xml.name() == QLatin1StringView("enclosure")) {
+                item.downloadUrl = QUrl(xml.attributes().value(QLatin1StringView("url")).toString());
+                const auto v = xml.attributes().value(sparkle, QLatin1StringView("version"));
+                if (!v.isEmpty() && item.version.isEmpty())
+                    item.version = v.toString();
+            } else if (inItem && xml.namespaceUri() == sparkle
+                       && (xml.name() == QLatin1StringView("shortVersionString") || xml.name() == QLatin1StringView("version"))) {
+                const QString text = xml.readElementText().trimmed();
+                if (xml.name() == QLatin1StringView("shortVersionString") || item.version.isEmpty())
+                    item.version = text;
+            }
+        } else if (xml.isEndElement() && xml.name() == QLatin1StringView("item")) {
+            inItem = false;
+            const QVersionNumber offered = QVersionNumber::fromString(item.version);
+            if (!offered.isNull() && item.downloadUrl.isValid()
+                && (!best || offered > QVersionNumber::fromString(best->version)))
+                best = item;
+        }
+    }
+    if (xml.hasError() || !best)
+        return std::nullopt;
+    if (QVersionNumber::fromString(best->version) <= QVersionNumber::fromString(current))
+        return std::nullopt;
+    return best;
+}
+
+void QtAutoUpdater::checkForUpdatesInBackground()
+{
+    QCoro::connect(check(), this, [] {});
+}
+
+QCoro::Task<> QtAutoUpdater::check()
+{
+    if (!feed_.isValid())
+        co_return;
+    QPointer<QtAutoUpdater> guard(this);
+    QNetworkRequest request(feed_);
+    request.setTransferTimeout(30000);
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(nam_.get(request), [](QNetworkReply *r) { r->deleteLater(); });
+    co_await reply.get();
+    if (!guard || reply->error() != QNetworkReply::NoError) {
+        if (guard)
+            qCDebug(lcPlatform) << "update check failed:" << reply->errorString();
+        co_return;
+    }
+    if (const auto offer = newerOffer(reply->readAll(), current_))
+        Q_EMIT updateAvailable(offer->version, offer->downloadUrl);
+}
+
+// ---- window -----------------------------------------------------------------------------------
+
+QtWindowManager::QtWindowManager(QWindow *window, QObject *parent)
+    : WindowManager(parent), window_(window), lastState_(window->windowStates())
+{
+    connect(window, &QWindow::windowStateChanged, this, [this](Qt::WindowState) {
+        const Qt::WindowStates now = window_->windowStates();
+        const Qt::WindowStates before = lastState_;
+        lastState_ = now;
+        if ((now & Qt::WindowFullScreen) && !(before & Qt::WindowFullScreen))
+            Q_EMIT enteredFullScreen();
+        if (!(now & Qt::WindowFullScreen) && (before & Qt::WindowFullScreen))
+            Q_EMIT leftFullScreen();
+        if ((now & Qt::WindowMaximized) && !(before & Qt::WindowMaximized))
+            Q_EMIT maximized();
+        if (!(now & Qt::WindowMaximized) && (before & Qt::WindowMaximized))
+            Q_EMIT unmaximized();
+    });
+    connect(window, &QWindow::widthChanged, this, &WindowManager::resized);
+    connect(window, &QWindow::heightChanged, this, &WindowManager::resized);
+}
+
+QCoro::Task<> QtWindowManager::ensureInitialized() { co_return; }
+
+void QtWindowManager::setTitleBarStyle(TitleBarStyle style, bool)
+{
+    if (window_)
+        window_->setFlag(Qt::FramelessWindowHint, style == TitleBarStyle::hidden);
+}
+
+bool QtWindowManager::isFullScreen() const { return window_ && (window_->windowStates() & Qt::WindowFullScreen); }
+bool QtWindowManager::isMaximized() const { return window_ && (window_->windowStates() & Qt::WindowMaximized); }
+bool QtWindowManager::isMinimized() const { return window_ && (window_->windowStates() & Qt::WindowMinimized); }
+
+void QtWindowManager::setFullScreen(bool on)
+{
+    if (!window_)
+        return;
+    if (on)
+        window_->showFullScreen();
+    else if (window_->isVisible())
+        window_->showNormal();
+    else
+        window_->setWindowStates(window_->windowStates() & ~Qt::WindowFullScreen);
+}
+
+void QtWindowManager::unmaximize()
+{
+    if (window_)
+        window_->setWindowStates(window_->windowStates() & ~Qt::WindowMaximized);
+}
+
+void QtWindowManager::restore()
+{
+    if (window_)
+        window_->setWindowStates(window_->windowStates() & ~Qt::WindowMinimized);
+}
+
+void QtWindowManager::setSize(const QSize &size)
+{
+    if (window_)
+        window_->resize(size);
+}
+
+QSize QtWindowManager::size() const { return window_ ? window_->size() : QSize(); }
+
+void QtWindowManager::setPosition(const QPoint &topLeft)
+{
+    if (window_)
+        window_->setPosition(topLeft);
+}
+
+QPoint QtWindowManager::position() const { return window_ ? window_->position() : QPoint(); }
+
+void QtWindowManager::setMinimumSize(const QSize &size)
+{
+    if (window_)
+        window_->setMinimumSize(size);
+}
+
+void QtWindowManager::setTitle(const QString &title)
+{
+    if (window_)
+        window_->setTitle(title);
+}
+
+void QtWindowManager::show()
+{
+    if (window_)
+        window_->show();
+}
+
+void QtWindowManager::focus()
+{
+    if (window_) {
+        window_->raise();
+        window_->requestActivate();
+    }
+}
+
+// ---- all of them ------------------------------------------------------------------------------
+
+Platform createQtPlatform(QWindow *mainWindow)
+{
+    Platform p;
+    p.preferences = std::make_unique<SettingsPreferencesStore>();
+    const QString secretsFile = FileSecretStore::defaultPath();
+    p.secrets = std::make_unique<ResilientSecretStore>(std::make_unique<KeychainSecretStore>(build::keychainService()),
+                                                       std::make_unique<FileSecretStore>(secretsFile), secretsFile);
+    p.windowManager = std::make_unique<QtWindowManager>(mainWindow);
+    p.screens = std::make_unique<QtScreenInfo>();
+    p.device = std::make_unique<QtDeviceInfo>();
+    p.version = std::make_unique<QtAppVersion>();
+    p.urls = std::make_unique<QtUrlLauncher>();
+    p.processes = std::make_unique<QtProcessRunner>();
+    p.random = std::make_unique<QtSecureRandom>();
+    p.updater = std::make_unique<QtAutoUpdater>(QCoreApplication::applicationVersion());
+    p.video = std::make_unique<MpvVideoBackend>();
+    return p;
+}
+
+} // namespace orvane::platform

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "platform/platform.h"
+
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QWindow>
+
+namespace orvane::platform {
+
+class QtScreenInfo final : public ScreenInfo
+{
+public:
+    std::optional<DisplayInfo> primaryDisplay() override;
+    QList<DisplayInfo> allDisplays() override;
+    QPointF cursorPosition() override;
+};
+
+// Linux: an app-specific id derived from /etc/machine-id with a keyed hash (the raw machine id must
+// not leave the machine), the DMI product name or else the host name as model. macOS and Windows: the
+// system's own machine id and model.
+class QtDeviceInfo final : public DeviceInfo
+{
+public:
+    std::optional<DeviceDetails> query() override;
+    QString unknownModel() const override;
+    // The app-specific id for a machine id: HMAC-SHA256 keyed with the machine id over the app's name,
+    // as 32 lower-case hexadecimal digits.
+    static QString appSpecificId(const QByteArray &machineId);
+};
+
+class QtSecureRandom final : public SecureRandom
+{
+public:
+    QByteArray bytes(int count) override;
+};
+
+class QtAppVersion final : public AppVersion
+{
+public:
+    QString version() const override;
+    QString buildNumber() const override;
+};
+
+class QtUrlLauncher final : public UrlLauncher
+{
+public:
+    bool open(const QUrl &url) override;
+};
+
+class QtProcessRunner final : public ProcessRunner
+{
+public:
+    bool fileExists(const QString &path) override;
+    bool directoryExists(const QString &path) override;
+    QCoro::Task<int> run(QString program, QStringList arguments) override;
+    bool startDetached(const QString &program, const QStringList &arguments) override;
+    QString applicationFilePath() const override;
+    void exitProcess(int code) override;
+};
+
+// Reads an RSS appcast (item, sparkle:version or sparkle:shortVersionString, enclosure url) and
+// reports the newest version above the running one.
+class QtAutoUpdater final : public AutoUpdater
+{
+    Q_OBJECT
+public:
+    explicit QtAutoUpdater(QString currentVersion, QObject *parent = nullptr);
+    void setFeedUrl(const QUrl &url) override { feed_ = url; }
+    void checkForUpdatesInBackground() override;
+
+    struct Offer
+    {
+        QString version;
+        QUrl downloadUrl;
+    };
+    // The newest offer of an appcast, when it is newer than `current`.
+    static std::optional<Offer> newerOffer(const QByteArray &appcast, const QString &current);
+
+private:
+    QCoro::Task<> check();
+    QString current_;
+    QUrl feed_;
+    QNetworkAccessManager nam_;
+};
+
+class MpvVideoBackend final : public VideoBackend
+{
+public:
+    void registerPlayer(const QList<std::pair<QString, QString>> &properties) override { properties_ = properties; }
+    QList<std::pair<QString, QString>> playerProperties() const override { return properties_; }
+
+private:
+    QList<std::pair<QString, QString>> properties_;
+};
+
+class QtWindowManager final : public WindowManager
+{
+    Q_OBJECT
+public:
+    explicit QtWindowManager(QWindow *window, QObject *parent = nullptr);
+    QCoro::Task<> ensureInitialized() override;
+    void waitUntilReadyToShow() override {}
+    void setTitleBarStyle(TitleBarStyle style, bool windowButtonsVisible) override;
+    bool isFullScreen() const override;
+    bool isMaximized() const override;
+    bool isMinimized() const override;
+    void setFullScreen(bool on) override;
+    void unmaximize() override;
+    void restore() override;
+    void setSize(const QSize &size) override;
+    QSize size() const override;
+    void setPosition(const QPoint &topLeft) override;
+    QPoint position() const override;
+    void setMinimumSize(const QSize &size) override;
+    void setTitle(const QString &title) override;
+    void show() override;
+    void focus() override;
+
+private:
+    QPointer<QWindow> window_;
+    Qt::WindowStates lastState_;
+};
+
+// The real facilities for a window (the host's main window).
+Platform createQtPlatform(QWindow *mainWindow);
+
+} // namespace orvane::platform

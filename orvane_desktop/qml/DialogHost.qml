@@ -1,0 +1,29 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Orvane
+
+// Opens the dialogs the app asks for. A dialog component has a `finished(var result)` signal; its
+// result (null when dismissed) completes the request.
+Item {
+    id: host
+    required property OrvaneDesktopApp app
+
+    Connections {
+        target: host.app.dialogs
+        function onOpenRequested(token: int, dialog: url, properties: var) {
+            const component = Qt.createComponent(dialog)
+            if (component.status !== Component.Ready) {
+                console.warn("dialog failed to load:", component.errorString())
+                host.app.dialogs.notifyClosed(token, null)
+                return
+            }
+            const item = component.createObject(host, properties)
+            item.finished.connect(function (result) {
+                host.app.dialogs.notifyClosed(token, result)
+                item.destroy()
+            })
+            if (item.open)
+                item.open()
+        }
+    }
+}

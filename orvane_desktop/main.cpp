@@ -6,7 +6,12 @@
 #include "app/orvane_desktop_app.h"
 #include "constants/orvane_endpoints.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QFont>
+#include <QTimer>
+
+#include <cstdio>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QQmlContext>
@@ -34,9 +39,51 @@ QCoro::Task<> startUp(platform::Platform *platform, QQuickView *window, OrvaneDe
     root->start();
 }
 
+// With ORVANE_STARTUP_TRACE set, writes the wall-clock times of the first frame that shows the app's
+// root (the boot splash) and of the first frame after the session gate settled, with the resident
+// memory then, for the start-up benchmark (bench/startup). With the value "exit" it then quits.
+void traceStartUp(QQuickView *window, OrvaneDesktopApp *root)
+{
+    const QByteArray mode = qgetenv("ORVANE_STARTUP_TRACE");
+    if (mode.isEmpty())
+        return;
+    auto firstFrame = std::make_shared<bool>(false);
+    auto gateSettled = std::make_shared<bool>(false); // the session told its observers it left booting
+    auto traced = std::make_shared<bool>(false);
+    QObject::connect(root, &OrvaneDesktopApp::phaseChanged, root, [root, gateSettled] {
+        if (SessionController *session = root->session()) {
+            QObject::connect(session, &SessionController::changed, root, [session, gateSettled] {
+                if (session->state() != SessionController::State::booting)
+                    *gateSettled = true;
+            });
+        }
+    });
+    QObject::connect(window, &QQuickWindow::frameSwapped, root, [window, firstFrame, gateSettled, traced, mode] {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (!*firstFrame && window->rootObject()) {
+            *firstFrame = true;
+            std::fprintf(stderr, "orvane-startup first-frame %lld\n", static_cast<long long>(now));
+        }
+        if (*gateSettled && !*traced) {
+            *traced = true;
+            long long rssKb = 0;
+            QFile status(QStringLiteral("/proc/self/status"));
+            if (status.open(QIODevice::ReadOnly)) {
+                for (const QByteArray &line : status.readAll().split('\n'))
+                    if (line.startsWith("VmRSS:"))
+                        rssKb = line.mid(6).trimmed().split(' ').first().toLongLong();
+            }
+            std::fprintf(stderr, "orvane-startup settled %lld rss-kb %lld\n", static_cast<long long>(now), rssKb);
+            if (mode == "exit")
+                QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+        }
+    });
+}
+
 } // namespace
 
-int main(platform::Platform &platform, QQuickView &window)
+std::unique_ptr<OrvaneDesktopApp> startApp(platform::Platform &platform, QQuickView &window, OrvaneEndpoints endpoints,
+                                           QString updateHost)
 {
     // 2: the root logger shows warnings and above; QT_LOGGING_RULES can still open categories up.
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
@@ -50,17 +97,27 @@ int main(platform::Platform &platform, QQuickView &window)
     font.setFamilies(AppTheme::dark().fontFamilies);
     QGuiApplication::setFont(font);
 
-    qml_register_types_Orvane();
+    static const bool registered = (qml_register_types_Orvane(), true);
+    Q_UNUSED(registered);
     QQmlEngine *engine = window.engine();
     engine->addImportPath(QStringLiteral("qrc:/"));
-    static CachingNetworkAccessManagerFactory images(CachingNetworkAccessManagerFactory::defaultCacheDir());
-    engine->setNetworkAccessManagerFactory(&images);
+    if (!engine->networkAccessManagerFactory()) {
+        static CachingNetworkAccessManagerFactory images(CachingNetworkAccessManagerFactory::defaultCacheDir());
+        engine->setNetworkAccessManagerFactory(&images);
+    }
     window.setResizeMode(QQuickView::SizeRootObjectToView);
     window.setColor(AppTheme::dark().background);
     QObject::connect(engine, &QQmlEngine::quit, QGuiApplication::instance(), &QCoreApplication::quit);
 
-    OrvaneDesktopApp root(&platform, OrvaneEndpoints::fromBuildSettings(), build::updateHost());
-    QCoro::connect(startUp(&platform, &window, &root), &root, [] {});
+    auto root = std::make_unique<OrvaneDesktopApp>(&platform, std::move(endpoints), std::move(updateHost));
+    traceStartUp(&window, root.get());
+    QCoro::connect(startUp(&platform, &window, root.get()), root.get(), [] {});
+    return root;
+}
+
+int main(platform::Platform &platform, QQuickView &window)
+{
+    std::unique_ptr<OrvaneDesktopApp> root = startApp(platform, window, OrvaneEndpoints::fromBuildSettings(), build::updateHost());
     const int code = QGuiApplication::exec();
     window.setSource(QUrl());
     return code;

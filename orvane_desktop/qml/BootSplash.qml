@@ -1,8 +1,9 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Orvane
 
-// The boot splash: the app icon, the title and a small progress ring. No controls.
+// The boot splash: the app icon (120 x 120, corners rounded at 28), the title and a small progress
+// ring. No controls. It is the first thing drawn, so it uses nothing costly: the icon's corners and
+// the ring's arc are drawn into their images.
 Rectangle {
     id: splash
     objectName: "bootSplash"
@@ -12,30 +13,15 @@ Rectangle {
         anchors.centerIn: parent
         spacing: 18
 
-        Item {
+        Image {
+            anchors.horizontalCenter: parent.horizontalCenter
             width: 120
             height: 120
-            anchors.horizontalCenter: parent.horizontalCenter
-            Image {
-                id: icon
-                anchors.fill: parent
-                source: "qrc:/Orvane/assets/images/icon_app.png"
-                sourceSize: Qt.size(240, 240)
-                fillMode: Image.PreserveAspectCrop
-                smooth: true
-                visible: false
-            }
-            Rectangle {
-                id: mask
-                anchors.fill: parent
-                radius: 28
-                visible: false
-            }
-            OpacityMask {
-                anchors.fill: parent
-                source: icon
-                maskSource: mask
-            }
+            source: "qrc:/Orvane/assets/images/icon_app_splash.png"
+            sourceSize: Qt.size(240, 240)
+            fillMode: Image.PreserveAspectCrop
+            smooth: true
+            mipmap: true
         }
 
         Text {
@@ -47,12 +33,20 @@ Rectangle {
             font.letterSpacing: 0.5
         }
 
-        ProgressRing {
+        Image {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 26
             height: 26
-            strokeWidth: 2.5
-            color: AppTheme.accent
+            source: "qrc:/Orvane/assets/images/spinner_arc.png"
+            sourceSize: Qt.size(52, 52)
+            smooth: true
+            RotationAnimator on rotation {
+                from: 0
+                to: 360
+                duration: 1000
+                loops: Animation.Infinite
+                running: splash.visible
+            }
         }
     }
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Orvane
 
 // The app root: boot splash while the services are made, the error view if that fails, otherwise the
@@ -19,7 +18,16 @@ Item {
         id: body
         anchors.fill: parent
         sourceComponent: root.app.phaseName === "creating" ? splash
-                       : root.app.phaseName === "failed" ? failure : screens
+                       : root.app.phaseName === "failed" ? failure : undefined
+    }
+
+    // The screen stack (and with it the controls library) is loaded only once the services are
+    // ready, so that nothing but the splash stands between start and the first frame.
+    Loader {
+        id: screens
+        anchors.fill: parent
+        active: root.app.phaseName === "ready"
+        onActiveChanged: if (active) setSource("ScreenStack.qml", { app: root.app })
     }
 
     Component {
@@ -30,35 +38,6 @@ Item {
     Component {
         id: failure
         BootError { text: root.app.bootError }
-    }
-
-    Component {
-        id: screens
-        StackView {
-            id: stack
-            objectName: "screenStack"
-            property var tokens: []
-            initialItem: SessionGate { app: root.app }
-
-            Connections {
-                target: root.app.navigator
-                function onPushRequested(token: int, page: url, properties: var) {
-                    const item = stack.push(page, properties)
-                    if (!item) {
-                        root.app.navigator.notifyPopped(token, undefined)
-                        return
-                    }
-                    stack.tokens.push(token)
-                    root.app.navigator.notifyPushed(token)
-                }
-                function onPopRequested(result: var) {
-                    if (stack.depth <= 1)
-                        return
-                    stack.pop()
-                    root.app.navigator.notifyPopped(stack.tokens.pop(), result)
-                }
-            }
-        }
     }
 
     DialogHost {

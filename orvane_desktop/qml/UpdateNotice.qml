@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Orvane
 
 // A quiet notice when a newer version is offered, with a way to its download page.

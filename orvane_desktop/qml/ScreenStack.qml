@@ -1,0 +1,32 @@
+import QtQuick
+import QtQuick.Controls
+import Orvane
+
+// The stack of full-window screens. Its first screen is the session gate; the navigator pushes the
+// others and learns when each is popped.
+StackView {
+    id: stack
+    objectName: "screenStack"
+    required property OrvaneDesktopApp app
+    property var tokens: []
+    initialItem: SessionGate { app: stack.app }
+
+    Connections {
+        target: stack.app.navigator
+        function onPushRequested(token: int, page: url, properties: var) {
+            const item = stack.push(page, properties)
+            if (!item) {
+                stack.app.navigator.notifyPopped(token, undefined)
+                return
+            }
+            stack.tokens.push(token)
+            stack.app.navigator.notifyPushed(token)
+        }
+        function onPopRequested(result: var) {
+            if (stack.depth <= 1)
+                return
+            stack.pop()
+            stack.app.navigator.notifyPopped(stack.tokens.pop(), result)
+        }
+    }
+}

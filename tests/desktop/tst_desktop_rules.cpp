@@ -1,0 +1,162 @@
+// The app shell's pure rules: the window's size and centring, this device's identity and its
+// fallbacks, and the appcast reading behind the update check.
+
+#include "app/desktop_window.h"
+#include "app/device_identity.h"
+#include "platform/qt_platform.h"
+
+#include "await.h"
+#include "fakes.h"
+
+#include <QTest>
+
+using namespace orvane;
+using namespace orvane::test;
+
+class TestDesktopRules : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void windowSize_data();
+    void windowSize();
+    void centring();
+    void deviceIdentity_data();
+    void deviceIdentity();
+    void fallbackIdIsPersisted();
+    void linuxIdIsAppSpecific();
+    void appcast();
+};
+
+void TestDesktopRules::windowSize_data()
+{
+    QTest::addColumn<QSizeF>("visible");
+    QTest::addColumn<bool>("fails");
+    QTest::addColumn<QSize>("expected");
+    QTest::newRow("1440 x 900") << QSizeF(1440, 900) << false << QSize(1280, 800);
+    QTest::newRow("1000 x 700") << QSizeF(1000, 700) << false << QSize(960, 604);
+    QTest::newRow("3000 x 2000") << QSizeF(3000, 2000) << false << QSize(1280, 800);
+    QTest::newRow("800 x 600 keeps the minimum") << QSizeF(800, 600) << false << QSize(960, 560);
+    QTest::newRow("screen query fails") << QSizeF(1440, 900) << true << QSize(1180, 680);
+}
+
+void TestDesktopRules::windowSize()
+{
+    QFETCH(QSizeF, visible);
+    QFETCH(bool, fails);
+    QFETCH(QSize, expected);
+    FakeScreens screens;
+    screens.displays = {{QSizeF(4000, 3000), visible, QPointF(0, 25)}};
+    screens.fail = fails;
+    const WindowOptions o = desktopWindowOptions(screens);
+    QCOMPARE(o.size, expected);
+    QCOMPARE(o.minimumSize, QSize(960, 560));
+    QCOMPARE(o.title, QStringLiteral("Orvane"));
+    QVERIFY(o.center);
+
+    // Without a visible area the full size counts.
+    screens.displays = {{QSizeF(1440, 900), std::nullopt, std::nullopt}};
+    if (!fails)
+        QCOMPARE(desktopWindowOptions(screens).size, QSize(1280, 800));
+}
+
+void TestDesktopRules::centring()
+{
+    FakeScreens screens;
+    // Primary 1440 x 900 with a 25-pixel menu bar; a second display to its right.
+    screens.displays = {{QSizeF(1440, 900), QSizeF(1440, 875), QPointF(0, 25)},
+                        {QSizeF(1920, 1080), QSizeF(1920, 1080), QPointF(1440, 0)}};
+    screens.cursor = QPointF(100, 100);
+    QCOMPARE(centeredPosition(QSize(1280, 800), screens), QPoint(80, 25 + 37));
+    // The pointer on the second display: centred there, whatever the size came from.
+    screens.cursor = QPointF(2000, 500);
+    QCOMPARE(centeredPosition(QSize(1280, 800), screens), QPoint(1440 + 320, 140));
+    // The pointer on no display: the primary one.
+    screens.cursor = QPointF(-500, -500);
+    QCOMPARE(centeredPosition(QSize(1280, 800), screens), QPoint(80, 62));
+    // Missing visible position and size fall back to (0, 0) and the full size.
+    screens.displays = {{QSizeF(1000, 700), std::nullopt, std::nullopt}};
+    QCOMPARE(centeredPosition(QSize(960, 604), screens), QPoint(20, 48));
+}
+
+void TestDesktopRules::deviceIdentity_data()
+{
+    QTest::addColumn<bool>("queryFails");
+    QTest::addColumn<QString>("guid");
+    QTest::addColumn<QString>("modelName");
+    QTest::addColumn<QString>("computerName");
+    QTest::addColumn<QString>("expectedModel");
+    QTest::addColumn<bool>("usesFallbackId");
+
+    QTest::newRow("everything there") << false << " GUID-1 " << " MacBookPro18,3 " << "kyaw-mac" << "MacBookPro18,3" << false;
+    QTest::newRow("empty model: computer name") << false << "G" << "" << " kyaw-mac " << "kyaw-mac" << false;
+    QTest::newRow("blank computer name") << false << "G" << "" << "   " << "Desktop device" << false;
+    QTest::newRow("blank guid: fallback id") << false << "   " << "M" << "c" << "M" << true;
+    QTest::newRow("query fails") << true << "" << "" << "" << "Linux device" << true;
+}
+
+void TestDesktopRules::deviceIdentity()
+{
+    QFETCH(bool, queryFails);
+    QFETCH(QString, guid);
+    QFETCH(QString, modelName);
+    QFETCH(QString, computerName);
+    QFETCH(QString, expectedModel);
+    QFETCH(bool, usesFallbackId);
+    MemoryPreferencesStore prefs;
+    FakeDevice device;
+    FakeRandom random;
+    device.details = queryFails ? std::nullopt
+                                : std::optional(platform::DeviceDetails{computerName, modelName, guid});
+    const DeviceIdentity id = await(DeviceIdentity::load(&prefs, &device, &random));
+    QCOMPARE(id.model, expectedModel);
+    QCOMPARE(id.platform, QStringLiteral("mac"));
+    if (usesFallbackId) {
+        QCOMPARE(id.id, prefs.values.value(DeviceIdentity::fallbackIdKey));
+        QCOMPARE(id.id.size(), 32);
+    } else {
+        QCOMPARE(id.id, guid.trimmed());
+        QVERIFY(prefs.values.isEmpty());
+    }
+}
+
+void TestDesktopRules::fallbackIdIsPersisted()
+{
+    MemoryPreferencesStore prefs;
+    FakeRandom random;
+    const QString first = await(DeviceIdentity::persistedFallbackId(&prefs, &random));
+    QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$")).match(first).hasMatch());
+    QVERIFY(first.startsWith(QStringLiteral("01"))); // byte 1 is written with its leading zero
+    const QString again = await(DeviceIdentity::persistedFallbackId(&prefs, &random));
+    QCOMPARE(again, first);
+    QCOMPARE(random.calls, 1);
+}
+
+void TestDesktopRules::linuxIdIsAppSpecific()
+{
+    const QByteArray machineId = "4c4c4544003357108052b4c04f384833";
+    const QString id = platform::QtDeviceInfo::appSpecificId(machineId);
+    QCOMPARE(id.size(), 32);
+    QVERIFY(!id.contains(QString::fromLatin1(machineId)));
+    QCOMPARE(platform::QtDeviceInfo::appSpecificId(machineId + "\n"), id); // stable
+    QVERIFY(platform::QtDeviceInfo::appSpecificId("other") != id);
+}
+
+void TestDesktopRules::appcast()
+{
+    const QByteArray feed = R"(<?xml version="1.0"?>
+<rss version="2.0" xmlns:sparkle="http://www.andymatuschak.org/xml-namespaces/sparkle"><channel>
+<item><title>Old</title><sparkle:version>0.9.0</sparkle:version><enclosure url="https://x/old.dmg"/></item>
+<item><title>New</title><enclosure url="https://x/new.dmg" sparkle:version="1.2.0"/></item>
+<item><title>Broken</title><sparkle:version>abc</sparkle:version><enclosure url="https://x/b.dmg"/></item>
+</channel></rss>)";
+    const auto offer = platform::QtAutoUpdater::newerOffer(feed, QStringLiteral("1.0.0"));
+    QVERIFY(offer);
+    QCOMPARE(offer->version, QStringLiteral("1.2.0"));
+    QCOMPARE(offer->downloadUrl, QUrl(QStringLiteral("https://x/new.dmg")));
+    QVERIFY(!platform::QtAutoUpdater::newerOffer(feed, QStringLiteral("1.2.0")));
+    QVERIFY(!platform::QtAutoUpdater::newerOffer("<rss><channel><item>", QStringLiteral("1.0.0")));
+    QVERIFY(!platform::QtAutoUpdater::newerOffer("not xml at all", QStringLiteral("1.0.0")));
+}
+
+QTEST_GUILESS_MAIN(TestDesktopRules)
+#include "tst_desktop_rules.moc"

@@ -1,0 +1,84 @@
+#pragma once
+
+// Drives the real app (real QML, real window under Xvfb) against the reference service in-process,
+// with test platform facilities. Later screens' tests reuse it: find items by objectName, wait for
+// conditions, save screenshots.
+
+#include "app/orvane_desktop_app.h"
+#include "fakes.h"
+#include "main.h"
+#include "reference_server.h"
+
+#include <QDir>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace orvane::test {
+
+class UiHarness
+{
+public:
+    UiHarness()
+        : platform_(&window)
+    {
+        reference::ServerOptions o;
+        o.accountPort = 0;
+        o.contentPort = 0;
+        o.dataDir = data_.path();
+        o.adminToken = "ui-admin";
+        server = std::make_unique<reference::ReferenceServer>(o);
+        QString error;
+        if (!server->start(&error))
+            qFatal("%s", qPrintable(error));
+    }
+    ~UiHarness()
+    {
+        window.setSource(QUrl());
+        root.reset();
+    }
+
+    void start()
+    {
+        root = startApp(platform_.platform, window, OrvaneEndpoints{server->accountBaseUrl(), server->contentBaseUrl()},
+                        server->contentBaseUrl());
+    }
+
+    QQuickItem *item(const QString &objectName) const
+    {
+        QQuickItem *top = window.rootObject();
+        if (!top)
+            return nullptr;
+        if (top->objectName() == objectName)
+            return top;
+        return top->findChild<QQuickItem *>(objectName);
+    }
+    bool shows(const QString &objectName) const
+    {
+        QQuickItem *i = item(objectName);
+        return i && i->isVisible();
+    }
+
+    // Saves the window's picture as <ORVANE_SCREENSHOT_DIR>/<name>.png when that folder is given.
+    void screenshot(const QString &name)
+    {
+        const QString dir = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        QDir().mkpath(dir);
+        window.grabWindow().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+
+    TestPlatform &platform() { return platform_; }
+
+    QQuickView window;
+    std::unique_ptr<reference::ReferenceServer> server;
+    std::unique_ptr<OrvaneDesktopApp> root;
+
+private:
+    QTemporaryDir data_;
+    TestPlatform platform_;
+};
+
+} // namespace orvane::test

@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QLoggingCategory>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -92,6 +93,9 @@ std::unique_ptr<OrvaneDesktopApp> startApp(platform::Platform &platform, QQuickV
     const QString whitelist = QString::fromLatin1(videoProtocolWhitelist);
     platform.video->registerPlayer({{QStringLiteral("avio.protocol_whitelist"), whitelist},
                                     {QStringLiteral("avformat.protocol_whitelist"), whitelist}});
+
+    // The app speaks English (United States) only; dates and numbers follow it whatever the system's locale.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
     QFont font(AppTheme::dark().fontFamily);
     font.setFamilies(AppTheme::dark().fontFamilies);

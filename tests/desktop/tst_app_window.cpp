@@ -14,6 +14,8 @@ class TestAppWindow : public QObject
 private Q_SLOTS:
     void startsSizedCentredAndSettlesAsGuest();
     void settlesSignedInWithAStoredSession();
+    void navigationAndDialogsCanBeAwaited();
+    void failedStartShowsTheBootError();
 };
 
 void TestAppWindow::startsSizedCentredAndSettlesAsGuest()
@@ -71,6 +73,53 @@ void TestAppWindow::settlesSignedInWithAStoredSession()
     // Signing out from the view returns to guest.
     QMetaObject::invokeMethod(ui.root->session(), "requestLogout");
     QTRY_COMPARE_WITH_TIMEOUT(ui.root->session()->stateName(), QStringLiteral("guest"), 5000);
+}
+
+void TestAppWindow::navigationAndDialogsCanBeAwaited()
+{
+    UiHarness ui;
+    ui.start();
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("homePlaceholder")), 10000);
+
+    std::optional<QVariant> popped;
+    QCoro::connect(ui.root->navigator()->push(QUrl::fromLocalFile(QStringLiteral(ORVANE_TEST_QML "/TestPage.qml")),
+                                              {{QStringLiteral("label"), QStringLiteral("pushed")}}),
+                   ui.root.get(), [&popped](const QVariant &result) { popped = result; });
+    QTRY_VERIFY(ui.shows(QStringLiteral("testPage")));
+    QCOMPARE(ui.item(QStringLiteral("testPage"))->property("label").toString(), QStringLiteral("pushed"));
+    QCOMPARE(ui.root->navigator()->depth(), 1);
+    QTest::qWait(50);
+    QVERIFY(!popped); // still open
+    ui.root->navigator()->pop(QStringLiteral("closed with this"));
+    QTRY_VERIFY(popped.has_value());
+    QCOMPARE(popped->toString(), QStringLiteral("closed with this"));
+    QCOMPARE(ui.root->navigator()->depth(), 0);
+    QTRY_VERIFY(ui.shows(QStringLiteral("homePlaceholder")));
+
+    std::optional<QVariant> answered;
+    QCoro::connect(ui.root->dialogs()->open(QUrl::fromLocalFile(QStringLiteral(ORVANE_TEST_QML "/TestDialog.qml")),
+                                            {{QStringLiteral("question"), QStringLiteral("Sure?")}}),
+                   ui.root.get(), [&answered](const QVariant &result) { answered = result; });
+    QTRY_VERIFY(ui.item(QStringLiteral("testDialog")));
+    QQuickItem *dialog = ui.item(QStringLiteral("testDialog"));
+    QVERIFY(dialog->property("opened").toBool());
+    QCOMPARE(dialog->property("question").toString(), QStringLiteral("Sure?"));
+    QMetaObject::invokeMethod(dialog, "answer", Q_ARG(QVariant, QVariant(true)));
+    QTRY_VERIFY(answered.has_value());
+    QCOMPARE(answered->toBool(), true);
+    QTRY_VERIFY(!ui.item(QStringLiteral("testDialog")));
+}
+
+void TestAppWindow::failedStartShowsTheBootError()
+{
+    UiHarness ui;
+    ui.platform().platform.preferences.reset(); // the preferences store cannot be had
+    ui.start();
+    QVERIFY(QTest::qWaitForWindowExposed(&ui.window));
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("bootError")), 5000);
+    QCOMPARE(ui.item(QStringLiteral("bootError"))->property("text").toString(), QStringLiteral("The preferences store is not available"));
+    QCOMPARE(ui.root->phaseName(), QStringLiteral("failed"));
+    ui.screenshot(QStringLiteral("05-boot-error"));
 }
 
 QTEST_MAIN(TestAppWindow)

@@ -8,6 +8,7 @@
 
 #include "await.h"
 #include "fakes.h"
+#include "reference_fixture.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -32,15 +33,7 @@ struct Rig
     {
         OrvaneEndpoints endpoints;
         if (serversUp) {
-            reference::ServerOptions o;
-            o.accountPort = 0;
-            o.contentPort = 0;
-            o.dataDir = data.path();
-            o.adminToken = "t";
-            server = std::make_unique<reference::ReferenceServer>(o);
-            QString error;
-            if (!server->start(&error))
-                qFatal("%s", qPrintable(error));
+            server = startReferenceServer(data.path(), "t");
             endpoints = {server->accountBaseUrl(), server->contentBaseUrl()};
         } else {
             QTcpServer probe; // a port nobody listens on

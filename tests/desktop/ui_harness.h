@@ -7,7 +7,7 @@
 #include "app/orvane_desktop_app.h"
 #include "fakes.h"
 #include "main.h"
-#include "reference_server.h"
+#include "reference_fixture.h"
 
 #include <QDir>
 #include <QQuickItem>
@@ -22,16 +22,8 @@ class UiHarness
 public:
     UiHarness()
         : platform_(&window)
+        , server(startReferenceServer(data_.path(), "ui-admin"))
     {
-        reference::ServerOptions o;
-        o.accountPort = 0;
-        o.contentPort = 0;
-        o.dataDir = data_.path();
-        o.adminToken = "ui-admin";
-        server = std::make_unique<reference::ReferenceServer>(o);
-        QString error;
-        if (!server->start(&error))
-            qFatal("%s", qPrintable(error));
     }
     ~UiHarness()
     {
@@ -72,13 +64,18 @@ public:
 
     TestPlatform &platform() { return platform_; }
 
-    QQuickView window;
-    std::unique_ptr<reference::ReferenceServer> server;
-    std::unique_ptr<OrvaneDesktopApp> root;
-
 private:
     QTemporaryDir data_;
+
+public:
+    QQuickView window;
+
+private:
     TestPlatform platform_;
+
+public:
+    std::unique_ptr<reference::ReferenceServer> server;
+    std::unique_ptr<OrvaneDesktopApp> root;
 };
 
 } // namespace orvane::test

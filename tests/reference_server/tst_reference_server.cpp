@@ -10,6 +10,7 @@
 
 #include "await.h"
 #include "memory_stores.h"
+#include "reference_fixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,17 +62,8 @@ struct Rig
     void restart()
     {
         server.reset();
-        ServerOptions o;
-        o.accountPort = 0;
-        o.contentPort = 0;
-        o.dataDir = data.path();
-        o.mediaDir = media.path();
-        o.adminToken = "test-admin-token";
-        o.clock = [this] { return QDateTime::currentDateTimeUtc().addDays(clockOffsetDays); };
-        server = std::make_unique<ReferenceServer>(o);
-        QString error;
-        if (!server->start(&error))
-            qFatal("reference server did not start: %s", qPrintable(error));
+        server = startReferenceServer(data.path(), "test-admin-token", media.path(),
+                                      [this] { return QDateTime::currentDateTimeUtc().addDays(clockOffsetDays); });
     }
 };
 

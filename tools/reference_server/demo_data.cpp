@@ -194,11 +194,42 @@ QJsonObject DemoData::config() const
     };
 }
 
+// The members every match and highlight share: league, teams and their logos.
+QJsonObject DemoData::fixture(int leagueIndex, const char *home, const char *away) const
+{
+    const LeagueInfo &l = leagues[leagueIndex];
+    const QString leagueLogo = url(QStringLiteral("/images/league/%1.svg").arg(QLatin1StringView(l.key)));
+    return QJsonObject{
+        {QStringLiteral("league"), QJsonObject{{QStringLiteral("_id"), QLatin1StringView(l.key)},
+                                               {QStringLiteral("logo"), leagueLogo},
+                                               {QStringLiteral("name"), QLatin1StringView(l.name)},
+                                               {QStringLiteral("sub_name"), QLatin1StringView(l.subName)},
+                                               {QStringLiteral("createdAt"), QLatin1StringView(createdAt)},
+                                               {QStringLiteral("updatedAt"), QLatin1StringView(createdAt)}}},
+        {QStringLiteral("league_name"), QLatin1StringView(l.name)},
+        {QStringLiteral("league_logo"), leagueLogo},
+        {QStringLiteral("home_team"), QLatin1StringView(home)},
+        {QStringLiteral("away_team"), QLatin1StringView(away)},
+        {QStringLiteral("home_logo"), url(QStringLiteral("/images/team/%1.svg").arg(slug(QLatin1StringView(home))))},
+        {QStringLiteral("away_logo"), url(QStringLiteral("/images/team/%1.svg").arg(slug(QLatin1StringView(away))))},
+    };
+}
+
+namespace {
+
+void setAll(QJsonObject &target, std::initializer_list<std::pair<QString, QJsonValue>> members)
+{
+    for (const auto &[key, value] : members)
+        target.insert(key, value);
+}
+
+} // namespace
+
 QJsonArray DemoData::allMatches(const QDateTime &now) const
 {
     // Kick-off times on whole minutes, relative to now.
     const QDateTime base = QDateTime::fromSecsSinceEpoch(now.toSecsSinceEpoch() / 60 * 60, Qt::UTC);
-    struct Spec
+    struct MatchPlan
     {
         const char *id;
         int league;
@@ -207,9 +238,9 @@ QJsonArray DemoData::allMatches(const QDateTime &now) const
         qint64 minutesFromNow;
         bool liveNow;
         const char *score;
-        const char *streamsKind; // "record", "main", "auto", "none"
+        const char *streamsKind; // "record", "main", "auto"
     };
-    const Spec specs[] = {
+    const MatchPlan plans[] = {
         {"m-live-1", 0, "Riverside FC", "Northgate Town", -30, true, "1 - 0", "record"},
         {"m-live-2", 1, "Harbour City", "Eastwood Rovers", -70, false, "2 - 2", "main"},
         {"m-soon-1", 0, "Kingsport United", "Westfield Athletic", 90, false, "", "auto"},
@@ -218,38 +249,23 @@ QJsonArray DemoData::allMatches(const QDateTime &now) const
         {"m-finished-1", 2, "Bago Falcons", "Hill Town FC", -5 * 60, false, "2 - 1", "main"},
     };
     QJsonArray out;
-    for (const Spec &s : specs) {
-        const LeagueInfo &l = leagues[s.league];
-        const QString leagueLogo = url(QStringLiteral("/images/league/%1.svg").arg(QLatin1StringView(l.key)));
-        QJsonObject m{
-            {QStringLiteral("league"), QJsonObject{{QStringLiteral("_id"), QLatin1StringView(l.key)},
-                                                   {QStringLiteral("logo"), leagueLogo},
-                                                   {QStringLiteral("name"), QLatin1StringView(l.name)},
-                                                   {QStringLiteral("sub_name"), QLatin1StringView(l.subName)},
-                                                   {QStringLiteral("createdAt"), QLatin1StringView(createdAt)},
-                                                   {QStringLiteral("updatedAt"), QLatin1StringView(createdAt)}}},
-            {QStringLiteral("league_name"), QLatin1StringView(l.name)},
-            {QStringLiteral("league_logo"), leagueLogo},
-            {QStringLiteral("home_team"), QLatin1StringView(s.home)},
-            {QStringLiteral("away_team"), QLatin1StringView(s.away)},
-            {QStringLiteral("home_logo"), url(QStringLiteral("/images/team/%1.svg").arg(slug(QLatin1StringView(s.home))))},
-            {QStringLiteral("away_logo"), url(QStringLiteral("/images/team/%1.svg").arg(slug(QLatin1StringView(s.away))))},
-            {QStringLiteral("live_now"), s.liveNow},
-            {QStringLiteral("is_highlight"), false},
-            {QStringLiteral("stadium"), QStringLiteral("%1 Stadium").arg(QLatin1StringView(s.home))},
-            {QStringLiteral("referee"), QStringLiteral("A. Referee")},
-            {QStringLiteral("h2h"), QString()},
-            {QStringLiteral("team_form"), QStringLiteral("WDLWW")},
-            {QStringLiteral("prediction"), QString()},
-            {QStringLiteral("time"), iso(base.addSecs(s.minutesFromNow * 60))},
-            {QStringLiteral("score"), QLatin1StringView(s.score)},
-            {QStringLiteral("total_link"), 3},
-            {QStringLiteral("id"), QLatin1StringView(s.id)},
-            {QStringLiteral("createdAt"), QLatin1StringView(createdAt)},
-            {QStringLiteral("updatedAt"), QLatin1StringView(createdAt)},
-            {QStringLiteral("__v"), 0},
-        };
-        const QString kind = QLatin1StringView(s.streamsKind);
+    for (const MatchPlan &p : plans) {
+        QJsonObject m = fixture(p.league, p.home, p.away);
+        setAll(m, {{QStringLiteral("live_now"), p.liveNow},
+                   {QStringLiteral("is_highlight"), false},
+                   {QStringLiteral("stadium"), QStringLiteral("%1 Stadium").arg(QLatin1StringView(p.home))},
+                   {QStringLiteral("referee"), QStringLiteral("A. Referee")},
+                   {QStringLiteral("h2h"), QString()},
+                   {QStringLiteral("team_form"), QStringLiteral("WDLWW")},
+                   {QStringLiteral("prediction"), QString()},
+                   {QStringLiteral("time"), iso(base.addSecs(p.minutesFromNow * 60))},
+                   {QStringLiteral("score"), QLatin1StringView(p.score)},
+                   {QStringLiteral("total_link"), 3},
+                   {QStringLiteral("id"), QLatin1StringView(p.id)},
+                   {QStringLiteral("createdAt"), QLatin1StringView(createdAt)},
+                   {QStringLiteral("updatedAt"), QLatin1StringView(createdAt)},
+                   {QStringLiteral("__v"), 0}});
+        const QString kind = QLatin1StringView(p.streamsKind);
         if (kind == QLatin1StringView("record")) {
             m.insert(QStringLiteral("streams"),
                      QJsonArray{link(QStringLiteral("live"), QStringLiteral("HD (headers in address)")),
@@ -283,9 +299,9 @@ QJsonArray DemoData::matches(const QString &tab, const QDate &day, const QDateTi
     return out;
 }
 
-QJsonArray DemoData::highlights(const QString &tab, const QDate &day, const QDateTime &now) const
+QJsonArray DemoData::highlights(const QString &tab, const QDate &, const QDateTime &now) const
 {
-    struct Spec
+    struct HighlightPlan
     {
         const char *id;
         int league;
@@ -293,32 +309,24 @@ QJsonArray DemoData::highlights(const QString &tab, const QDate &day, const QDat
         const char *away;
         const char *score;
     };
-    const Spec specs[] = {
+    const HighlightPlan plans[] = {
         {"h-1", 0, "Riverside FC", "Kingsport United", "3 - 1"},
         {"h-2", 1, "Harbour City", "Thanlwin United", "0 - 0"},
         {"h-3", 0, "Northgate Town", "Westfield Athletic", "1 - 2"},
     };
-    Q_UNUSED(day);
     QJsonArray out;
     int n = 0;
-    for (const Spec &s : specs) {
-        const LeagueInfo &l = leagues[s.league];
-        if (tab != QLatin1StringView("all") && tab != QLatin1StringView(l.key))
+    for (const HighlightPlan &p : plans) {
+        if (tab != QLatin1StringView("all") && tab != QLatin1StringView(leagues[p.league].key))
             continue;
-        const QString leagueLogo = url(QStringLiteral("/images/league/%1.svg").arg(QLatin1StringView(l.key)));
-        out.append(QJsonObject{
-            {QStringLiteral("league_name"), QLatin1StringView(l.name)},
-            {QStringLiteral("league_logo"), leagueLogo},
-            {QStringLiteral("home_team"), QLatin1StringView(s.home)},
-            {QStringLiteral("away_team"), QLatin1StringView(s.away)},
-            {QStringLiteral("home_logo"), url(QStringLiteral("/images/team/%1.svg").arg(slug(QLatin1StringView(s.home))))},
-            {QStringLiteral("away_logo"), url(QStringLiteral("/images/team/%1.svg").arg(slug(QLatin1StringView(s.away))))},
-            {QStringLiteral("live_now"), false},
-            {QStringLiteral("is_highlight"), true},
-            {QStringLiteral("time"), iso(now.addDays(-1).addSecs(-3600 * ++n))},
-            {QStringLiteral("score"), QLatin1StringView(s.score)},
-            {QStringLiteral("id"), QLatin1StringView(s.id)},
-        });
+        QJsonObject h = fixture(p.league, p.home, p.away);
+        h.remove(QStringLiteral("league"));
+        setAll(h, {{QStringLiteral("live_now"), false},
+                   {QStringLiteral("is_highlight"), true},
+                   {QStringLiteral("time"), iso(now.addDays(-1).addSecs(-3600 * ++n))},
+                   {QStringLiteral("score"), QLatin1StringView(p.score)},
+                   {QStringLiteral("id"), QLatin1StringView(p.id)}});
+        out.append(h);
     }
     return out;
 }

@@ -35,6 +35,7 @@ public:
 
 private:
     QJsonArray allMatches(const QDateTime &now) const;
+    QJsonObject fixture(int leagueIndex, const char *home, const char *away) const;
     QJsonObject link(const QString &kind, const QString &name) const;
     QString url(const QString &path) const { return base_ + path; }
 

@@ -1,0 +1,31 @@
+#pragma once
+
+// The reference service in-process on free ports of 127.0.0.1, for tests that talk to real servers.
+// Tests that include this link orvane_reference.
+
+#include "reference_server.h"
+
+#include <memory>
+
+namespace orvane::test {
+
+inline std::unique_ptr<reference::ReferenceServer> startReferenceServer(const QString &dataDir, const QByteArray &adminToken,
+                                                                        const QString &mediaDir = {},
+                                                                        std::function<QDateTime()> clock = {})
+{
+    reference::ServerOptions o;
+    o.accountPort = 0;
+    o.contentPort = 0;
+    o.dataDir = dataDir;
+    o.mediaDir = mediaDir;
+    o.adminToken = adminToken;
+    if (clock)
+        o.clock = std::move(clock);
+    auto server = std::make_unique<reference::ReferenceServer>(o);
+    QString error;
+    if (!server->start(&error))
+        qFatal("reference server did not start: %s", qPrintable(error));
+    return server;
+}
+
+} // namespace orvane::test

@@ -7,6 +7,11 @@ set(ORVANE_ACCESS_CODE "Qelto_NX_ARK" CACHE STRING "Value of the access-code hea
 set(ORVANE_UPDATE_HOST "http://127.0.0.1:47811" CACHE STRING "Host that serves the update feed")
 set(ORVANE_KEYCHAIN_SERVICE "Orvane" CACHE STRING "Service name under which the session tokens are kept in the OS credential store")
 
+set(ORVANE_VLC_DOWNLOAD_URL "https://www.videolan.org/vlc/" CACHE STRING "Download page of VLC")
+set(ORVANE_IINA_DOWNLOAD_URL "https://iina.io/" CACHE STRING "Download page of IINA")
+set(ORVANE_MPVNET_DOWNLOAD_URL "https://github.com/mpvnet-player/mpv.net/releases" CACHE STRING "Download page of mpvnet")
+set(ORVANE_MPV_DOWNLOAD_URL "https://mpv.io/installation/" CACHE STRING "Download page of mpv")
+
 foreach(setting ORVANE_ACCOUNT_BASE_URL ORVANE_CONTENT_BASE_URL ORVANE_UPDATE_HOST)
   string(REGEX REPLACE "/+$" "" ${setting} "${${setting}}")
 endforeach()

@@ -79,14 +79,22 @@ public:
     virtual bool open(const QUrl &url) = 0;
 };
 
+// What a program run to its end left behind.
+struct ProcessResult
+{
+    bool started = false;
+    int exitCode = -1;
+    QByteArray errorOutput;
+};
+
 class ProcessRunner
 {
 public:
     virtual ~ProcessRunner() = default;
     virtual bool fileExists(const QString &path) = 0;
     virtual bool directoryExists(const QString &path) = 0;
-    // Runs a program (argument list, no shell) and gives its exit code; -1 when it could not start.
-    virtual QCoro::Task<int> run(QString program, QStringList arguments) = 0;
+    // Runs a program (argument list, no shell) to its end.
+    virtual QCoro::Task<ProcessResult> run(QString program, QStringList arguments) = 0;
     // Starts a program that lives on its own (argument list, no shell).
     virtual bool startDetached(const QString &program, const QStringList &arguments) = 0;
     virtual QString applicationFilePath() const = 0;

@@ -125,17 +125,21 @@ bool QtUrlLauncher::open(const QUrl &url) { return url.isValid() && QDesktopServ
 bool QtProcessRunner::fileExists(const QString &path) { return QFileInfo(path).isFile(); }
 bool QtProcessRunner::directoryExists(const QString &path) { return QFileInfo(path).isDir(); }
 
-QCoro::Task<int> QtProcessRunner::run(QString program, QStringList arguments)
+QCoro::Task<ProcessResult> QtProcessRunner::run(QString program, QStringList arguments)
 {
     auto process = std::make_unique<QProcess>();
     process->setProgram(program);
     process->setArguments(arguments);
-    process->setProcessChannelMode(QProcess::MergedChannels);
-    co_await qCoro(process.get()).start();
-    if (process->state() == QProcess::NotRunning && process->error() == QProcess::FailedToStart)
-        co_return -1;
+    process->setStandardInputFile(QProcess::nullDevice());
+    ProcessResult result;
+    const bool started = co_await qCoro(process.get()).start();
+    if (!started)
+        co_return result;
+    result.started = true;
     co_await qCoro(process.get()).waitForFinished(-1);
-    co_return process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
+    result.exitCode = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
+    result.errorOutput = process->readAllStandardError();
+    co_return result;
 }
 
 bool QtProcessRunner::startDetached(const QString &program, const QStringList &arguments)

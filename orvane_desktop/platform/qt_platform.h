@@ -53,7 +53,7 @@ class QtProcessRunner final : public ProcessRunner
 public:
     bool fileExists(const QString &path) override;
     bool directoryExists(const QString &path) override;
-    QCoro::Task<int> run(QString program, QStringList arguments) override;
+    QCoro::Task<ProcessResult> run(QString program, QStringList arguments) override;
     bool startDetached(const QString &program, const QStringList &arguments) override;
     QString applicationFilePath() const override;
     void exitProcess(int code) override;

@@ -1,0 +1,280 @@
+#include "features/player/mpv/mpv_player.h"
+
+#include <QCoroSignal>
+#include <QLoggingCategory>
+#include <QMetaObject>
+
+#include <mpv/client.h>
+
+#include <clocale>
+#include <stdexcept>
+
+namespace orvane {
+
+Q_LOGGING_CATEGORY(lcMpv, "orvane.player.mpv", QtWarningMsg)
+
+namespace {
+
+enum Observed : uint64_t { pDuration = 1, pTimePos, pPause, pCache, pWidth, pHeight, pCacheTime, pIdle };
+
+// Keeps a node tree's strings alive while mpv copies it.
+struct NodeMap
+{
+    QList<QByteArray> keys, values;
+    QList<mpv_node> nodes;
+    QList<char *> keyPtrs;
+    mpv_node_list list{};
+    mpv_node node{};
+
+    void add(const QByteArray &k, const QByteArray &v)
+    {
+        keys << k;
+        values << v;
+    }
+    mpv_node *build(bool asArray)
+    {
+        nodes.clear();
+        keyPtrs.clear();
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            mpv_node n{};
+            n.format = MPV_FORMAT_STRING;
+            n.u.string = values[i].data();
+            nodes << n;
+            keyPtrs << keys[i].data();
+        }
+        list.num = int(nodes.size());
+        list.values = nodes.data();
+        list.keys = asArray ? nullptr : keyPtrs.data();
+        node.format = asArray ? MPV_FORMAT_NODE_ARRAY : MPV_FORMAT_NODE_MAP;
+        node.u.list = &list;
+        return &node;
+    }
+};
+
+} // namespace
+
+QStringList MpvPlayer::optionsFor(const HeaderMap &headers)
+{
+    QStringList out;
+    for (const auto &[name, value] : headers.entries()) {
+        if (name == QLatin1StringView("User-Agent"))
+            out << QStringLiteral("user-agent=") + value;
+        else if (name == QLatin1StringView("Referer"))
+            out << QStringLiteral("referrer=") + value;
+        else
+            out << QStringLiteral("http-header-fields=") + name + QStringLiteral(": ") + value;
+    }
+    return out;
+}
+
+MpvPlayer::MpvPlayer(QString address, HeaderMap headers, QList<std::pair<QString, QString>> engineOptions, QObject *parent)
+    : VideoPlayer(parent), address_(std::move(address)), headers_(withoutLineBreaks(headers))
+{
+    std::setlocale(LC_NUMERIC, "C"); // mpv parses numbers in the C locale
+    mpv_ = mpv_create();
+    if (!mpv_)
+        throw std::runtime_error("mpv could not be created");
+
+    const auto opt = [this](const char *name, const QByteArray &value) {
+        if (mpv_set_option_string(mpv_, name, value.constData()) < 0)
+            qCWarning(lcMpv) << "mpv refused option" << name;
+    };
+    opt("vo", qEnvironmentVariableIsSet("ORVANE_MPV_VO") ? qgetenv("ORVANE_MPV_VO") : QByteArray("libmpv"));
+    opt("audio-fallback-to-null", "yes");
+    opt("ytdl", "no");
+    opt("tls-verify", "yes");
+    opt("network-timeout", "10");
+    opt("hwdec", "auto-safe");
+    opt("pause", "yes"); // playback starts when asked
+    opt("idle", "yes");
+    opt("keep-open", "no");
+    opt("terminal", "no");
+    opt("msg-level", "all=warn");
+
+    // The engine's options ("avio.protocol_whitelist", "avformat.protocol_whitelist") go to ffmpeg's
+    // stream and demuxer layers; ffmpeg also reconnects dropped HTTP connections by itself.
+    NodeMap streamOptions, demuxerOptions;
+    streamOptions.add("reconnect", "1");
+    streamOptions.add("reconnect_streamed", "1");
+    streamOptions.add("reconnect_delay_max", "4");
+    for (const auto &[name, value] : engineOptions) {
+        if (name.startsWith(QLatin1StringView("avio.")))
+            streamOptions.add(name.mid(5).toUtf8(), value.toUtf8());
+        else if (name.startsWith(QLatin1StringView("avformat.")))
+            demuxerOptions.add(name.mid(9).toUtf8(), value.toUtf8());
+    }
+    mpv_set_option(mpv_, "stream-lavf-o", MPV_FORMAT_NODE, streamOptions.build(false));
+    if (!demuxerOptions.values.isEmpty())
+        mpv_set_option(mpv_, "demuxer-lavf-o", MPV_FORMAT_NODE, demuxerOptions.build(false));
+
+    // This stream's headers, set for this instance only.
+    NodeMap fields;
+    for (const auto &[name, value] : headers_.entries()) {
+        if (name == QLatin1StringView("User-Agent"))
+            opt("user-agent", value.toUtf8());
+        else if (name == QLatin1StringView("Referer"))
+            opt("referrer", value.toUtf8());
+        else
+            fields.add({}, (name + QStringLiteral(": ") + value).toUtf8());
+    }
+    if (!fields.values.isEmpty())
+        mpv_set_option(mpv_, "http-header-fields", MPV_FORMAT_NODE, fields.build(true));
+
+    if (mpv_initialize(mpv_) < 0)
+        throw std::runtime_error("mpv could not be initialised");
+
+    mpv_observe_property(mpv_, pDuration, "duration", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(mpv_, pTimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(mpv_, pPause, "pause", MPV_FORMAT_FLAG);
+    mpv_observe_property(mpv_, pCache, "paused-for-cache", MPV_FORMAT_FLAG);
+    mpv_observe_property(mpv_, pWidth, "width", MPV_FORMAT_INT64);
+    mpv_observe_property(mpv_, pHeight, "height", MPV_FORMAT_INT64);
+    mpv_observe_property(mpv_, pCacheTime, "demuxer-cache-time", MPV_FORMAT_DOUBLE);
+
+    // mpv wakes us on its own thread: hop to ours before touching anything.
+    mpv_set_wakeup_callback(
+        mpv_,
+        [](void *ctx) { QMetaObject::invokeMethod(static_cast<MpvPlayer *>(ctx), &MpvPlayer::drainEvents, Qt::QueuedConnection); },
+        this);
+}
+
+MpvPlayer::~MpvPlayer()
+{
+    if (mpv_) {
+        mpv_set_wakeup_callback(mpv_, nullptr, nullptr);
+        mpv_terminate_destroy(mpv_);
+    }
+}
+
+void MpvPlayer::setValue(const VideoValue &v)
+{
+    if (v == value_)
+        return;
+    value_ = v;
+    Q_EMIT valueChanged();
+}
+
+void MpvPlayer::drainEvents()
+{
+    while (mpv_) {
+        mpv_event *event = mpv_wait_event(mpv_, 0);
+        if (!event || event->event_id == MPV_EVENT_NONE)
+            break;
+        handleEvent(*event);
+    }
+}
+
+void MpvPlayer::handleEvent(const mpv_event &event)
+{
+    VideoValue v = value_;
+    switch (event.event_id) {
+    case MPV_EVENT_FILE_LOADED:
+        if (loading_) {
+            loading_ = false;
+            Q_EMIT loadFinished(true, QString());
+        }
+        return;
+    case MPV_EVENT_END_FILE: {
+        const auto *end = static_cast<const mpv_event_end_file *>(event.data);
+        QString error;
+        if (end->reason == MPV_END_FILE_REASON_ERROR)
+            error = QString::fromUtf8(mpv_error_string(end->error));
+        else if (end->reason == MPV_END_FILE_REASON_EOF && value_.duration.count() == 0 && !loading_)
+            error = QStringLiteral("the live stream ended"); // a live stream does not end by itself
+        else if (end->reason == MPV_END_FILE_REASON_EOF && loading_)
+            error = QStringLiteral("the stream ended before it started");
+        if (error.isEmpty()) {
+            v.playing = false;
+            setValue(v);
+            return;
+        }
+        if (loading_) {
+            loading_ = false;
+            Q_EMIT loadFinished(false, error);
+            return;
+        }
+        v.error = error;
+        setValue(v);
+        return;
+    }
+    case MPV_EVENT_PROPERTY_CHANGE: {
+        const auto *p = static_cast<const mpv_event_property *>(event.data);
+        const bool has = p->format != MPV_FORMAT_NONE && p->data;
+        switch (event.reply_userdata) {
+        case pDuration:
+            v.duration = std::chrono::milliseconds(has ? qint64(*static_cast<double *>(p->data) * 1000) : 0);
+            break;
+        case pTimePos:
+            v.position = std::chrono::milliseconds(has ? qint64(*static_cast<double *>(p->data) * 1000) : 0);
+            break;
+        case pPause:
+            v.playing = has && !*static_cast<int *>(p->data);
+            break;
+        case pCache:
+            v.buffering = has && *static_cast<int *>(p->data);
+            break;
+        case pWidth:
+            v.size.setWidth(has ? int(*static_cast<int64_t *>(p->data)) : 0);
+            break;
+        case pHeight:
+            v.size.setHeight(has ? int(*static_cast<int64_t *>(p->data)) : 0);
+            break;
+        case pCacheTime:
+            v.buffered.clear();
+            if (has)
+                v.buffered.append({std::chrono::milliseconds(0), std::chrono::milliseconds(qint64(*static_cast<double *>(p->data) * 1000))});
+            break;
+        default:
+            return;
+        }
+        setValue(v);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+QCoro::Task<> MpvPlayer::initialize()
+{
+    QPointer<MpvPlayer> guard(this);
+    loading_ = true;
+    const QByteArray url = address_.toUtf8();
+    const char *command[] = {"loadfile", url.constData(), nullptr};
+    if (mpv_command_async(mpv_, 0, command) < 0)
+        throw std::runtime_error("mpv refused the address");
+    const auto [ok, error] = co_await qCoro(this, &MpvPlayer::loadFinished);
+    if (!guard)
+        throw std::runtime_error("the player was closed");
+    if (!ok)
+        throw std::runtime_error(error.toStdString());
+    VideoValue v = value_;
+    v.initialized = true;
+    setValue(v);
+}
+
+void MpvPlayer::play()
+{
+    int no = 0;
+    mpv_set_property(mpv_, "pause", MPV_FORMAT_FLAG, &no);
+}
+
+void MpvPlayer::pause()
+{
+    int yes = 1;
+    mpv_set_property(mpv_, "pause", MPV_FORMAT_FLAG, &yes);
+}
+
+void MpvPlayer::seekTo(std::chrono::milliseconds position)
+{
+    const QByteArray seconds = QByteArray::number(double(position.count()) / 1000.0, 'f', 3);
+    const char *command[] = {"seek", seconds.constData(), "absolute", nullptr};
+    mpv_command_async(mpv_, 0, command);
+}
+
+std::unique_ptr<VideoPlayer> MpvPlayerFactory::create(const QString &address, const HeaderMap &headers)
+{
+    return std::make_unique<MpvPlayer>(address, headers, engineOptions_);
+}
+
+} // namespace orvane

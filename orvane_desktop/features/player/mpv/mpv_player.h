@@ -1,0 +1,58 @@
+#pragma once
+
+#include "features/player/mpv/video_player.h"
+
+#include <QPointer>
+
+struct mpv_handle;
+struct mpv_event;
+
+namespace orvane {
+
+// A player over libmpv. Every stream gets its own mpv instance with its own headers (user agent and
+// referrer through mpv's options, the rest as header fields), the engine's protocol white lists,
+// certificate checks, no youtube-dl, a short network time-out, and ffmpeg's reconnect options so a
+// dropped live connection is picked up again inside mpv before it counts as a failure. mpv's events
+// arrive on its own thread and are handled on the GUI thread.
+class MpvPlayer final : public VideoPlayer
+{
+    Q_OBJECT
+public:
+    MpvPlayer(QString address, HeaderMap headers, QList<std::pair<QString, QString>> engineOptions, QObject *parent = nullptr);
+    ~MpvPlayer() override;
+
+    QCoro::Task<> initialize() override;
+    void play() override;
+    void pause() override;
+    void seekTo(std::chrono::milliseconds position) override;
+    const VideoValue &value() const override { return value_; }
+
+    mpv_handle *handle() const { return mpv_; }
+    static QStringList optionsFor(const HeaderMap &headers); // "name=value" texts, for tests
+
+Q_SIGNALS:
+    void loadFinished(bool ok, const QString &error);
+
+private:
+    void drainEvents();
+    void handleEvent(const mpv_event &event);
+    void setValue(const VideoValue &v);
+
+    QString address_;
+    HeaderMap headers_;
+    mpv_handle *mpv_ = nullptr;
+    VideoValue value_;
+    bool loading_ = false;
+};
+
+class MpvPlayerFactory final : public VideoPlayerFactory
+{
+public:
+    explicit MpvPlayerFactory(QList<std::pair<QString, QString>> engineOptions) : engineOptions_(std::move(engineOptions)) {}
+    std::unique_ptr<VideoPlayer> create(const QString &address, const HeaderMap &headers) override;
+
+private:
+    QList<std::pair<QString, QString>> engineOptions_;
+};
+
+} // namespace orvane

@@ -1,0 +1,299 @@
+#include "features/player/desktop_player_page.h"
+
+#include "features/player/stream_headers.h"
+
+#include <QCoroSignal>
+#include <QCoroTimer>
+#include <QLoggingCategory>
+#include <QTimer>
+#include <QUrl>
+
+namespace orvane {
+
+Q_LOGGING_CATEGORY(lcPlayer, "orvane.player", QtWarningMsg)
+
+DesktopPlayerPage::DesktopPlayerPage(LinkModel link, QString title, bool live, VideoPlayerFactory *players,
+                                     platform::WindowManager *window, QObject *parent)
+    : QObject(parent), link_(std::move(link)), title_(std::move(title)), live_(live), players_(players), window_(window)
+{
+}
+
+DesktopPlayerPage::~DesktopPlayerPage()
+{
+    if (!closed_)
+        close();
+}
+
+QString DesktopPlayerPage::stateName() const
+{
+    if (failed_)
+        return QStringLiteral("failed");
+    if (retrying_)
+        return QStringLiteral("retrying");
+    if (ready_)
+        return QStringLiteral("ready");
+    return QStringLiteral("opening");
+}
+
+void DesktopPlayerPage::start()
+{
+    if (window_) {
+        windowConnections_ << connect(window_, &platform::WindowManager::enteredFullScreen, this, [this] { safeSetFullscreenState(true); });
+        windowConnections_ << connect(window_, &platform::WindowManager::leftFullScreen, this, [this] { safeSetFullscreenState(false); });
+    }
+    QCoro::connect(open(), this, [] {});
+}
+
+void DesktopPlayerPage::close()
+{
+    closed_ = true;
+    for (const auto &c : windowConnections_)
+        disconnect(c);
+    windowConnections_.clear();
+    const bool wasFullscreen = fullscreen_;
+    if (player_) {
+        player_->disconnect(this);
+        player_.reset();
+    }
+    if (wasFullscreen && window_)
+        window_->setFullScreen(false);
+}
+
+QString DesktopPlayerPage::describeUri(const QString &address)
+{
+    const QUrl url(address);
+    QString path = url.path();
+    QString ext;
+    if (path.startsWith(QLatin1Char('/')))
+        path = path.mid(1);
+    if (!path.isEmpty()) {
+        const QString last = path.split(QLatin1Char('/')).last();
+        const qsizetype dot = last.lastIndexOf(QLatin1Char('.'));
+        ext = dot < 0 ? last : last.mid(dot + 1);
+    }
+    return QStringLiteral("scheme=%1, host=%2, ext=%3").arg(url.scheme(), url.host(), ext);
+}
+
+QCoro::Task<> DesktopPlayerPage::open()
+{
+    if (closed_)
+        co_return;
+    QPointer<DesktopPlayerPage> guard(this);
+    failed_ = false;
+    retrying_ = false;
+    ready_ = false;
+    std::unique_ptr<VideoPlayer> previous = std::move(player_);
+    Q_EMIT changed();
+    if (previous) {
+        previous->disconnect(this);
+        previous.reset();
+    }
+
+    const StreamMediaSource source = streamMediaSourceFor(link_);
+    const QUrl url(source.url, QUrl::StrictMode);
+    if (source.url.isEmpty() || !url.isValid()) {
+        failed_ = true;
+        Q_EMIT changed();
+        co_return;
+    }
+
+    failureHandled_ = false;
+    const int attempt = ++attempt_;
+    try {
+        player_ = players_->create(source.url, source.headers);
+    } catch (const std::exception &e) {
+        qCDebug(lcPlayer).noquote() << "[player] initialize/play failed:" << e.what();
+        handleError(attempt);
+        co_return;
+    }
+    connect(player_.get(), &VideoPlayer::valueChanged, this, &DesktopPlayerPage::onValue);
+    Q_EMIT changed();
+    QStringList names;
+    for (const auto &entry : source.headers.entries())
+        names << entry.first;
+    qCDebug(lcPlayer).noquote() << QStringLiteral("[player] opening: ") + describeUri(source.url) + QStringLiteral(" headers=[") + names.join(QStringLiteral(", ")) + QLatin1Char(']');
+
+    VideoPlayer *player = player_.get();
+    QString failure;
+    try {
+        auto init = player->initialize();
+        co_await init;
+        if (!guard || closed_ || attempt != attempt_)
+            co_return;
+        qCDebug(lcPlayer).noquote() << QStringLiteral("[player] initialized: size=%1x%2 dur=%3ms")
+                                           .arg(player->value().size.width())
+                                           .arg(player->value().size.height())
+                                           .arg(player->value().duration.count());
+        player->play();
+        retrying_ = false;
+        ready_ = true;
+        Q_EMIT changed();
+        co_return;
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!guard)
+        co_return;
+    qCDebug(lcPlayer).noquote() << QStringLiteral("[player] initialize/play failed: ") + failure;
+    if (!closed_)
+        handleError(attempt);
+}
+
+void DesktopPlayerPage::onValue()
+{
+    if (!player_ || closed_)
+        return;
+    const VideoValue &v = player_->value();
+    if (v.error && !failureHandled_) {
+        qCDebug(lcPlayer).noquote() << QStringLiteral("[player] value error: ") + *v.error;
+        handleError(attempt_);
+        return;
+    }
+    if (v.initialized && !ready_ && !failed_ && !retrying_) {
+        ready_ = true;
+        Q_EMIT changed();
+    }
+}
+
+void DesktopPlayerPage::handleError(int attempt)
+{
+    // Once per attempt, and only for the current one.
+    if (closed_ || attempt != attempt_ || failureHandled_)
+        return;
+    failureHandled_ = true;
+    if (retryCount_ >= maximumRetries) {
+        retrying_ = false;
+        failed_ = true;
+        Q_EMIT changed();
+        return;
+    }
+    ++retryCount_;
+    retrying_ = true;
+    Q_EMIT changed();
+    QCoro::connect(autoRetry(), this, [] {});
+}
+
+QCoro::Task<> DesktopPlayerPage::autoRetry()
+{
+    QPointer<DesktopPlayerPage> guard(this);
+    if (retryCount_ > 1) {
+        QTimer wait;
+        wait.setSingleShot(true);
+        wait.start(retryDelay_);
+        co_await wait;
+    }
+    if (!guard || closed_)
+        co_return;
+    co_await open();
+}
+
+void DesktopPlayerPage::manualRetry()
+{
+    if (closed_)
+        return;
+    retryCount_ = 0;
+    QCoro::connect(open(), this, [] {});
+}
+
+void DesktopPlayerPage::togglePlay()
+{
+    if (!player_)
+        return;
+    if (player_->value().playing)
+        player_->pause();
+    else
+        player_->play();
+}
+
+void DesktopPlayerPage::seekBy(std::chrono::milliseconds delta)
+{
+    if (!player_)
+        return;
+    const VideoValue &v = player_->value();
+    std::chrono::milliseconds target = v.position + delta;
+    if (target.count() < 0)
+        target = std::chrono::milliseconds(0);
+    if (v.duration.count() > 0 && target > v.duration)
+        target = v.duration;
+    player_->seekTo(target);
+}
+
+void DesktopPlayerPage::skip(int seconds) { seekBy(std::chrono::seconds(seconds)); }
+
+bool DesktopPlayerPage::handleKey(int key, bool autoRepeat)
+{
+    if (autoRepeat)
+        return false;
+    if (key == Qt::Key_Escape) {
+        leave();
+        return true;
+    }
+    if (!player_)
+        return false;
+    switch (key) {
+    case Qt::Key_Space:
+    case Qt::Key_K:
+        togglePlay();
+        return true;
+    case Qt::Key_Left:
+    case Qt::Key_J:
+        seekBy(std::chrono::seconds(-10));
+        return true;
+    case Qt::Key_Right:
+    case Qt::Key_L:
+        seekBy(std::chrono::seconds(10));
+        return true;
+    case Qt::Key_F:
+        toggleFullscreen();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void DesktopPlayerPage::toggleFit()
+{
+    cover_ = !cover_;
+    Q_EMIT fitChanged();
+}
+
+void DesktopPlayerPage::safeSetFullscreenState(bool on)
+{
+    if (closed_ || fullscreen_ == on)
+        return;
+    fullscreen_ = on;
+    Q_EMIT fullscreenChanged();
+}
+
+void DesktopPlayerPage::toggleFullscreen()
+{
+    if (fullscreenChanging_ || closed_)
+        return;
+    fullscreenChanging_ = true;
+    QCoro::connect(setFullscreen(!fullscreen_), this, [] {});
+}
+
+QCoro::Task<> DesktopPlayerPage::setFullscreen(bool target)
+{
+    QPointer<DesktopPlayerPage> guard(this);
+    safeSetFullscreenState(target);
+    bool switched = false;
+    if (window_) {
+        window_->setFullScreen(target);
+        if (window_->isFullScreen() == target) {
+            switched = true;
+        } else {
+            auto signal = target ? &platform::WindowManager::enteredFullScreen : &platform::WindowManager::leftFullScreen;
+            const auto answered = co_await qCoro(window_.data(), signal, fullscreenTimeout_);
+            switched = answered.has_value();
+        }
+    }
+    if (!guard)
+        co_return;
+    if (!switched && !closed_ && window_)
+        safeSetFullscreenState(window_->isFullScreen());
+    if (!closed_)
+        fullscreenChanging_ = false;
+}
+
+} // namespace orvane

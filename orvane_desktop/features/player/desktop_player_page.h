@@ -1,0 +1,108 @@
+#pragma once
+
+#include "features/player/mpv/video_player.h"
+#include "models/link_model.h"
+#include "platform/platform.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+#include <chrono>
+#include <memory>
+
+namespace orvane {
+
+// The built-in player screen's controller: opens the link's stream with its headers, retries on its
+// own (the first retry at once, then every 2 seconds, the error card after the tenth), offers a manual
+// retry, and handles the keys, the fit mode and fullscreen. Late callbacks after close change nothing.
+class DesktopPlayerPage : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the stream dispatch")
+    Q_PROPERTY(QString stateName READ stateName NOTIFY changed)
+    Q_PROPERTY(int retryCount READ retryCount NOTIFY changed)
+    Q_PROPERTY(int maxRetries READ maxRetries CONSTANT)
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(bool live READ live CONSTANT)
+    Q_PROPERTY(QString fit READ fit NOTIFY fitChanged)
+    Q_PROPERTY(bool fullscreen READ fullscreen NOTIFY fullscreenChanged)
+    Q_PROPERTY(QObject *player READ playerObject NOTIFY changed)
+public:
+    static constexpr int maximumRetries = 10;
+
+    DesktopPlayerPage(LinkModel link, QString title, bool live, VideoPlayerFactory *players,
+                      platform::WindowManager *window, QObject *parent = nullptr);
+    ~DesktopPlayerPage() override;
+
+    // Opening: listens to the window and starts the first attempt.
+    void start();
+    // Closing: stops everything, disposes the player, returns the window from fullscreen.
+    void close();
+
+    Q_INVOKABLE void manualRetry();
+    // A key press; returns whether the screen used it. Repeats are ignored.
+    Q_INVOKABLE bool handleKey(int key, bool autoRepeat = false);
+    Q_INVOKABLE void toggleFullscreen();
+    Q_INVOKABLE void toggleFit();
+    Q_INVOKABLE void leave() { Q_EMIT leaveRequested(); }
+    Q_INVOKABLE void togglePlay();
+    Q_INVOKABLE void skip(int seconds);
+
+    QString stateName() const;
+    int retryCount() const { return retryCount_; }
+    int maxRetries() const { return maximumRetries; }
+    QString title() const { return title_; }
+    bool live() const { return live_; }
+    QString fit() const { return cover_ ? QStringLiteral("cover") : QStringLiteral("contain"); }
+    bool fullscreen() const { return fullscreen_; }
+    bool failed() const { return failed_; }
+    bool retrying() const { return retrying_; }
+    bool ready() const { return ready_; }
+    VideoPlayer *player() const { return player_.get(); }
+    QObject *playerObject() const { return player_.get(); }
+
+    // "scheme=…, host=…, ext=…" of an address, for the developer log.
+    static QString describeUri(const QString &address);
+
+    void setRetryDelay(std::chrono::milliseconds delay) { retryDelay_ = delay; }
+    void setFullscreenTimeout(std::chrono::milliseconds timeout) { fullscreenTimeout_ = timeout; }
+
+Q_SIGNALS:
+    void changed();
+    void fitChanged();
+    void fullscreenChanged();
+    void leaveRequested();
+
+private:
+    QCoro::Task<> open();
+    void onValue();
+    void handleError(int attempt);
+    QCoro::Task<> autoRetry();
+    QCoro::Task<> setFullscreen(bool target);
+    void safeSetFullscreenState(bool on);
+    void seekBy(std::chrono::milliseconds delta);
+
+    LinkModel link_;
+    QString title_;
+    bool live_;
+    VideoPlayerFactory *players_;
+    QPointer<platform::WindowManager> window_;
+    std::unique_ptr<VideoPlayer> player_;
+    bool cover_ = false;
+    bool fullscreen_ = false;
+    int retryCount_ = 0;
+    bool retrying_ = false;
+    bool failed_ = false;
+    bool ready_ = false;
+    bool fullscreenChanging_ = false;
+    bool closed_ = false;
+    bool failureHandled_ = false;
+    int attempt_ = 0;
+    std::chrono::milliseconds retryDelay_{2000};
+    std::chrono::milliseconds fullscreenTimeout_{1200};
+    QList<QMetaObject::Connection> windowConnections_;
+};
+
+} // namespace orvane

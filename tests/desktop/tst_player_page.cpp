@@ -1,0 +1,301 @@
+// The built-in player screen's rules with scripted players: unusable addresses, the retry sequence
+// and its counter, one retry per failed attempt, the manual retry, keys and seek limits, fullscreen
+// with its guard and time-out, and closing.
+
+#include "features/player/desktop_player_page.h"
+
+#include <QCoroTimer>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+using namespace orvane;
+using namespace std::chrono_literals;
+
+namespace {
+
+enum class Outcome { succeed, fail, failAndReport };
+
+class ScriptedPlayer final : public VideoPlayer
+{
+public:
+    Outcome outcome;
+    QList<std::chrono::milliseconds> seeks;
+    explicit ScriptedPlayer(Outcome o) : outcome(o) {}
+
+    QCoro::Task<> initialize() override
+    {
+        QTimer t;
+        t.setSingleShot(true);
+        t.start(1);
+        co_await t;
+        if (outcome == Outcome::failAndReport) {
+            v.error = QStringLiteral("HTTP error 404");
+            Q_EMIT valueChanged();
+        }
+        if (outcome != Outcome::succeed)
+            throw std::runtime_error("loading failed");
+        v.initialized = true;
+        Q_EMIT valueChanged();
+    }
+    void play() override { set([](VideoValue &x) { x.playing = true; }); }
+    void pause() override { set([](VideoValue &x) { x.playing = false; }); }
+    void seekTo(std::chrono::milliseconds p) override { seeks << p; }
+    const VideoValue &value() const override { return v; }
+    void set(const std::function<void(VideoValue &)> &change)
+    {
+        change(v);
+        Q_EMIT valueChanged();
+    }
+    VideoValue v;
+};
+
+class ScriptedFactory final : public VideoPlayerFactory
+{
+public:
+    std::function<Outcome(int)> script = [](int) { return Outcome::fail; };
+    QList<qint64> createdAt; // ms since the factory was made
+    QList<QString> addresses;
+    ScriptedPlayer *last = nullptr;
+    QElapsedTimer clock;
+    ScriptedFactory() { clock.start(); }
+
+    std::unique_ptr<VideoPlayer> create(const QString &address, const HeaderMap &) override
+    {
+        createdAt << clock.elapsed();
+        addresses << address;
+        auto p = std::make_unique<ScriptedPlayer>(script(int(createdAt.size()) - 1));
+        last = p.get();
+        return p;
+    }
+};
+
+class FakeWindow final : public platform::WindowManager
+{
+public:
+    bool obey = true;
+    bool full = false;
+    QList<bool> requests;
+    QCoro::Task<> ensureInitialized() override { co_return; }
+    void waitUntilReadyToShow() override {}
+    void setTitleBarStyle(platform::TitleBarStyle, bool) override {}
+    bool isFullScreen() const override { return full; }
+    bool isMaximized() const override { return false; }
+    bool isMinimized() const override { return false; }
+    void setFullScreen(bool on) override
+    {
+        requests << on;
+        if (!obey)
+            return;
+        QTimer::singleShot(20, this, [this, on] {
+            full = on;
+            Q_EMIT on ? enteredFullScreen() : leftFullScreen();
+        });
+    }
+    void unmaximize() override {}
+    void restore() override {}
+    void setSize(const QSize &) override {}
+    QSize size() const override { return {}; }
+    void setPosition(const QPoint &) override {}
+    QPoint position() const override { return {}; }
+    void setMinimumSize(const QSize &) override {}
+    void setTitle(const QString &) override {}
+    void show() override {}
+    void focus() override {}
+};
+
+LinkModel linkTo(const QString &url)
+{
+    LinkModel l;
+    l.url = url;
+    return l;
+}
+
+const QString stream = QStringLiteral("https://cdn.example/live/index.m3u8|Referer=https://r/");
+
+} // namespace
+
+class TestPlayerPage : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void unusableAddressShowsTheErrorCardAtOnce_data();
+    void unusableAddressShowsTheErrorCardAtOnce();
+    void retriesThenErrorCardThenManualRetry();
+    void oneRetryPerFailedAttempt();
+    void countContinuesAfterAPlayingAttempt();
+    void keysAndSeekLimits();
+    void fullscreen();
+    void describeUri();
+};
+
+void TestPlayerPage::unusableAddressShowsTheErrorCardAtOnce_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("only a header suffix") << QStringLiteral("|Referer=https://x/");
+    QTest::newRow("not a URI") << QStringLiteral("http://[::1");
+}
+
+void TestPlayerPage::unusableAddressShowsTheErrorCardAtOnce()
+{
+    QFETCH(QString, url);
+    ScriptedFactory players;
+    FakeWindow window;
+    DesktopPlayerPage page(linkTo(url), QStringLiteral("T"), true, &players, &window);
+    QSignalSpy left(&page, &DesktopPlayerPage::leaveRequested);
+    page.start();
+    QCOMPARE(page.stateName(), QStringLiteral("failed"));
+    QVERIFY(players.createdAt.isEmpty());
+    for (int key : {Qt::Key_Space, Qt::Key_K, Qt::Key_Left, Qt::Key_Right, Qt::Key_J, Qt::Key_L, Qt::Key_F})
+        QVERIFY(!page.handleKey(key));
+    QVERIFY(window.requests.isEmpty());
+    QVERIFY(page.handleKey(Qt::Key_Escape));
+    QCOMPARE(left.count(), 1);
+}
+
+void TestPlayerPage::retriesThenErrorCardThenManualRetry()
+{
+    ScriptedFactory players;
+    FakeWindow window;
+    DesktopPlayerPage page(linkTo(stream), QStringLiteral("T"), false, &players, &window);
+    page.setRetryDelay(60ms);
+    QList<int> countersShown;
+    connect(&page, &DesktopPlayerPage::changed, &page, [&] {
+        if (page.stateName() == QLatin1StringView("retrying") && (countersShown.isEmpty() || countersShown.last() != page.retryCount()))
+            countersShown << page.retryCount();
+    });
+    page.start();
+    QTRY_COMPARE_WITH_TIMEOUT(page.stateName(), QStringLiteral("failed"), 10000);
+    QCOMPARE(players.createdAt.size(), 11); // the first attempt and ten retries
+    QCOMPARE(countersShown, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    QCOMPARE(players.addresses.first(), QStringLiteral("https://cdn.example/live/index.m3u8"));
+    // The first retry follows at once; the others wait.
+    QVERIFY2(players.createdAt[1] - players.createdAt[0] < 50, qPrintable(QString::number(players.createdAt[1] - players.createdAt[0])));
+    for (int i = 2; i < 11; ++i)
+        QVERIFY(players.createdAt[i] - players.createdAt[i - 1] >= 55);
+
+    countersShown.clear();
+    page.manualRetry();
+    QTRY_VERIFY(!countersShown.isEmpty());
+    QCOMPARE(countersShown.first(), 1);
+    QVERIFY(page.handleKey(Qt::Key_Escape));
+}
+
+void TestPlayerPage::oneRetryPerFailedAttempt()
+{
+    ScriptedFactory players;
+    players.script = [](int i) { return i == 0 ? Outcome::failAndReport : Outcome::succeed; };
+    FakeWindow window;
+    DesktopPlayerPage page(linkTo(stream), QStringLiteral("T"), false, &players, &window);
+    page.start();
+    QTRY_COMPARE(page.stateName(), QStringLiteral("ready"));
+    QCOMPARE(page.retryCount(), 1);
+    QCOMPARE(players.createdAt.size(), 2);
+    QVERIFY(page.player()->value().playing);
+}
+
+void TestPlayerPage::countContinuesAfterAPlayingAttempt()
+{
+    ScriptedFactory players;
+    players.script = [](int i) { return i < 2 ? Outcome::fail : Outcome::succeed; };
+    FakeWindow window;
+    DesktopPlayerPage page(linkTo(stream), QStringLiteral("T"), false, &players, &window);
+    page.setRetryDelay(10ms);
+    page.start();
+    QTRY_COMPARE(page.stateName(), QStringLiteral("ready"));
+    QCOMPARE(page.retryCount(), 2);
+    players.last->set([](VideoValue &v) { v.error = QStringLiteral("connection lost"); });
+    QCOMPARE(page.stateName(), QStringLiteral("retrying"));
+    QCOMPARE(page.retryCount(), 3);
+    players.last->set([](VideoValue &v) { v.error = QStringLiteral("again"); }); // same attempt: ignored
+    QCOMPARE(page.retryCount(), 3);
+    QTRY_COMPARE(page.stateName(), QStringLiteral("ready"));
+}
+
+void TestPlayerPage::keysAndSeekLimits()
+{
+    ScriptedFactory players;
+    players.script = [](int) { return Outcome::succeed; };
+    FakeWindow window;
+    DesktopPlayerPage page(linkTo(stream), QStringLiteral("T"), false, &players, &window);
+    page.start();
+    QTRY_COMPARE(page.stateName(), QStringLiteral("ready"));
+    ScriptedPlayer *p = players.last;
+    p->set([](VideoValue &v) {
+        v.duration = 60s;
+        v.position = 4s;
+    });
+    QVERIFY(page.handleKey(Qt::Key_Left));
+    QCOMPARE(p->seeks.last(), 0ms);
+    p->set([](VideoValue &v) { v.position = 57s; });
+    QVERIFY(page.handleKey(Qt::Key_L));
+    QCOMPARE(p->seeks.last(), 60s);
+    QVERIFY(page.handleKey(Qt::Key_J));
+    QCOMPARE(p->seeks.last(), 47s);
+    p->set([](VideoValue &v) {
+        v.duration = 0ms;
+        v.position = 100s;
+    });
+    QVERIFY(page.handleKey(Qt::Key_Right));
+    QCOMPARE(p->seeks.last(), 110s);
+    QVERIFY(!page.handleKey(Qt::Key_Right, true)); // repeats are ignored
+    QCOMPARE(p->seeks.size(), 4);
+
+    QVERIFY(p->value().playing);
+    QVERIFY(page.handleKey(Qt::Key_Space));
+    QVERIFY(!p->value().playing);
+    QVERIFY(page.handleKey(Qt::Key_K));
+    QVERIFY(p->value().playing);
+    QVERIFY(!page.handleKey(Qt::Key_A));
+    QCOMPARE(page.fit(), QStringLiteral("contain"));
+    page.toggleFit();
+    QCOMPARE(page.fit(), QStringLiteral("cover"));
+}
+
+void TestPlayerPage::fullscreen()
+{
+    ScriptedFactory players;
+    players.script = [](int) { return Outcome::succeed; };
+    FakeWindow window;
+    {
+        DesktopPlayerPage page(linkTo(stream), QStringLiteral("T"), false, &players, &window);
+        page.start();
+        QTRY_COMPARE(page.stateName(), QStringLiteral("ready"));
+        QVERIFY(page.handleKey(Qt::Key_F));
+        QVERIFY(page.handleKey(Qt::Key_F)); // while the first change runs: ignored
+        QVERIFY(page.fullscreen());
+        QTRY_VERIFY(window.full);
+        QCOMPARE(window.requests, QList<bool>{true});
+        // A change made by the system is mirrored.
+        window.full = false;
+        Q_EMIT window.leftFullScreen();
+        QVERIFY(!page.fullscreen());
+        // A window that does not switch: after the time-out the window's answer counts.
+        window.obey = false;
+        page.setFullscreenTimeout(100ms);
+        page.toggleFullscreen();
+        QVERIFY(page.fullscreen());
+        QTRY_VERIFY(!page.fullscreen());
+        window.obey = true;
+        page.toggleFullscreen();
+        QTRY_VERIFY(window.full);
+        window.requests.clear();
+        page.close();
+    }
+    // Leaving while fullscreen returns the window to normal.
+    QCOMPARE(window.requests, QList<bool>{false});
+}
+
+void TestPlayerPage::describeUri()
+{
+    QCOMPARE(DesktopPlayerPage::describeUri(QStringLiteral("https://cdn.example/a/b/index.m3u8?t=1")),
+             QStringLiteral("scheme=https, host=cdn.example, ext=m3u8"));
+    QCOMPARE(DesktopPlayerPage::describeUri(QStringLiteral("rtmp://live.example/app/stream")),
+             QStringLiteral("scheme=rtmp, host=live.example, ext=stream"));
+    QCOMPARE(DesktopPlayerPage::describeUri(QStringLiteral("http://h.example")), QStringLiteral("scheme=http, host=h.example, ext="));
+}
+
+QTEST_GUILESS_MAIN(TestPlayerPage)
+#include "tst_player_page.moc"

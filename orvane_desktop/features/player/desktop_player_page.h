@@ -19,7 +19,7 @@ namespace orvane {
 class DesktopPlayerPage : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
+    QML_NAMED_ELEMENT(DesktopPlayerPageController)
     QML_UNCREATABLE("made by the stream dispatch")
     Q_PROPERTY(QString stateName READ stateName NOTIFY changed)
     Q_PROPERTY(int retryCount READ retryCount NOTIFY changed)
@@ -37,9 +37,9 @@ public:
     ~DesktopPlayerPage() override;
 
     // Opening: listens to the window and starts the first attempt.
-    void start();
+    Q_INVOKABLE void start();
     // Closing: stops everything, disposes the player, returns the window from fullscreen.
-    void close();
+    Q_INVOKABLE void close();
 
     Q_INVOKABLE void manualRetry();
     // A key press; returns whether the screen used it. Repeats are ignored.

@@ -74,12 +74,15 @@ MpvPlayer::MpvPlayer(QString address, HeaderMap headers, QList<std::pair<QString
     mpv_ = mpv_create();
     if (!mpv_)
         throw std::runtime_error("mpv could not be created");
+    core_ = std::make_shared<MpvCore>(mpv_);
 
     const auto opt = [this](const char *name, const QByteArray &value) {
         if (mpv_set_option_string(mpv_, name, value.constData()) < 0)
             qCWarning(lcMpv) << "mpv refused option" << name;
     };
-    opt("vo", qEnvironmentVariableIsSet("ORVANE_MPV_VO") ? qgetenv("ORVANE_MPV_VO") : QByteArray("libmpv"));
+    const QByteArray vo = qEnvironmentVariableIsSet("ORVANE_MPV_VO") ? qgetenv("ORVANE_MPV_VO") : QByteArray("libmpv");
+    needsView_ = vo == "libmpv";
+    opt("vo", vo);
     opt("audio-fallback-to-null", "yes");
     opt("ytdl", "no");
     opt("tls-verify", "yes");
@@ -138,11 +141,19 @@ MpvPlayer::MpvPlayer(QString address, HeaderMap headers, QList<std::pair<QString
         this);
 }
 
+MpvCore::~MpvCore()
+{
+    if (handle)
+        mpv_terminate_destroy(handle);
+}
+
 MpvPlayer::~MpvPlayer()
 {
     if (mpv_) {
         mpv_set_wakeup_callback(mpv_, nullptr, nullptr);
-        mpv_terminate_destroy(mpv_);
+        // Silence it now; the instance itself goes when its view has let go of it too.
+        const char *stop[] = {"stop", nullptr};
+        mpv_command(mpv_, stop);
     }
 }
 
@@ -235,9 +246,22 @@ void MpvPlayer::handleEvent(const mpv_event &event)
     }
 }
 
+void MpvPlayer::setViewReady()
+{
+    if (viewReady_)
+        return;
+    viewReady_ = true;
+    Q_EMIT viewReady();
+}
+
 QCoro::Task<> MpvPlayer::initialize()
 {
     QPointer<MpvPlayer> guard(this);
+    if (needsView_ && !viewReady_) {
+        co_await qCoro(this, &MpvPlayer::viewReady, std::chrono::milliseconds(3000));
+        if (!guard)
+            throw std::runtime_error("the player was closed");
+    }
     loading_ = true;
     const QByteArray url = address_.toUtf8();
     const char *command[] = {"loadfile", url.constData(), nullptr};

@@ -4,10 +4,24 @@
 
 #include <QPointer>
 
+#include <memory>
+
 struct mpv_handle;
 struct mpv_event;
 
 namespace orvane {
+
+// The mpv instance, shared by its player and the view that renders it: the view frees its render
+// context (on the render thread) before the instance may be destroyed, so the instance goes only when
+// both have let go of it.
+struct MpvCore
+{
+    explicit MpvCore(mpv_handle *h) : handle(h) {}
+    ~MpvCore();
+    MpvCore(const MpvCore &) = delete;
+    MpvCore &operator=(const MpvCore &) = delete;
+    mpv_handle *handle;
+};
 
 // A player over libmpv. Every stream gets its own mpv instance with its own headers (user agent and
 // referrer through mpv's options, the rest as header fields), the engine's protocol white lists,
@@ -28,10 +42,16 @@ public:
     const VideoValue &value() const override { return value_; }
 
     mpv_handle *handle() const { return mpv_; }
+    std::shared_ptr<MpvCore> core() const { return core_; }
     static QStringList optionsFor(const HeaderMap &headers); // "name=value" texts, for tests
+
+    // Called once a view has a render context for this instance: with mpv's own video output
+    // ("libmpv"), a stream must not start before, or mpv finds no output and gives up on it.
+    void setViewReady();
 
 Q_SIGNALS:
     void loadFinished(bool ok, const QString &error);
+    void viewReady();
 
 private:
     void drainEvents();
@@ -41,8 +61,11 @@ private:
     QString address_;
     HeaderMap headers_;
     mpv_handle *mpv_ = nullptr;
+    std::shared_ptr<MpvCore> core_;
     VideoValue value_;
     bool loading_ = false;
+    bool needsView_ = false;
+    bool viewReady_ = false;
 };
 
 class MpvPlayerFactory final : public VideoPlayerFactory

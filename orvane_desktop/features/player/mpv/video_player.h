@@ -31,8 +31,19 @@ struct VideoValue
 class VideoPlayer : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(bool initialized READ initialized NOTIFY valueChanged)
+    Q_PROPERTY(int videoWidth READ videoWidth NOTIFY valueChanged)
+    Q_PROPERTY(int videoHeight READ videoHeight NOTIFY valueChanged)
+    Q_PROPERTY(bool playing READ playing NOTIFY valueChanged)
+    Q_PROPERTY(bool buffering READ buffering NOTIFY valueChanged)
 public:
     using QObject::QObject;
+    bool initialized() const { return value().initialized; }
+    int videoWidth() const { return value().size.width(); }
+    int videoHeight() const { return value().size.height(); }
+    bool playing() const { return value().playing; }
+    bool buffering() const { return value().buffering; }
+
     // Opens the stream; throws std::runtime_error when it cannot be opened.
     virtual QCoro::Task<> initialize() = 0;
     virtual void play() = 0;

@@ -1,0 +1,178 @@
+import QtQuick
+import Orvane
+
+// The built-in player screen: the picture on black, and above it by state the error card, the
+// retrying overlay, the controls, or a spinner while opening. Esc and every back control leave.
+FocusScope {
+    id: screen
+    objectName: "playerPage"
+    required property DesktopPlayerPageController controller
+    required property Navigator navigator
+    focus: true
+
+    Component.onCompleted: {
+        forceActiveFocus()
+        controller.start()
+    }
+    Component.onDestruction: controller.close()
+    Keys.onPressed: (event) => {
+        if (screen.controller.handleKey(event.key, event.isAutoRepeat))
+            event.accepted = true
+    }
+    Connections {
+        target: screen.controller
+        function onLeaveRequested() { screen.navigator.pop() }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: "black"
+    }
+
+    // The picture, scaled into the screen to fit (letterboxed) or fill (cropped).
+    Item {
+        id: videoLayer
+        objectName: "fittedVideo"
+        anchors.fill: parent
+        clip: true
+        readonly property var player: screen.controller.player
+        readonly property real sourceW: player ? player.videoWidth : 0
+        readonly property real sourceH: player ? player.videoHeight : 0
+        readonly property bool showing: player !== null && player.initialized && sourceW > 0 && sourceH > 0
+        readonly property real scale: !showing ? 1
+            : screen.controller.fit === "cover" ? Math.max(width / sourceW, height / sourceH)
+                                                 : Math.min(width / sourceW, height / sourceH)
+        // Present whenever there is a player (its render context must exist before the stream
+        // starts); black until the picture's size is known.
+        MpvVideoItem {
+            id: video
+            objectName: "videoItem"
+            player: videoLayer.player
+            visible: videoLayer.player !== null
+            width: videoLayer.showing ? Math.round(videoLayer.sourceW * videoLayer.scale) : videoLayer.width
+            height: videoLayer.showing ? Math.round(videoLayer.sourceH * videoLayer.scale) : videoLayer.height
+            anchors.centerIn: parent
+        }
+    }
+
+    Loader {
+        anchors.fill: parent
+        sourceComponent: {
+            switch (screen.controller.stateName) {
+            case "failed": return errorCard
+            case "retrying": return retrying
+            case "ready": return controls
+            default: return opening
+            }
+        }
+    }
+
+    Component {
+        id: opening
+        Item {
+            Spinner { anchors.centerIn: parent }
+            PlayerBackPill { x: 20; y: 20; onClicked: screen.controller.leave() }
+        }
+    }
+
+    Component {
+        id: retrying
+        Item {
+            objectName: "retryingOverlay"
+            Rectangle {
+                anchors.centerIn: parent
+                width: column.implicitWidth + 48
+                height: column.implicitHeight + 40
+                radius: 16
+                color: "#CC0B1420"
+                Column {
+                    id: column
+                    anchors.centerIn: parent
+                    spacing: 12
+                    Spinner { anchors.horizontalCenter: parent.horizontalCenter }
+                    Text {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: "Stream ချိတ်နေသည်…"
+                        color: "white"
+                        font.pixelSize: 15
+                    }
+                    Text {
+                        objectName: "retryCounter"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: "ကြိုးစားမှု " + screen.controller.retryCount + " / " + screen.controller.maxRetries
+                        color: AppTheme.secondaryText
+                        font.pixelSize: 13
+                    }
+                }
+            }
+            PlayerBackPill { x: 20; y: 20; onClicked: screen.controller.leave() }
+        }
+    }
+
+    Component {
+        id: errorCard
+        Item {
+            Rectangle {
+                objectName: "playerErrorCard"
+                anchors.centerIn: parent
+                width: 400
+                height: card.implicitHeight + 56
+                radius: 18
+                color: AppTheme.surface
+                border.color: "#22FFFFFF"
+                Column {
+                    id: card
+                    anchors.centerIn: parent
+                    width: parent.width - 56
+                    spacing: 14
+                    Text {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: "signal_cellular_connected_no_internet_0_bar"
+                        font.family: AppTheme.iconFontFamily
+                        font.pixelSize: 44
+                        color: AppTheme.error
+                    }
+                    Text {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: "Stream ဖွင့်မရပါ"
+                        color: "white"
+                        font.pixelSize: 18
+                        font.bold: true
+                    }
+                    Text {
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        text: "ကွန်နက်ရှင် စစ်ဆေးပြီး\nအခြား server တစ်ခု ကြိုးစားကြည့်ပါ"
+                        color: AppTheme.secondaryText
+                        font.pixelSize: 13
+                        lineHeight: 1.3
+                    }
+                    Row {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        spacing: 12
+                        PlayerPillButton {
+                            objectName: "errorBackButton"
+                            icon: "arrow_back"
+                            label: "နောက်သို့"
+                            outlined: true
+                            onClicked: screen.controller.leave()
+                        }
+                        PlayerPillButton {
+                            objectName: "retryButton"
+                            icon: "refresh"
+                            label: "ထပ်ကြိုးစား"
+                            onClicked: screen.controller.manualRetry()
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: controls
+        PlayerControlsOverlay {
+            controller: screen.controller
+        }
+    }
+}

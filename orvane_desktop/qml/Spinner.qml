@@ -1,0 +1,18 @@
+import QtQuick
+import Orvane
+
+// A small turning ring.
+Image {
+    width: 30
+    height: 30
+    source: "qrc:/Orvane/assets/images/spinner_arc.png"
+    sourceSize: Qt.size(60, 60)
+    smooth: true
+    RotationAnimator on rotation {
+        from: 0
+        to: 360
+        duration: 1000
+        loops: Animation.Infinite
+        running: true
+    }
+}

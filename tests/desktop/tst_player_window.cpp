@@ -1,0 +1,141 @@
+// The built-in player screen in the real app window under Xvfb: libmpv renders a local HLS stream into
+// the page, the controls work from the keyboard, a dead address walks the retries to the error card,
+// and Esc leaves.
+
+#include "features/player/desktop_player_page.h"
+#include "features/player/mpv/mpv_player.h"
+#include "features/player/mpv/mpv_video_item.h"
+#include "ui_harness.h"
+
+#include "test_http_server.h"
+
+#include <QFile>
+#include <QJSEngine>
+#include <QProcess>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+using namespace orvane;
+using namespace orvane::test;
+
+class TestPlayerWindow : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void playsInTheWindow();
+    void deadAddressEndsOnTheErrorCard();
+
+private:
+    QCoro::Task<QVariant> openPage(UiHarness &ui, DesktopPlayerPage *page);
+    QTemporaryDir media_;
+};
+
+void TestPlayerWindow::initTestCase()
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    const int rc = QProcess::execute(QStringLiteral("ffmpeg"),
+                                     {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                                      QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc2=size=640x360:rate=25"),
+                                      QStringLiteral("-t"), QStringLiteral("30"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                                      QStringLiteral("-preset"), QStringLiteral("ultrafast"), QStringLiteral("-g"), QStringLiteral("50"),
+                                      QStringLiteral("-f"), QStringLiteral("hls"), QStringLiteral("-hls_time"), QStringLiteral("2"),
+                                      QStringLiteral("-hls_playlist_type"), QStringLiteral("vod"), media_.filePath(QStringLiteral("index.m3u8"))});
+    QCOMPARE(rc, 0);
+}
+
+QCoro::Task<QVariant> TestPlayerWindow::openPage(UiHarness &ui, DesktopPlayerPage *page)
+{
+    QJSEngine::setObjectOwnership(page, QJSEngine::CppOwnership);
+    co_return co_await ui.root->navigator()->push(QUrl(QStringLiteral("qrc:/Orvane/qml/DesktopPlayerPage.qml")),
+                                                  {{QStringLiteral("controller"), QVariant::fromValue(page)},
+                                                   {QStringLiteral("navigator"), QVariant::fromValue(ui.root->navigator())}});
+}
+
+void TestPlayerWindow::playsInTheWindow()
+{
+    TestHttpServer media;
+    QVERIFY(media.start());
+    const QString dir = media_.path();
+    media.setHandler([dir](const RecordedRequest &r) {
+        if (r.header("Referer") != "https://ref.example/")
+            return CannedReply{403, "forbidden", "text/plain", false};
+        QFile f(dir + r.path);
+        if (!f.open(QIODevice::ReadOnly))
+            return CannedReply{404, "missing", "text/plain", false};
+        return CannedReply{200, f.readAll(), r.path.endsWith(QLatin1StringView(".m3u8")) ? "application/vnd.apple.mpegurl" : "video/mp2t", false};
+    });
+
+    UiHarness ui;
+    ui.start();
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("homePlaceholder")), 10000);
+
+    LinkModel link;
+    link.url = media.baseUrl() + QStringLiteral("/index.m3u8|Referer=https%3A%2F%2Fref.example%2F");
+    MpvPlayerFactory players(ui.platform().platform.video->playerProperties());
+    DesktopPlayerPage page(link, QStringLiteral("Riverside FC vs Northgate Town"), false, &players,
+                           ui.platform().platform.windowManager.get());
+    bool closed = false;
+    QCoro::connect(openPage(ui, &page), &page, [&closed](const QVariant &) { closed = true; });
+
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("playerPage")), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(page.stateName(), QStringLiteral("ready"), 15000);
+    auto *video = qobject_cast<MpvVideoItem *>(ui.item(QStringLiteral("videoItem")));
+    QVERIFY(video);
+    QSignalSpy frames(video, &MpvVideoItem::frameReady);
+    QTRY_VERIFY_WITH_TIMEOUT(frames.count() > 5, 15000);
+    // Fitted: 640 x 360 into 1280 x 800 is 1280 x 720.
+    QCOMPARE(QSize(int(video->width()), int(video->height())), QSize(1280, 720));
+    QVERIFY(ui.shows(QStringLiteral("progressBar")));
+    QVERIFY(!ui.shows(QStringLiteral("liveBadge")));
+    QTest::qWait(600);
+    ui.screenshot(QStringLiteral("10-player-controls"));
+
+    // The picture is really there: the middle of the window is not black.
+    const QImage shot = ui.window.grabWindow();
+    const QColor middle = shot.pixelColor(shot.width() / 2, shot.height() / 2);
+    QVERIFY2(middle.lightness() > 10, qPrintable(middle.name()));
+
+    QVERIFY(page.player()->value().playing);
+    QTest::keyClick(&ui.window, Qt::Key_Space);
+    QTRY_VERIFY(!page.player()->value().playing);
+    QTest::keyClick(&ui.window, Qt::Key_F);
+    QTRY_VERIFY(page.fullscreen());
+    QTest::keyClick(&ui.window, Qt::Key_F);
+    QTRY_VERIFY(!page.fullscreen());
+
+    QTest::keyClick(&ui.window, Qt::Key_Escape);
+    QTRY_VERIFY(closed);
+    QTRY_VERIFY(ui.shows(QStringLiteral("homePlaceholder")));
+}
+
+void TestPlayerWindow::deadAddressEndsOnTheErrorCard()
+{
+    TestHttpServer dead;
+    QVERIFY(dead.start());
+    dead.answer(CannedReply::text(404, "gone"));
+    UiHarness ui;
+    ui.start();
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("homePlaceholder")), 10000);
+
+    LinkModel link;
+    link.url = dead.baseUrl() + QStringLiteral("/gone/index.m3u8");
+    MpvPlayerFactory players(ui.platform().platform.video->playerProperties());
+    DesktopPlayerPage page(link, QStringLiteral("Dead"), true, &players, ui.platform().platform.windowManager.get());
+    page.setRetryDelay(std::chrono::milliseconds(30));
+    bool closed = false;
+    QCoro::connect(openPage(ui, &page), &page, [&closed](const QVariant &) { closed = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("retryingOverlay")), 5000);
+    QTRY_VERIFY(ui.item(QStringLiteral("retryCounter")));
+    ui.screenshot(QStringLiteral("11-player-retrying"));
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("playerErrorCard")), 20000);
+    QCOMPARE(page.retryCount(), 10);
+    QCOMPARE(dead.requests().size(), 11);
+    ui.screenshot(QStringLiteral("12-player-error-card"));
+    QTest::keyClick(&ui.window, Qt::Key_Escape);
+    QTRY_VERIFY(closed);
+}
+
+QTEST_MAIN(TestPlayerWindow)
+#include "tst_player_window.moc"

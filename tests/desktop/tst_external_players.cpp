@@ -9,6 +9,8 @@
 #include "memory_stores.h"
 #include "test_http_server.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTest>
 
@@ -69,12 +71,22 @@ public:
     }
     bool startDetached(const QString &program, const QStringList &arguments) override
     {
-        if (::geteuid() == 0)
-            return real.startDetached(QStringLiteral("setpriv"),
-                                      QStringList{QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
-                                                  QStringLiteral("--clear-groups"), QStringLiteral("env"), QStringLiteral("HOME=/tmp"),
-                                                  program} + arguments);
-        return real.startDetached(program, arguments);
+        if (::geteuid() != 0)
+            return real.startDetached(program, arguments);
+        // "nobody" needs to read the display's authority file to open its window.
+        QStringList env{QStringLiteral("HOME=/tmp")};
+        const QString authority = qEnvironmentVariable("XAUTHORITY");
+        if (!authority.isEmpty()) {
+            const QString copy = QDir::temp().filePath(QStringLiteral("orvane-test-xauthority"));
+            QFile::remove(copy);
+            QFile::copy(authority, copy);
+            QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther | QFileDevice::ReadGroup);
+            env << QStringLiteral("XAUTHORITY=") + copy;
+        }
+        return real.startDetached(QStringLiteral("setpriv"),
+                                  QStringList{QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                                              QStringLiteral("--clear-groups"), QStringLiteral("env")}
+                                      + env + QStringList{program} + arguments);
     }
     QString applicationFilePath() const override { return {}; }
     void exitProcess(int) override {}

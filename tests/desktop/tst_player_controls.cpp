@@ -1,0 +1,138 @@
+// The player overlay's behaviour with a scripted player: when it hides, when clicks count, hover
+// throttling, the live layout, and the progress bar's redraw limits.
+
+#include "features/player/player_controls.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace orvane;
+using namespace std::chrono_literals;
+
+namespace {
+
+class StubPlayer final : public VideoPlayer
+{
+public:
+    QList<std::chrono::milliseconds> seeks;
+    QCoro::Task<> initialize() override { co_return; }
+    void play() override { change([](VideoValue &v) { v.playing = true; }); }
+    void pause() override { change([](VideoValue &v) { v.playing = false; }); }
+    void seekTo(std::chrono::milliseconds p) override { seeks << p; }
+    const VideoValue &value() const override { return v; }
+    void change(const std::function<void(VideoValue &)> &f)
+    {
+        f(v);
+        Q_EMIT valueChanged();
+    }
+    VideoValue v;
+};
+
+} // namespace
+
+class TestPlayerControls : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void pausedOnDemandKeepsTheOverlay();
+    void liveHidesEvenWhilePaused();
+    void clicksArmAfterHalfASecond();
+    void hoverShowsAndIsThrottled();
+    void progressRedrawsAtMostEvery200ms();
+    void timeTexts();
+};
+
+void TestPlayerControls::pausedOnDemandKeepsTheOverlay()
+{
+    StubPlayer p;
+    p.v.duration = 60s;
+    PlayerControls c;
+    c.setPlayer(&p);
+    QVERIFY(c.shown());
+    QVERIFY(!c.liveLayout());
+    QVERIFY(!c.hideTimerRunning()); // paused on demand: stays
+    p.play();
+    QVERIFY(c.hideTimerRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!c.shown(), 5000);
+    p.pause();
+    QVERIFY(!c.hideTimerRunning());
+}
+
+void TestPlayerControls::liveHidesEvenWhilePaused()
+{
+    StubPlayer p;
+    p.v.duration = 60s;
+    PlayerControls c;
+    c.setLive(true);
+    c.setPlayer(&p);
+    QVERIFY(c.liveLayout());
+    QVERIFY(c.hideTimerRunning());
+    // An on-demand stream whose duration is still unknown uses the live layout until it is known.
+    StubPlayer q;
+    PlayerControls d;
+    d.setPlayer(&q);
+    QVERIFY(d.liveLayout());
+    q.change([](VideoValue &v) { v.duration = 90s; });
+    QVERIFY(!d.liveLayout());
+}
+
+void TestPlayerControls::clicksArmAfterHalfASecond()
+{
+    StubPlayer p;
+    p.v.playing = true;
+    PlayerControls c;
+    c.setPlayer(&p);
+    c.onAreaTap();
+    QVERIFY(c.shown()); // not armed yet
+    QTRY_VERIFY(c.tapsArmed());
+    c.onAreaTap();
+    QVERIFY(!c.shown());
+    QVERIFY(!c.hideTimerRunning());
+    c.onAreaTap();
+    QVERIFY(c.shown());
+    QVERIFY(c.hideTimerRunning());
+}
+
+void TestPlayerControls::hoverShowsAndIsThrottled()
+{
+    StubPlayer p;
+    p.v.playing = true;
+    PlayerControls c;
+    c.setPlayer(&p);
+    QTRY_VERIFY_WITH_TIMEOUT(!c.shown(), 5000);
+    c.onHover();
+    QVERIFY(c.shown());
+    QVERIFY(c.hideTimerRunning());
+}
+
+void TestPlayerControls::progressRedrawsAtMostEvery200ms()
+{
+    StubPlayer p;
+    PlayerProgress progress;
+    progress.setPlayer(&p);
+    QSignalSpy redraws(&progress, &PlayerProgress::changed);
+    p.change([](VideoValue &v) { v.duration = 100s; }); // at once
+    QCOMPARE(redraws.count(), 1);
+    for (int i = 1; i <= 10; ++i)
+        p.change([i](VideoValue &v) { v.position = std::chrono::milliseconds(i * 10); });
+    QCOMPARE(redraws.count(), 1); // inside 200 ms: no position redraw
+    p.change([](VideoValue &v) { v.buffered = {{0ms, 5s}}; });
+    QCOMPARE(redraws.count(), 2); // the buffered end alone
+    QCOMPARE(progress.buffered(), 5000);
+    QCOMPARE(progress.position(), 0);
+    QTest::qWait(220);
+    p.change([](VideoValue &v) { v.position = 1500ms; });
+    QCOMPARE(progress.position(), 1500);
+    progress.seekTo(-5);
+    QCOMPARE(p.seeks.last(), 0ms);
+}
+
+void TestPlayerControls::timeTexts()
+{
+    QCOMPARE(PlayerProgress::timeText(0), QStringLiteral("00:00"));
+    QCOMPARE(PlayerProgress::timeText(65'000), QStringLiteral("01:05"));
+    QCOMPARE(PlayerProgress::timeText(3'725'000), QStringLiteral("1:02:05"));
+}
+
+QTEST_GUILESS_MAIN(TestPlayerControls)
+#include "tst_player_controls.moc"

@@ -124,6 +124,14 @@ public:
     virtual QList<std::pair<QString, QString>> playerProperties() const = 0;
 };
 
+// Keeps the screen saver and display sleep away while something plays.
+class ScreenSaverInhibitor
+{
+public:
+    virtual ~ScreenSaverInhibitor() = default;
+    virtual void setInhibited(bool inhibited, const QString &reason) = 0;
+};
+
 enum class TitleBarStyle { normal, hidden };
 
 // The main window, as the app drives it.
@@ -172,6 +180,7 @@ struct Platform
     std::unique_ptr<SecureRandom> random;
     std::unique_ptr<AutoUpdater> updater;
     std::unique_ptr<VideoBackend> video;
+    std::unique_ptr<ScreenSaverInhibitor> screenSaver;
 };
 
 } // namespace orvane::platform

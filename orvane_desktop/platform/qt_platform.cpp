@@ -3,6 +3,9 @@
 #include "session/secret_store.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusReply>
 #include <QCoroNetworkReply>
 #include <QCoroProcess>
 #include <QCursor>
@@ -220,6 +223,31 @@ QCoro::Task<> QtAutoUpdater::check()
         Q_EMIT updateAvailable(offer->version, offer->downloadUrl);
 }
 
+// ---- screen saver -----------------------------------------------------------------------------
+
+void DBusScreenSaverInhibitor::setInhibited(bool inhibited, const QString &reason)
+{
+#if defined(Q_OS_LINUX)
+    if (inhibited == cookie_.has_value())
+        return;
+    QDBusInterface saver(QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("/org/freedesktop/ScreenSaver"),
+                         QStringLiteral("org.freedesktop.ScreenSaver"), QDBusConnection::sessionBus());
+    if (!saver.isValid())
+        return; // no screen saver service: nothing to keep away
+    if (inhibited) {
+        const QDBusReply<uint> reply = saver.call(QStringLiteral("Inhibit"), QCoreApplication::applicationName(), reason);
+        if (reply.isValid())
+            cookie_ = reply.value();
+    } else {
+        saver.call(QStringLiteral("UnInhibit"), *cookie_);
+        cookie_.reset();
+    }
+#else
+    Q_UNUSED(inhibited);
+    Q_UNUSED(reason);
+#endif
+}
+
 // ---- window -----------------------------------------------------------------------------------
 
 QtWindowManager::QtWindowManager(QWindow *window, QObject *parent)
@@ -338,6 +366,7 @@ Platform createQtPlatform(QWindow *mainWindow)
     p.random = std::make_unique<QtSecureRandom>();
     p.updater = std::make_unique<QtAutoUpdater>(QCoreApplication::applicationVersion());
     p.video = std::make_unique<MpvVideoBackend>();
+    p.screenSaver = std::make_unique<DBusScreenSaverInhibitor>();
     return p;
 }
 

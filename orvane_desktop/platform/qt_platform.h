@@ -94,6 +94,18 @@ private:
     QList<std::pair<QString, QString>> properties_;
 };
 
+// The freedesktop screen saver service on Linux (org.freedesktop.ScreenSaver over the session bus);
+// elsewhere it does nothing.
+class DBusScreenSaverInhibitor final : public ScreenSaverInhibitor
+{
+public:
+    ~DBusScreenSaverInhibitor() override { setInhibited(false, {}); }
+    void setInhibited(bool inhibited, const QString &reason) override;
+
+private:
+    std::optional<uint> cookie_;
+};
+
 class QtWindowManager final : public WindowManager
 {
     Q_OBJECT

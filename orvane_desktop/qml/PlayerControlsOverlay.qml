@@ -96,6 +96,35 @@ Item {
                         icon: "forward_10"
                         onClicked: { overlay.controller.skip(10); state.restartHideTimer() }
                     }
+                    PlayerRoundButton {
+                        objectName: "muteButton"
+                        icon: overlay.controller.muted || overlay.controller.volume === 0 ? "volume_off"
+                            : overlay.controller.volume < 50 ? "volume_down" : "volume_up"
+                        onClicked: { overlay.controller.toggleMute(); state.restartHideTimer() }
+                    }
+                    Item {
+                        objectName: "volumeSlider"
+                        width: 96
+                        height: 44
+                        readonly property real level: overlay.controller.muted ? 0 : overlay.controller.volume / 100
+                        Rectangle { anchors.verticalCenter: parent.verticalCenter; width: parent.width; height: 4; radius: 2; color: "#40FFFFFF" }
+                        Rectangle { anchors.verticalCenter: parent.verticalCenter; width: parent.width * parent.level; height: 4; radius: 2; color: "white" }
+                        Rectangle {
+                            x: parent.width * parent.level - width / 2
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 12; height: 12; radius: 6; color: "white"
+                        }
+                        MouseArea {
+                            anchors.fill: parent
+                            preventStealing: true
+                            function setAt(x) {
+                                overlay.controller.setVolume(Math.round(Math.max(0, Math.min(1, x / width)) * 100))
+                                state.restartHideTimer()
+                            }
+                            onPressed: (mouse) => setAt(mouse.x)
+                            onPositionChanged: (mouse) => { if (pressed) setAt(mouse.x) }
+                        }
+                    }
                 }
                 Row {
                     anchors.right: parent.right

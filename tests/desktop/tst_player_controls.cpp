@@ -19,6 +19,10 @@ public:
     void play() override { change([](VideoValue &v) { v.playing = true; }); }
     void pause() override { change([](VideoValue &v) { v.playing = false; }); }
     void seekTo(std::chrono::milliseconds p) override { seeks << p; }
+    void setVolume(int p) override { volume = p; }
+    void setMuted(bool m) override { muted = m; }
+    int volume = -1;
+    bool muted = false;
     const VideoValue &value() const override { return v; }
     void change(const std::function<void(VideoValue &)> &f)
     {

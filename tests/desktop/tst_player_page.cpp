@@ -4,6 +4,8 @@
 
 #include "features/player/desktop_player_page.h"
 
+#include "memory_stores.h"
+
 #include <QCoroTimer>
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -42,6 +44,10 @@ public:
     void play() override { set([](VideoValue &x) { x.playing = true; }); }
     void pause() override { set([](VideoValue &x) { x.playing = false; }); }
     void seekTo(std::chrono::milliseconds p) override { seeks << p; }
+    void setVolume(int p) override { volume = p; }
+    void setMuted(bool m) override { muted = m; }
+    int volume = -1;
+    bool muted = false;
     const VideoValue &value() const override { return v; }
     void set(const std::function<void(VideoValue &)> &change)
     {
@@ -128,6 +134,7 @@ private Q_SLOTS:
     void keysAndSeekLimits();
     void fullscreen();
     void describeUri();
+    void volumeIsRememberedAndTheScreenSaverKeptAway();
 };
 
 void TestPlayerPage::unusableAddressShowsTheErrorCardAtOnce_data()
@@ -295,6 +302,50 @@ void TestPlayerPage::describeUri()
     QCOMPARE(DesktopPlayerPage::describeUri(QStringLiteral("rtmp://live.example/app/stream")),
              QStringLiteral("scheme=rtmp, host=live.example, ext=stream"));
     QCOMPARE(DesktopPlayerPage::describeUri(QStringLiteral("http://h.example")), QStringLiteral("scheme=http, host=h.example, ext="));
+}
+
+namespace {
+class FakeInhibitor final : public platform::ScreenSaverInhibitor
+{
+public:
+    QList<bool> calls;
+    void setInhibited(bool on, const QString &) override { calls << on; }
+};
+} // namespace
+
+void TestPlayerPage::volumeIsRememberedAndTheScreenSaverKeptAway()
+{
+    ScriptedFactory players;
+    players.script = [](int) { return Outcome::succeed; };
+    FakeWindow window;
+    orvane::test::MemoryPreferencesStore prefs;
+    prefs.values.insert(DesktopPlayerPage::volumeKey, QStringLiteral("40"));
+    FakeInhibitor saver;
+    {
+        DesktopPlayerPage page(linkTo(stream), QStringLiteral("T"), false, &players, &window, &prefs, &saver);
+        QCOMPARE(page.volume(), 40);
+        page.start();
+        QTRY_COMPARE(page.stateName(), QStringLiteral("ready"));
+        QCOMPARE(players.last->volume, 40);
+        QCOMPARE(saver.calls, QList<bool>{true}); // playing
+        QVERIFY(page.handleKey(Qt::Key_Up));
+        QCOMPARE(players.last->volume, 45);
+        for (int i = 0; i < 30; ++i)
+            page.handleKey(Qt::Key_Down);
+        QCOMPARE(page.volume(), 0);
+        QVERIFY(page.handleKey(Qt::Key_M));
+        QVERIFY(players.last->muted);
+        page.handleKey(Qt::Key_Space); // pause: the screen saver may come back
+        QCOMPARE(saver.calls, (QList<bool>{true, false}));
+        page.handleKey(Qt::Key_Space);
+    }
+    QCOMPARE(saver.calls.last(), false); // closing lets it go
+    QCOMPARE(prefs.values.value(DesktopPlayerPage::volumeKey), QStringLiteral("0"));
+    QCOMPARE(prefs.values.value(DesktopPlayerPage::mutedKey), QStringLiteral("true"));
+    // The next screen starts from there.
+    DesktopPlayerPage next(linkTo(stream), QStringLiteral("T"), false, &players, &window, &prefs, &saver);
+    QCOMPARE(next.volume(), 0);
+    QVERIFY(next.muted());
 }
 
 QTEST_GUILESS_MAIN(TestPlayerPage)

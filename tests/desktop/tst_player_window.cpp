@@ -75,7 +75,7 @@ void TestPlayerWindow::playsInTheWindow()
     link.url = media.baseUrl() + QStringLiteral("/index.m3u8|Referer=https%3A%2F%2Fref.example%2F");
     MpvPlayerFactory players(ui.platform().platform.video->playerProperties());
     DesktopPlayerPage page(link, QStringLiteral("Riverside FC vs Northgate Town"), false, &players,
-                           ui.platform().platform.windowManager.get());
+                           ui.platform().platform.windowManager.get(), ui.platform().prefs);
     bool closed = false;
     QCoro::connect(openPage(ui, &page), &page, [&closed](const QVariant &) { closed = true; });
 
@@ -98,6 +98,9 @@ void TestPlayerWindow::playsInTheWindow()
     QVERIFY2(middle.lightness() > 10, qPrintable(middle.name()));
 
     QVERIFY(page.player()->value().playing);
+    QTest::keyClick(&ui.window, Qt::Key_Down);
+    QCOMPARE(page.volume(), 95);
+    QCOMPARE(ui.platform().prefs->values.value(DesktopPlayerPage::volumeKey), QStringLiteral("95"));
     QTest::keyClick(&ui.window, Qt::Key_Space);
     QTRY_VERIFY(!page.player()->value().playing);
     QTest::keyClick(&ui.window, Qt::Key_F);
@@ -108,6 +111,7 @@ void TestPlayerWindow::playsInTheWindow()
     QTest::keyClick(&ui.window, Qt::Key_Escape);
     QTRY_VERIFY(closed);
     QTRY_VERIFY(ui.shows(QStringLiteral("homePlaceholder")));
+    QTRY_VERIFY(!ui.item(QStringLiteral("playerPage"))); // the page has gone before its controller
 }
 
 void TestPlayerWindow::deadAddressEndsOnTheErrorCard()
@@ -135,6 +139,7 @@ void TestPlayerWindow::deadAddressEndsOnTheErrorCard()
     ui.screenshot(QStringLiteral("12-player-error-card"));
     QTest::keyClick(&ui.window, Qt::Key_Escape);
     QTRY_VERIFY(closed);
+    QTRY_VERIFY(!ui.item(QStringLiteral("playerPage")));
 }
 
 QTEST_MAIN(TestPlayerWindow)

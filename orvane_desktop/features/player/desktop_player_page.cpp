@@ -8,14 +8,69 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace orvane {
 
 Q_LOGGING_CATEGORY(lcPlayer, "orvane.player", QtWarningMsg)
 
 DesktopPlayerPage::DesktopPlayerPage(LinkModel link, QString title, bool live, VideoPlayerFactory *players,
-                                     platform::WindowManager *window, QObject *parent)
-    : QObject(parent), link_(std::move(link)), title_(std::move(title)), live_(live), players_(players), window_(window)
+                                     platform::WindowManager *window, PreferencesStore *prefs,
+                                     platform::ScreenSaverInhibitor *screenSaver, QObject *parent)
+    : QObject(parent)
+    , link_(std::move(link))
+    , title_(std::move(title))
+    , live_(live)
+    , players_(players)
+    , window_(window)
+    , prefs_(prefs)
+    , screenSaver_(screenSaver)
 {
+    if (prefs_) {
+        bool ok = false;
+        const int stored = prefs_->getString(volumeKey).value_or(QString()).toInt(&ok);
+        if (ok)
+            volume_ = std::clamp(stored, 0, 100);
+        muted_ = prefs_->getString(mutedKey) == QStringLiteral("true");
+    }
+}
+
+void DesktopPlayerPage::inhibitScreenSaver(bool on)
+{
+    if (on == inhibiting_ || !screenSaver_)
+        return;
+    inhibiting_ = on;
+    screenSaver_->setInhibited(on, QStringLiteral("Playing a stream"));
+}
+
+void DesktopPlayerPage::setVolume(int percent)
+{
+    const int v = std::clamp(percent, 0, 100);
+    const bool unmute = muted_ && v > volume_;
+    if (v == volume_ && !unmute)
+        return;
+    volume_ = v;
+    if (unmute)
+        muted_ = false;
+    if (player_) {
+        player_->setVolume(volume_);
+        player_->setMuted(muted_);
+    }
+    if (prefs_) {
+        prefs_->setString(volumeKey, QString::number(volume_));
+        prefs_->setString(mutedKey, muted_ ? QStringLiteral("true") : QStringLiteral("false"));
+    }
+    Q_EMIT volumeChanged();
+}
+
+void DesktopPlayerPage::toggleMute()
+{
+    muted_ = !muted_;
+    if (player_)
+        player_->setMuted(muted_);
+    if (prefs_)
+        prefs_->setString(mutedKey, muted_ ? QStringLiteral("true") : QStringLiteral("false"));
+    Q_EMIT volumeChanged();
 }
 
 DesktopPlayerPage::~DesktopPlayerPage()
@@ -55,6 +110,7 @@ void DesktopPlayerPage::close()
         player_->disconnect(this);
         player_.reset();
     }
+    inhibitScreenSaver(false);
     if (wasFullscreen && window_)
         window_->setFullScreen(false);
 }
@@ -83,6 +139,7 @@ QCoro::Task<> DesktopPlayerPage::open()
     retrying_ = false;
     ready_ = false;
     std::unique_ptr<VideoPlayer> previous = std::move(player_);
+    inhibitScreenSaver(false);
     Q_EMIT changed();
     if (previous) {
         previous->disconnect(this);
@@ -107,6 +164,8 @@ QCoro::Task<> DesktopPlayerPage::open()
         co_return;
     }
     connect(player_.get(), &VideoPlayer::valueChanged, this, &DesktopPlayerPage::onValue);
+    player_->setVolume(volume_);
+    player_->setMuted(muted_);
     Q_EMIT changed();
     QStringList names;
     for (const auto &entry : source.headers.entries())
@@ -144,6 +203,7 @@ void DesktopPlayerPage::onValue()
     if (!player_ || closed_)
         return;
     const VideoValue &v = player_->value();
+    inhibitScreenSaver(v.playing && !v.error);
     if (v.error && !failureHandled_) {
         qCDebug(lcPlayer).noquote() << QStringLiteral("[player] value error: ") + *v.error;
         handleError(attempt_);
@@ -245,6 +305,16 @@ bool DesktopPlayerPage::handleKey(int key, bool autoRepeat)
         return true;
     case Qt::Key_F:
         toggleFullscreen();
+        return true;
+    // Beyond the screen's own keys: volume and mute.
+    case Qt::Key_Up:
+        setVolume(volume_ + 5);
+        return true;
+    case Qt::Key_Down:
+        setVolume(volume_ - 5);
+        return true;
+    case Qt::Key_M:
+        toggleMute();
         return true;
     default:
         return false;

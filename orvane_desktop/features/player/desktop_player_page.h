@@ -29,11 +29,18 @@ class DesktopPlayerPage : public QObject
     Q_PROPERTY(QString fit READ fit NOTIFY fitChanged)
     Q_PROPERTY(bool fullscreen READ fullscreen NOTIFY fullscreenChanged)
     Q_PROPERTY(QObject *player READ playerObject NOTIFY changed)
+    Q_PROPERTY(int volume READ volume NOTIFY volumeChanged)
+    Q_PROPERTY(bool muted READ muted NOTIFY volumeChanged)
 public:
     static constexpr int maximumRetries = 10;
 
     DesktopPlayerPage(LinkModel link, QString title, bool live, VideoPlayerFactory *players,
-                      platform::WindowManager *window, QObject *parent = nullptr);
+                      platform::WindowManager *window, PreferencesStore *prefs = nullptr,
+                      platform::ScreenSaverInhibitor *screenSaver = nullptr, QObject *parent = nullptr);
+
+    // The volume and mute remembered across runs.
+    static inline const QString volumeKey = QStringLiteral("player_volume");
+    static inline const QString mutedKey = QStringLiteral("player_muted");
     ~DesktopPlayerPage() override;
 
     // Opening: listens to the window and starts the first attempt.
@@ -49,6 +56,10 @@ public:
     Q_INVOKABLE void leave() { Q_EMIT leaveRequested(); }
     Q_INVOKABLE void togglePlay();
     Q_INVOKABLE void skip(int seconds);
+    Q_INVOKABLE void setVolume(int percent);
+    Q_INVOKABLE void toggleMute();
+    int volume() const { return volume_; }
+    bool muted() const { return muted_; }
 
     QString stateName() const;
     int retryCount() const { return retryCount_; }
@@ -74,6 +85,7 @@ Q_SIGNALS:
     void fitChanged();
     void fullscreenChanged();
     void leaveRequested();
+    void volumeChanged();
 
 private:
     QCoro::Task<> open();
@@ -89,6 +101,12 @@ private:
     bool live_;
     VideoPlayerFactory *players_;
     QPointer<platform::WindowManager> window_;
+    PreferencesStore *prefs_;
+    platform::ScreenSaverInhibitor *screenSaver_;
+    int volume_ = 100;
+    bool muted_ = false;
+    bool inhibiting_ = false;
+    void inhibitScreenSaver(bool on);
     std::unique_ptr<VideoPlayer> player_;
     bool cover_ = false;
     bool fullscreen_ = false;

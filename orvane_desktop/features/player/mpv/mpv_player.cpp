@@ -6,6 +6,7 @@
 
 #include <mpv/client.h>
 
+#include <algorithm>
 #include <clocale>
 #include <stdexcept>
 
@@ -294,6 +295,18 @@ void MpvPlayer::seekTo(std::chrono::milliseconds position)
     const QByteArray seconds = QByteArray::number(double(position.count()) / 1000.0, 'f', 3);
     const char *command[] = {"seek", seconds.constData(), "absolute", nullptr};
     mpv_command_async(mpv_, 0, command);
+}
+
+void MpvPlayer::setVolume(int percent)
+{
+    double volume = std::clamp(percent, 0, 100);
+    mpv_set_property(mpv_, "volume", MPV_FORMAT_DOUBLE, &volume);
+}
+
+void MpvPlayer::setMuted(bool muted)
+{
+    int flag = muted ? 1 : 0;
+    mpv_set_property(mpv_, "mute", MPV_FORMAT_FLAG, &flag);
 }
 
 std::unique_ptr<VideoPlayer> MpvPlayerFactory::create(const QString &address, const HeaderMap &headers)

@@ -39,6 +39,8 @@ public:
     void play() override;
     void pause() override;
     void seekTo(std::chrono::milliseconds position) override;
+    void setVolume(int percent) override;
+    void setMuted(bool muted) override;
     const VideoValue &value() const override { return value_; }
 
     mpv_handle *handle() const { return mpv_; }

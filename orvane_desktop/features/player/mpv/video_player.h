@@ -49,6 +49,9 @@ public:
     virtual void play() = 0;
     virtual void pause() = 0;
     virtual void seekTo(std::chrono::milliseconds position) = 0;
+    // Volume 0 to 100, and mute.
+    virtual void setVolume(int percent) = 0;
+    virtual void setMuted(bool muted) = 0;
     virtual const VideoValue &value() const = 0;
 
 Q_SIGNALS:

@@ -26,6 +26,7 @@ private Q_SLOTS:
     void initTestCase();
     void playsInTheWindow();
     void deadAddressEndsOnTheErrorCard();
+    void liveLayout();
 
 private:
     QCoro::Task<QVariant> openPage(UiHarness &ui, DesktopPlayerPage *page);
@@ -137,6 +138,37 @@ void TestPlayerWindow::deadAddressEndsOnTheErrorCard()
     QCOMPARE(page.retryCount(), 10);
     QCOMPARE(dead.requests().size(), 11);
     ui.screenshot(QStringLiteral("12-player-error-card"));
+    QTest::keyClick(&ui.window, Qt::Key_Escape);
+    QTRY_VERIFY(closed);
+    QTRY_VERIFY(!ui.item(QStringLiteral("playerPage")));
+}
+
+void TestPlayerWindow::liveLayout()
+{
+    TestHttpServer media;
+    QVERIFY(media.start());
+    const QString dir = media_.path();
+    media.setHandler([dir](const RecordedRequest &r) {
+        QFile f(dir + r.path);
+        if (!f.open(QIODevice::ReadOnly))
+            return CannedReply{404, "missing", "text/plain", false};
+        return CannedReply{200, f.readAll(), r.path.endsWith(QLatin1StringView(".m3u8")) ? "application/vnd.apple.mpegurl" : "video/mp2t", false};
+    });
+    UiHarness ui;
+    ui.start();
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("homePlaceholder")), 10000);
+    LinkModel link;
+    link.url = media.baseUrl() + QStringLiteral("/index.m3u8");
+    MpvPlayerFactory players(ui.platform().platform.video->playerProperties());
+    DesktopPlayerPage page(link, QStringLiteral("Orvane News"), true, &players, ui.platform().platform.windowManager.get());
+    bool closed = false;
+    QCoro::connect(openPage(ui, &page), &page, [&closed](const QVariant &) { closed = true; });
+    QTRY_COMPARE_WITH_TIMEOUT(page.stateName(), QStringLiteral("ready"), 15000);
+    QTRY_VERIFY(ui.shows(QStringLiteral("liveBadge")));
+    QVERIFY(!ui.shows(QStringLiteral("progressBar")));
+    QVERIFY(!ui.shows(QStringLiteral("replayButton")));
+    QVERIFY(!ui.shows(QStringLiteral("forwardButton")));
+    ui.screenshot(QStringLiteral("13-player-live"));
     QTest::keyClick(&ui.window, Qt::Key_Escape);
     QTRY_VERIFY(closed);
     QTRY_VERIFY(!ui.item(QStringLiteral("playerPage")));

@@ -1,0 +1,138 @@
+// Whole-process player benchmark, run by bench/player:
+//   bench_player first-frame URL     open the stream in the built-in player's view, exit at its first
+//                                    rendered frame
+//   bench_player play URL SECONDS    play for that long in the view, then exit (CPU is measured outside)
+//   bench_player cycles URL N        open and close the player N times, printing the resident memory
+// Headers come from ORVANE_BENCH_REFERER and ORVANE_BENCH_UA.
+
+#include "features/player/mpv/mpv_player.h"
+#include "features/player/mpv/mpv_video_item.h"
+#include "main.h"
+
+#include <QCoroTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QQuickWindow>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace orvane;
+
+namespace {
+
+long rssKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return 0;
+}
+
+HeaderMap headers()
+{
+    HeaderMap h;
+    if (qEnvironmentVariableIsSet("ORVANE_BENCH_REFERER"))
+        h.set(QStringLiteral("Referer"), qEnvironmentVariable("ORVANE_BENCH_REFERER"));
+    if (qEnvironmentVariableIsSet("ORVANE_BENCH_UA"))
+        h.set(QStringLiteral("User-Agent"), qEnvironmentVariable("ORVANE_BENCH_UA"));
+    return h;
+}
+
+QList<std::pair<QString, QString>> engine()
+{
+    const QString list = QString::fromLatin1(videoProtocolWhitelist);
+    return {{QStringLiteral("avio.protocol_whitelist"), list}, {QStringLiteral("avformat.protocol_whitelist"), list}};
+}
+
+struct Session
+{
+    std::unique_ptr<MpvPlayer> player;
+    MpvVideoItem *item = nullptr;
+};
+
+QCoro::Task<> open(QQuickView *view, Session *s, QString url)
+{
+    s->player = std::make_unique<MpvPlayer>(url, headers(), engine());
+    s->item = new MpvVideoItem(view->contentItem());
+    s->item->setSize(view->size());
+    s->item->setPlayer(s->player.get());
+    co_await s->player->initialize();
+    s->player->play();
+}
+
+void close(Session *s)
+{
+    delete s->item;
+    s->item = nullptr;
+    s->player.reset();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 3)
+        return 2;
+    const QString mode = args[1];
+    const QString url = args[2];
+    QQuickView view;
+    view.resize(1280, 720);
+    view.show();
+    auto *session = new Session;
+
+    if (mode == QLatin1StringView("first-frame") || mode == QLatin1StringView("play")) {
+        const int seconds = args.value(3).toInt();
+        QCoro::connect(open(&view, session, url), &app, [] {});
+        QObject::connect(&view, &QQuickWindow::sceneGraphError, &app, [] { QCoreApplication::exit(3); });
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &app, [&] {
+            if (!session->item)
+                return;
+            QObject::connect(session->item, &MpvVideoItem::frameReady, &app, [&, seconds] {
+                if (mode == QLatin1StringView("first-frame") && session->player && session->player->value().position.count() >= 0
+                    && session->player->value().initialized)
+                    QCoreApplication::exit(0);
+            });
+            poll.stop();
+        });
+        poll.start(1);
+        if (mode == QLatin1StringView("play"))
+            QTimer::singleShot(seconds * 1000, &app, [] { QCoreApplication::exit(0); });
+        const int rc = QGuiApplication::exec();
+        close(session);
+        return rc;
+    }
+
+    if (mode == QLatin1StringView("cycles")) {
+        const int n = args.value(3).toInt();
+        auto run = [&]() -> QCoro::Task<> {
+            for (int i = 0; i < n; ++i) {
+                co_await open(&view, session, url);
+                QTimer t;
+                t.setSingleShot(true);
+                t.start(1500);
+                co_await t;
+                close(session);
+                QTimer settle;
+                settle.setSingleShot(true);
+                settle.start(300);
+                co_await settle;
+                std::printf("cycle %d rss-kb %ld\n", i + 1, rssKb());
+                std::fflush(stdout);
+            }
+            QCoreApplication::exit(0);
+        };
+        QCoro::connect(run(), &app, [] {});
+        return QGuiApplication::exec();
+    }
+    return 2;
+}

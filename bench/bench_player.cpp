@@ -8,6 +8,7 @@
 #include "features/player/mpv/mpv_player.h"
 #include "features/player/mpv/mpv_video_item.h"
 #include "main.h"
+#include "platform/qt_platform.h"
 
 #include <QCoroTimer>
 #include <QFile>
@@ -77,6 +78,7 @@ void close(Session *s)
 
 int main(int argc, char **argv)
 {
+    platform::tuneProcessHeap(); // as the app does
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();

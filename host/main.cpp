@@ -14,6 +14,7 @@
 
 int main(int argc, char **argv)
 {
+    orvane::platform::tuneProcessHeap();
     QCoreApplication::setOrganizationName(QStringLiteral("Orvane"));
     QCoreApplication::setApplicationName(QStringLiteral("Orvane"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION));

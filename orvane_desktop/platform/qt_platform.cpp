@@ -29,6 +29,10 @@
 
 #include <memory>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace orvane::platform {
 
 Q_LOGGING_CATEGORY(lcPlatform, "orvane.platform", QtWarningMsg)
@@ -346,6 +350,13 @@ void QtWindowManager::focus()
         window_->raise();
         window_->requestActivate();
     }
+}
+
+void tuneProcessHeap()
+{
+#if defined(__GLIBC__)
+    mallopt(M_ARENA_MAX, 2);
+#endif
 }
 
 // ---- all of them ------------------------------------------------------------------------------

@@ -134,6 +134,11 @@ private:
     Qt::WindowStates lastState_;
 };
 
+// Process-wide heap setting, made once at start before any thread exists: every mpv instance runs a
+// dozen threads, and glibc gives each new thread a heap arena of its own that outlives it, so each
+// stream opened left tens of megabytes behind. Two arenas keep that bounded.
+void tuneProcessHeap();
+
 // The real facilities for a window (the host's main window).
 Platform createQtPlatform(QWindow *mainWindow);
 

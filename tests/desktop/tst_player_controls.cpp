@@ -3,6 +3,8 @@
 
 #include "features/player/player_controls.h"
 
+#include "scripted_player.h"
+
 #include <QSignalSpy>
 #include <QTest>
 
@@ -11,25 +13,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class StubPlayer final : public VideoPlayer
+class StubPlayer final : public orvane::test::ScriptedPlayerBase
 {
 public:
-    QList<std::chrono::milliseconds> seeks;
     QCoro::Task<> initialize() override { co_return; }
-    void play() override { change([](VideoValue &v) { v.playing = true; }); }
-    void pause() override { change([](VideoValue &v) { v.playing = false; }); }
-    void seekTo(std::chrono::milliseconds p) override { seeks << p; }
-    void setVolume(int p) override { volume = p; }
-    void setMuted(bool m) override { muted = m; }
-    int volume = -1;
-    bool muted = false;
-    const VideoValue &value() const override { return v; }
-    void change(const std::function<void(VideoValue &)> &f)
-    {
-        f(v);
-        Q_EMIT valueChanged();
-    }
-    VideoValue v;
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "features/player/desktop_player_page.h"
 
 #include "memory_stores.h"
+#include "scripted_player.h"
 
 #include <QCoroTimer>
 #include <QElapsedTimer>
@@ -19,11 +20,10 @@ namespace {
 
 enum class Outcome { succeed, fail, failAndReport };
 
-class ScriptedPlayer final : public VideoPlayer
+class ScriptedPlayer final : public orvane::test::ScriptedPlayerBase
 {
 public:
     Outcome outcome;
-    QList<std::chrono::milliseconds> seeks;
     explicit ScriptedPlayer(Outcome o) : outcome(o) {}
 
     QCoro::Task<> initialize() override
@@ -41,20 +41,7 @@ public:
         v.initialized = true;
         Q_EMIT valueChanged();
     }
-    void play() override { set([](VideoValue &x) { x.playing = true; }); }
-    void pause() override { set([](VideoValue &x) { x.playing = false; }); }
-    void seekTo(std::chrono::milliseconds p) override { seeks << p; }
-    void setVolume(int p) override { volume = p; }
-    void setMuted(bool m) override { muted = m; }
-    int volume = -1;
-    bool muted = false;
-    const VideoValue &value() const override { return v; }
-    void set(const std::function<void(VideoValue &)> &change)
-    {
-        change(v);
-        Q_EMIT valueChanged();
-    }
-    VideoValue v;
+    void set(const std::function<void(VideoValue &)> &f) { change(f); }
 };
 
 class ScriptedFactory final : public VideoPlayerFactory

@@ -19,6 +19,23 @@
 using namespace orvane;
 using namespace orvane::test;
 
+namespace {
+
+// Serves the test's HLS files; with `referer` set, a request without that Referer gets 403.
+void serveMedia(TestHttpServer &server, const QString &dir, const QByteArray &referer = {})
+{
+    server.setHandler([dir, referer](const RecordedRequest &r) {
+        if (!referer.isEmpty() && r.header("Referer") != referer)
+            return CannedReply{403, "forbidden", "text/plain", false};
+        QFile f(dir + r.path);
+        if (!f.open(QIODevice::ReadOnly))
+            return CannedReply{404, "missing", "text/plain", false};
+        return CannedReply{200, f.readAll(), r.path.endsWith(QLatin1StringView(".m3u8")) ? "application/vnd.apple.mpegurl" : "video/mp2t", false};
+    });
+}
+
+} // namespace
+
 class TestPlayerWindow : public QObject
 {
     Q_OBJECT
@@ -58,15 +75,7 @@ void TestPlayerWindow::playsInTheWindow()
 {
     TestHttpServer media;
     QVERIFY(media.start());
-    const QString dir = media_.path();
-    media.setHandler([dir](const RecordedRequest &r) {
-        if (r.header("Referer") != "https://ref.example/")
-            return CannedReply{403, "forbidden", "text/plain", false};
-        QFile f(dir + r.path);
-        if (!f.open(QIODevice::ReadOnly))
-            return CannedReply{404, "missing", "text/plain", false};
-        return CannedReply{200, f.readAll(), r.path.endsWith(QLatin1StringView(".m3u8")) ? "application/vnd.apple.mpegurl" : "video/mp2t", false};
-    });
+    serveMedia(media, media_.path(), "https://ref.example/");
 
     UiHarness ui;
     ui.start();
@@ -147,13 +156,7 @@ void TestPlayerWindow::liveLayout()
 {
     TestHttpServer media;
     QVERIFY(media.start());
-    const QString dir = media_.path();
-    media.setHandler([dir](const RecordedRequest &r) {
-        QFile f(dir + r.path);
-        if (!f.open(QIODevice::ReadOnly))
-            return CannedReply{404, "missing", "text/plain", false};
-        return CannedReply{200, f.readAll(), r.path.endsWith(QLatin1StringView(".m3u8")) ? "application/vnd.apple.mpegurl" : "video/mp2t", false};
-    });
+    serveMedia(media, media_.path());
     UiHarness ui;
     ui.start();
     QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("homePlaceholder")), 10000);

@@ -16,7 +16,7 @@ const ExternalPlayerInfo &externalPlayerInfo(ExternalPlayer player)
         {ExternalPlayer::iina, QStringLiteral("iina"), QStringLiteral("IINA"), QStringLiteral("IINA player"),
          QStringLiteral("assets/images/icon_iina.png"), build::iinaDownloadUrl()},
         {ExternalPlayer::mpvNet, QStringLiteral("mpvNet"), QStringLiteral("mpvnet"), QStringLiteral("mpvnet player"),
-         QStringLiteral("assets/images/icon_mpv.webp"), build::mpvNetDownloadUrl()},
+         QStringLiteral("assets/images/icon_mpv.png"), build::mpvNetDownloadUrl()},
         {ExternalPlayer::mpv, QStringLiteral("mpv"), QStringLiteral("mpv"), QStringLiteral("mpv player"),
          QStringLiteral("assets/images/icon_mpv.png"), build::mpvDownloadUrl()},
     };

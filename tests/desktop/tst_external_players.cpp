@@ -127,6 +127,9 @@ void TestExternalPlayers::storedChoice()
     QCOMPARE(externalPlayerInfo(ExternalPlayer::mpv).shortLabel, QStringLiteral("mpv"));
     QCOMPARE(externalPlayerInfo(ExternalPlayer::mpv).cardLabel, QStringLiteral("mpv player"));
     QCOMPARE(externalPlayerInfo(ExternalPlayer::iina).cardLabel, QStringLiteral("IINA player"));
+    for (ExternalPlayer p : {ExternalPlayer::builtIn, ExternalPlayer::vlc, ExternalPlayer::iina, ExternalPlayer::mpvNet, ExternalPlayer::mpv})
+        QVERIFY2(QFile::exists(QStringLiteral(":/Orvane/") + externalPlayerInfo(p).iconAsset), qPrintable(externalPlayerInfo(p).iconAsset));
+    QCOMPARE(ExternalPlayerPrefs::domainOf(externalPlayerInfo(ExternalPlayer::vlc).downloadUrl), QStringLiteral("videolan.org"));
 }
 
 void TestExternalPlayers::installedOnMacOS()

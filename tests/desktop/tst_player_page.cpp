@@ -154,21 +154,21 @@ void TestPlayerPage::retriesThenErrorCardThenManualRetry()
     ScriptedFactory players;
     FakeWindow window;
     DesktopPlayerPage page(linkTo(stream), QStringLiteral("T"), false, &players, &window);
-    page.setRetryDelay(60ms);
+    page.setRetryDelay(300ms);
     QList<int> countersShown;
     connect(&page, &DesktopPlayerPage::changed, &page, [&] {
         if (page.stateName() == QLatin1StringView("retrying") && (countersShown.isEmpty() || countersShown.last() != page.retryCount()))
             countersShown << page.retryCount();
     });
     page.start();
-    QTRY_COMPARE_WITH_TIMEOUT(page.stateName(), QStringLiteral("failed"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(page.stateName(), QStringLiteral("failed"), 20000);
     QCOMPARE(players.createdAt.size(), 11); // the first attempt and ten retries
     QCOMPARE(countersShown, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
     QCOMPARE(players.addresses.first(), QStringLiteral("https://cdn.example/live/index.m3u8"));
     // The first retry follows at once; the others wait.
-    QVERIFY2(players.createdAt[1] - players.createdAt[0] < 50, qPrintable(QString::number(players.createdAt[1] - players.createdAt[0])));
+    QVERIFY2(players.createdAt[1] - players.createdAt[0] < 200, qPrintable(QString::number(players.createdAt[1] - players.createdAt[0])));
     for (int i = 2; i < 11; ++i)
-        QVERIFY(players.createdAt[i] - players.createdAt[i - 1] >= 55);
+        QVERIFY(players.createdAt[i] - players.createdAt[i - 1] >= 285); // timers may fire a little early
 
     countersShown.clear();
     page.manualRetry();

@@ -180,7 +180,7 @@ std::optional<HttpResponse> AccountService::authenticate(const HttpRequest &r, S
     return HttpResponse::envelope(false, QStringLiteral("Invalid session. Please sign in again."), QJsonValue::Null, 401);
 }
 
-HttpResponse AccountService::deviceProfile(const HttpRequest &r)
+std::optional<HttpResponse> AccountService::signedInRequest(const HttpRequest &r, Store::Session *session)
 {
     HttpResponse error;
     const auto body = jsonBody(r, &error);
@@ -190,8 +190,13 @@ HttpResponse AccountService::deviceProfile(const HttpRequest &r)
     textMember(*body, "device_id", false, &error, &ok);
     if (!ok)
         return error;
+    return authenticate(r, session);
+}
+
+HttpResponse AccountService::deviceProfile(const HttpRequest &r)
+{
     Store::Session session;
-    if (auto refused = authenticate(r, &session))
+    if (auto refused = signedInRequest(r, &session))
         return *refused;
     const std::optional<Account> account = store_->accountById(session.accountId);
     if (!account)
@@ -202,16 +207,8 @@ HttpResponse AccountService::deviceProfile(const HttpRequest &r)
 
 HttpResponse AccountService::logout(const HttpRequest &r)
 {
-    HttpResponse error;
-    const auto body = jsonBody(r, &error);
-    if (!body)
-        return error;
-    bool ok = true;
-    textMember(*body, "device_id", false, &error, &ok);
-    if (!ok)
-        return error;
     Store::Session session;
-    if (auto refused = authenticate(r, &session))
+    if (auto refused = signedInRequest(r, &session))
         return *refused;
     // The session's own device signs out, whatever device id the body names.
     if (!store_->removeDevice(session.accountId, session.deviceId))

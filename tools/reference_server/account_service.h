@@ -29,6 +29,8 @@ private:
     // The signed-in session behind the request's bearer token. Without a token: an envelope with
     // status false; with an unknown, revoked or expired one: HTTP 401.
     std::optional<HttpResponse> authenticate(const HttpRequest &r, Store::Session *session);
+    // A body that is a JSON object with an optional text `device_id`, from a signed-in session.
+    std::optional<HttpResponse> signedInRequest(const HttpRequest &r, Store::Session *session);
 
     Store *store_;
     QByteArray accessCode_;

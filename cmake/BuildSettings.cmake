@@ -12,6 +12,11 @@ set(ORVANE_IINA_DOWNLOAD_URL "https://iina.io/" CACHE STRING "Download page of I
 set(ORVANE_MPVNET_DOWNLOAD_URL "https://github.com/mpvnet-player/mpv.net/releases" CACHE STRING "Download page of mpvnet")
 set(ORVANE_MPV_DOWNLOAD_URL "https://mpv.io/installation/" CACHE STRING "Download page of mpv")
 
-foreach(setting ORVANE_ACCOUNT_BASE_URL ORVANE_CONTENT_BASE_URL ORVANE_UPDATE_HOST)
+# YouTube's origins: the IFrame Player API's home and the privacy-enhanced embed origin. Tests point
+# them at a local stand-in.
+set(ORVANE_YOUTUBE_WEB_ORIGIN "https://www.youtube.com" CACHE STRING "YouTube's main web origin (IFrame Player API)")
+set(ORVANE_YOUTUBE_NOCOOKIE_ORIGIN "https://www.youtube-nocookie.com" CACHE STRING "YouTube's privacy-enhanced embed origin")
+
+foreach(setting ORVANE_ACCOUNT_BASE_URL ORVANE_CONTENT_BASE_URL ORVANE_UPDATE_HOST ORVANE_YOUTUBE_WEB_ORIGIN ORVANE_YOUTUBE_NOCOOKIE_ORIGIN)
   string(REGEX REPLACE "/+$" "" ${setting} "${${setting}}")
 endforeach()

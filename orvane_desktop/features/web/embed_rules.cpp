@@ -1,0 +1,84 @@
+#include "features/web/embed_rules.h"
+
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace orvane {
+
+namespace {
+
+std::optional<QUrl> parseWithHost(const QString &text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return std::nullopt;
+    return url;
+}
+
+} // namespace
+
+std::optional<QString> normalizeDesktopEmbedUrl(const std::optional<QString> &text)
+{
+    if (!text)
+        return std::nullopt;
+    const QString trimmed = text->trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    if (auto url = parseWithHost(trimmed)) {
+        url->setFragment(QString());
+        return url->toString(QUrl::FullyEncoded);
+    }
+    return trimmed;
+}
+
+std::optional<QString> inferDesktopEmbedInitialUrl(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    if (const auto url = parseWithHost(trimmed)) {
+        const QString scheme = url->scheme();
+        if (scheme == QLatin1StringView("http") || scheme == QLatin1StringView("https"))
+            return normalizeDesktopEmbedUrl(url->toString(QUrl::FullyEncoded));
+    }
+    static const QRegularExpression attribute(QStringLiteral(R"re((?:src|href)\s*=\s*["'](https?://[^"']+)["'])re"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    const auto match = attribute.match(trimmed);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return normalizeDesktopEmbedUrl(match.captured(1));
+}
+
+QString inferDesktopEmbedInitialHost(const QString &text)
+{
+    const auto initial = inferDesktopEmbedInitialUrl(text);
+    if (!initial)
+        return {};
+    return QUrl(*initial).host().toLower();
+}
+
+bool shouldBlockDesktopEmbedNavigation(const QString &initialHost, bool pageLoaded,
+                                       const std::optional<QString> &initialUrl, const EmbedNavigation &navigation)
+{
+    if (!navigation.isMainFrame)
+        return false;
+    const QString target = navigation.targetHost.value_or(QString());
+    const bool hostChanged = !initialHost.isEmpty() && !target.isEmpty() && initialHost.toLower() != target.toLower();
+    const auto from = normalizeDesktopEmbedUrl(initialUrl);
+    const auto to = normalizeDesktopEmbedUrl(navigation.targetUrl);
+    const bool addressChanged = from && to && *from != *to;
+    return hostChanged || addressChanged || (pageLoaded && navigation.isLinkActivation);
+}
+
+QSizeF desktopEmbedViewSize(const QSizeF &available)
+{
+    const qreal aw = std::max<qreal>(0, available.width());
+    const qreal ah = std::max<qreal>(0, available.height());
+    const qreal width = std::clamp<qreal>(ah * 16 / 9, 0, aw);
+    const qreal height = std::clamp<qreal>(width * 9 / 16, 0, ah);
+    return {width, height};
+}
+
+} // namespace orvane

@@ -1,0 +1,233 @@
+#include "features/web/web_view.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
+#include <QLoggingCategory>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineNavigationRequest>
+#include <QWebEngineNewWindowRequest>
+
+namespace orvane {
+
+Q_LOGGING_CATEGORY(lcWeb, "orvane.web", QtWarningMsg)
+
+namespace {
+constexpr auto bootstrapMarker = "orvane-referer";
+// Chromium's code for a load that was cut short by the next one: not an error of the page.
+constexpr int abortedLoad = -3;
+} // namespace
+
+struct WebViewBridge::Pending
+{
+    std::coroutine_handle<> waiting;
+    ScriptResult result;
+    bool done = false;
+};
+
+struct WebViewBridge::EvaluationAwaiter
+{
+    Pending *pending;
+    bool await_ready() const noexcept { return pending->done; }
+    void await_suspend(std::coroutine_handle<> handle) noexcept { pending->waiting = handle; }
+    void await_resume() const noexcept {}
+};
+
+WebViewBridge::WebViewBridge(QObject *parent)
+    : QObject(parent)
+{
+}
+
+WebViewBridge::~WebViewBridge()
+{
+    viewDestroyed();
+}
+
+void WebViewBridge::setClient(QObject *client)
+{
+    if (clientObject_ == client)
+        return;
+    clientObject_ = client;
+    client_ = dynamic_cast<WebViewClient *>(client);
+    if (client && !client_)
+        qCWarning(lcWeb) << "web view client does not take web view reports:" << client;
+    Q_EMIT clientChanged();
+}
+
+void WebViewBridge::viewCreated()
+{
+    alive_ = true;
+    if (client_ && clientObject_)
+        client_->webViewCreated(this);
+}
+
+void WebViewBridge::viewDestroyed()
+{
+    if (!alive_)
+        return;
+    alive_ = false;
+    if (client_ && clientObject_)
+        client_->webViewCreated(nullptr);
+    resumeAll();
+}
+
+void WebViewBridge::resumeAll()
+{
+    auto pending = std::move(pending_);
+    pending_.clear();
+    for (auto &[id, p] : pending) {
+        p->result = ScriptResult{false, false, {}, QStringLiteral("the web view went away")};
+        p->done = true;
+        if (p->waiting)
+            p->waiting.resume();
+    }
+}
+
+QUrl WebViewBridge::bootstrapBaseUrl(const QString &referer)
+{
+    QUrl base(referer);
+    base.setFragment(QString::fromLatin1(bootstrapMarker));
+    return base;
+}
+
+QString WebViewBridge::refererBootstrap(const QString &target)
+{
+    const QString quoted = QString::fromUtf8(QJsonDocument(QJsonArray{target}).toJson(QJsonDocument::Compact));
+    return QStringLiteral("<!DOCTYPE html><html><head><meta name=\"referrer\" content=\"unsafe-url\">"
+                          "<script>location.replace(%1[0]);</script></head>"
+                          "<body style=\"background:#000\"></body></html>")
+        .arg(quoted);
+}
+
+void WebViewBridge::loadUrl(const QString &url, const QString &referer)
+{
+    if (!alive_)
+        return;
+    const QUrl target(url);
+    if (referer.isEmpty() || !QUrl(referer).isValid() || QUrl(referer).scheme().isEmpty()) {
+        bootstrapUrl_.clear();
+        Q_EMIT loadUrlRequested(target);
+        return;
+    }
+    // Chromium drops a Referer set on a request by hand; a document at the referring address that
+    // moves itself to the target makes the first request carry it for real.
+    bootstrapUrl_ = bootstrapBaseUrl(referer);
+    Q_EMIT loadHtmlRequested(refererBootstrap(target.toString(QUrl::FullyEncoded)), bootstrapUrl_);
+}
+
+void WebViewBridge::loadHtml(const QString &html, const QString &baseUrl)
+{
+    if (!alive_)
+        return;
+    bootstrapUrl_.clear();
+    Q_EMIT loadHtmlRequested(html, QUrl(baseUrl));
+}
+
+QCoro::Task<ScriptResult> WebViewBridge::evaluate(QString source)
+{
+    if (!alive_)
+        co_return ScriptResult{false, false, {}, QStringLiteral("no web view")};
+    Pending pending;
+    const int id = ++nextId_;
+    pending_[id] = &pending;
+    Q_EMIT evaluateRequested(id, source);
+    // Nothing of `this` is touched after the wait: the view may have gone meanwhile.
+    co_await EvaluationAwaiter{&pending};
+    co_return pending.result;
+}
+
+void WebViewBridge::evaluateAndForget(const QString &source)
+{
+    if (alive_)
+        Q_EMIT evaluateRequested(0, source);
+}
+
+void WebViewBridge::evaluated(int id, const QVariant &result)
+{
+    const auto it = pending_.find(id);
+    if (it == pending_.end())
+        return;
+    Pending *p = it->second;
+    pending_.erase(it);
+    p->result = ScriptResult{true, false, result, {}};
+    p->done = true;
+    if (p->waiting)
+        p->waiting.resume();
+}
+
+bool WebViewBridge::isBootstrapEvent(const QUrl &url)
+{
+    if (bootstrapUrl_.isEmpty())
+        return false;
+    return url == bootstrapUrl_ || url.scheme() == QLatin1StringView("data") || url.isEmpty();
+}
+
+void WebViewBridge::handleLoading(const QWebEngineLoadingInfo &info)
+{
+    if (!client_ || !clientObject_)
+        return;
+    if (isBootstrapEvent(info.url()) && info.status() != QWebEngineLoadingInfo::LoadFailedStatus)
+        return;
+    const QString url = info.url().toString(QUrl::FullyEncoded);
+    switch (info.status()) {
+    case QWebEngineLoadingInfo::LoadStartedStatus:
+        bootstrapUrl_.clear();
+        client_->loadStarted(url);
+        break;
+    case QWebEngineLoadingInfo::LoadSucceededStatus:
+        client_->loadStopped(url);
+        break;
+    case QWebEngineLoadingInfo::LoadFailedStatus:
+        if (info.errorCode() == abortedLoad)
+            break;
+        bootstrapUrl_.clear();
+        // WebEngineView reports failures of the main frame only.
+        client_->receivedError(true, info.errorString());
+        break;
+    case QWebEngineLoadingInfo::LoadStoppedStatus:
+        break;
+    }
+}
+
+void WebViewBridge::handleProgress(int percent)
+{
+    if (!bootstrapUrl_.isEmpty() || !client_ || !clientObject_)
+        return;
+    client_->progressChanged(percent);
+}
+
+void WebViewBridge::handleNavigation(QWebEngineNavigationRequest *request)
+{
+    if (!request)
+        return;
+    // Typed navigations are the app's own loads (addresses and documents it asked for); a page
+    // cannot start one.
+    if (request->navigationType() == QWebEngineNavigationRequest::TypedNavigation || !client_ || !clientObject_) {
+        request->accept();
+        return;
+    }
+    const NavigationAction action{request->url().toString(QUrl::FullyEncoded), request->url().host(),
+                                  request->isMainFrame(),
+                                  request->navigationType() == QWebEngineNavigationRequest::LinkClickedNavigation};
+    if (client_->shouldOverrideUrlLoading(action))
+        request->accept();
+    else
+        request->reject();
+}
+
+void WebViewBridge::handleNewWindow(QWebEngineNewWindowRequest *request)
+{
+    if (!request)
+        return;
+    // Unanswered, the request opens nothing.
+    if (client_ && clientObject_)
+        client_->createWindow(request->requestedUrl().toString(QUrl::FullyEncoded));
+}
+
+void WebViewBridge::handleConsoleMessage(const QString &message)
+{
+    if (client_ && clientObject_)
+        client_->consoleMessage(message);
+}
+
+} // namespace orvane

@@ -1,0 +1,125 @@
+#pragma once
+
+// The web view as the screens see it: a controller to load content and run scripts, and a client
+// interface through which the view reports what happens. `WebViewBridge` implements the controller
+// over a QML WebEngineView; pages get no API into the app (console messages are read, nothing else).
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <coroutine>
+#include <map>
+#include <optional>
+
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineNavigationRequest>
+#include <QWebEngineNewWindowRequest>
+
+namespace orvane {
+
+struct ScriptResult
+{
+    bool ok = false;
+    // The platform cannot run scripts after load at all (user scripts still work).
+    bool unsupported = false;
+    QVariant value;
+    QString error;
+};
+
+class WebViewController
+{
+public:
+    virtual ~WebViewController() = default;
+    // Loads an address; a "Referer" header is sent with the first request.
+    virtual void loadUrl(const QString &url, const QString &referer) = 0;
+    // Loads markup as a document of the base URL's origin.
+    virtual void loadHtml(const QString &html, const QString &baseUrl) = 0;
+    // Runs a script in the page and gives its result; a failed run or a view that went away gives
+    // `ok` false.
+    virtual QCoro::Task<ScriptResult> evaluate(QString source) = 0;
+    virtual void evaluateAndForget(const QString &source) = 0;
+};
+
+struct NavigationAction
+{
+    QString url;
+    QString host;
+    bool isMainFrame = true;
+    bool isLinkActivation = false;
+};
+
+class WebViewClient
+{
+public:
+    virtual ~WebViewClient() = default;
+    virtual void webViewCreated(WebViewController *controller) = 0;
+    virtual void loadStarted(const QString &) {}
+    virtual void loadStopped(const QString &) {}
+    virtual void progressChanged(int) {}
+    virtual void receivedError(bool /*isMainFrame*/, const QString & /*description*/) {}
+    // True lets the navigation go ahead.
+    virtual bool shouldOverrideUrlLoading(const NavigationAction &) { return true; }
+    // True when the client opened the window itself (it never does).
+    virtual bool createWindow(const QString & /*url*/) { return false; }
+    virtual void consoleMessage(const QString &) {}
+};
+
+class WebViewBridge : public QObject, public WebViewController
+{
+    Q_OBJECT
+    QML_ELEMENT
+    // The screen's controller; it must implement WebViewClient.
+    Q_PROPERTY(QObject *client READ client WRITE setClient NOTIFY clientChanged)
+public:
+    explicit WebViewBridge(QObject *parent = nullptr);
+    ~WebViewBridge() override;
+
+    QObject *client() const { return clientObject_; }
+    void setClient(QObject *client);
+
+    void loadUrl(const QString &url, const QString &referer) override;
+    void loadHtml(const QString &html, const QString &baseUrl) override;
+    QCoro::Task<ScriptResult> evaluate(QString source) override;
+    void evaluateAndForget(const QString &source) override;
+
+    // Called by the view.
+    Q_INVOKABLE void viewCreated();
+    Q_INVOKABLE void viewDestroyed();
+    Q_INVOKABLE void handleLoading(const QWebEngineLoadingInfo &info);
+    Q_INVOKABLE void handleProgress(int percent);
+    Q_INVOKABLE void handleNavigation(QWebEngineNavigationRequest *request);
+    Q_INVOKABLE void handleNewWindow(QWebEngineNewWindowRequest *request);
+    Q_INVOKABLE void handleConsoleMessage(const QString &message);
+    Q_INVOKABLE void evaluated(int id, const QVariant &result);
+
+    // The tiny document that sends the wanted Referer: it lives at the referring address, asks for the
+    // full address as referrer, and replaces itself with the target.
+    static QString refererBootstrap(const QString &target);
+    // The referring address with the marker by which the bootstrap's own load events are recognised.
+    static QUrl bootstrapBaseUrl(const QString &referer);
+
+Q_SIGNALS:
+    void clientChanged();
+    // Asks the view to act.
+    void loadUrlRequested(const QUrl &url);
+    void loadHtmlRequested(const QString &html, const QUrl &baseUrl);
+    void evaluateRequested(int id, const QString &source);
+
+private:
+    struct Pending;
+    struct EvaluationAwaiter;
+    bool isBootstrapEvent(const QUrl &url);
+    void resumeAll();
+
+    QPointer<QObject> clientObject_;
+    WebViewClient *client_ = nullptr;
+    bool alive_ = false;
+    int nextId_ = 0;
+    std::map<int, Pending *> pending_;
+    QUrl bootstrapUrl_;
+};
+
+} // namespace orvane

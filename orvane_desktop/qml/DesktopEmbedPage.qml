@@ -1,0 +1,180 @@
+import QtQuick
+import Orvane
+
+// The embed screen: the stream's web page letterboxed to 16:9 on black, a thin overlay (back, title,
+// reload, fullscreen) shown on pointer activity, a spinner while loading, and an error card when the
+// page cannot be shown. Esc and Back stop every sound in the page before the screen closes.
+FocusScope {
+    id: screen
+    objectName: "embedPage"
+    required property DesktopEmbedPageController controller
+    required property Navigator navigator
+    // The web view is built once the page scripts are known, and then kept (hidden behind the error
+    // card) so that Retry has a view to load into.
+    property bool webBuilt: false
+    readonly property bool wantWeb: controller.ready && !controller.hasError
+    onWantWebChanged: if (wantWeb) webBuilt = true
+    focus: true
+
+    Component.onCompleted: {
+        forceActiveFocus()
+        controller.start()
+    }
+    Component.onDestruction: controller.close()
+    Keys.onPressed: (event) => {
+        if (screen.controller.handleKey(event.key, event.isAutoRepeat))
+            event.accepted = true
+    }
+    Connections {
+        target: screen.controller
+        function onLeaveRequested() { screen.navigator.pop() }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: "black"
+    }
+
+    Loader {
+        id: webLoader
+        objectName: "embedWebLoader"
+        active: screen.webBuilt
+        visible: !screen.controller.hasError
+        readonly property size box: screen.controller.viewSize(screen.width, screen.height)
+        width: box.width
+        height: box.height
+        anchors.centerIn: parent
+        sourceComponent: OrvaneWebView {
+            objectName: "embedWebView"
+            client: screen.controller
+            userAgent: screen.controller.userAgent
+            initialUserScripts: screen.controller.userScripts
+        }
+    }
+
+    Spinner {
+        objectName: "embedSpinner"
+        anchors.centerIn: parent
+        visible: screen.controller.loading && !screen.controller.hasError
+    }
+
+    // Pointer activity anywhere shows the controls; the events still reach the page.
+    Item {
+        anchors.fill: parent
+        visible: !screen.controller.hasError
+        HoverHandler { onPointChanged: screen.controller.show() }
+        PointHandler { onActiveChanged: if (active) screen.controller.show() }
+    }
+
+    Item {
+        id: overlay
+        objectName: "embedOverlay"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        height: 96
+        visible: !screen.controller.hasError && opacity > 0
+        opacity: screen.controller.controlsVisible ? 1 : 0
+        enabled: screen.controller.controlsVisible
+        Behavior on opacity { NumberAnimation { duration: 200 } }
+
+        Rectangle {
+            anchors.fill: parent
+            gradient: Gradient {
+                GradientStop { position: 0; color: "#B3000000" }
+                GradientStop { position: 1; color: "transparent" }
+            }
+        }
+        Row {
+            x: 16
+            y: 16
+            width: parent.width - 32
+            spacing: 12
+            EmbedOverlayButton {
+                objectName: "embedBackButton"
+                icon: "arrow_back"
+                label: "Back (Esc)"
+                onClicked: screen.controller.stopAndPop()
+            }
+            Text {
+                objectName: "embedTitle"
+                width: parent.width - 3 * 44 - 3 * parent.spacing
+                anchors.verticalCenter: parent.verticalCenter
+                text: screen.controller.title
+                color: "white"
+                font.pixelSize: 16
+                font.weight: Font.DemiBold
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+            EmbedOverlayButton {
+                objectName: "embedReloadButton"
+                icon: "refresh"
+                label: "Reload"
+                onClicked: screen.controller.reload()
+            }
+            EmbedOverlayButton {
+                objectName: "embedFullscreenButton"
+                icon: screen.controller.fullscreen ? "fullscreen_exit" : "fullscreen"
+                label: "Fullscreen"
+                onClicked: { screen.controller.toggleFullscreen(); screen.controller.show() }
+            }
+        }
+    }
+
+    Rectangle {
+        objectName: "embedErrorCard"
+        visible: screen.controller.hasError
+        anchors.centerIn: parent
+        width: 480
+        height: card.implicitHeight + 56
+        radius: 18
+        color: AppTheme.surface
+        border.color: "#22FFFFFF"
+        Column {
+            id: card
+            anchors.centerIn: parent
+            width: parent.width - 56
+            spacing: 14
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "warning_amber"
+                font.family: AppTheme.iconFontFamily
+                font.pixelSize: 44
+                color: AppTheme.error
+            }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "Failed to load"
+                color: "white"
+                font.pixelSize: 18
+                font.bold: true
+            }
+            Text {
+                objectName: "embedErrorMessage"
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: screen.controller.errorMessage
+                color: AppTheme.secondaryText
+                font.pixelSize: 13
+            }
+            Row {
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 12
+                PlayerPillButton {
+                    objectName: "embedRetryButton"
+                    icon: "refresh"
+                    label: "Retry"
+                    onClicked: screen.controller.retry()
+                }
+                PlayerPillButton {
+                    objectName: "embedErrorBackButton"
+                    icon: "arrow_back"
+                    label: "Back"
+                    outlined: true
+                    onClicked: screen.controller.stopAndPop()
+                }
+            }
+        }
+    }
+}

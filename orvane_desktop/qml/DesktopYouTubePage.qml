@@ -1,0 +1,201 @@
+import QtQuick
+import Orvane
+
+// The YouTube screen: the player letterboxed to 16:9 on black, covered by a spinner until it reports
+// ready; then the screen's own overlay (back and title at the top; skips, play/pause, fullscreen and
+// the progress bar at the bottom), which hides 4 seconds after activity while playing. No pointer
+// event reaches YouTube.
+FocusScope {
+    id: screen
+    objectName: "youtubePage"
+    required property DesktopYouTubePageController controller
+    required property Navigator navigator
+    focus: true
+
+    Component.onCompleted: {
+        controller.start()
+        Qt.callLater(() => { if (screen.visible) screen.forceActiveFocus() })
+    }
+    Component.onDestruction: controller.close()
+    Keys.onPressed: (event) => {
+        if (screen.controller.handleKey(event.key, event.isAutoRepeat))
+            event.accepted = true
+    }
+    Connections {
+        target: screen.controller
+        function onLeaveRequested() { screen.navigator.pop() }
+        function onFocusRequested() { screen.forceActiveFocus() }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: "black"
+    }
+
+    YoutubePlayerView {
+        id: player
+        objectName: "youtubePlayerView"
+        readonly property bool wide: screen.width * 9 > screen.height * 16
+        width: wide ? screen.height * 16 / 9 : screen.width
+        height: width * 9 / 16
+        anchors.centerIn: parent
+        videoId: screen.controller.videoId
+        webOrigin: screen.controller.webOrigin
+    }
+    Connections {
+        target: player.state
+        function onReady(duration, current) { screen.controller.onReady(duration, current) }
+        function onPlay(duration, current) { screen.controller.onPlay(duration, current) }
+        function onPause(duration, current) { screen.controller.onPause(duration, current) }
+        function onFinish(duration, current) { screen.controller.onFinish(duration, current) }
+        function onTimeUpdate(duration, current) { screen.controller.onTimeUpdate(duration, current) }
+        function onWebViewReady(webController) { screen.controller.loadNocookiePlayer(webController) }
+        function onLoadStop(webController, address) { screen.controller.disableIframePointer() }
+    }
+
+    Rectangle {
+        objectName: "youtubeCover"
+        anchors.fill: parent
+        color: "black"
+        visible: !screen.controller.ready
+        Spinner { anchors.centerIn: parent }
+    }
+
+    Rectangle {
+        objectName: "seekIndicator"
+        visible: screen.controller.seekVisible
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: 90
+        width: seekRow.implicitWidth + 36
+        height: 48
+        radius: 24
+        color: "#B3000000"
+        Row {
+            id: seekRow
+            anchors.centerIn: parent
+            spacing: 8
+            Text {
+                objectName: "seekIcon"
+                text: screen.controller.seekLabel.startsWith("+") ? "fast_forward" : "fast_rewind"
+                font.family: AppTheme.iconFontFamily
+                font.pixelSize: 26
+                color: "white"
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Text {
+                objectName: "seekLabel"
+                text: screen.controller.seekLabel
+                color: "white"
+                font.pixelSize: 18
+                font.bold: true
+                anchors.verticalCenter: parent.verticalCenter
+            }
+        }
+    }
+
+    Item {
+        id: overlay
+        objectName: "youtubeOverlay"
+        anchors.fill: parent
+        visible: screen.controller.ready
+
+        MouseArea {
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: screen.controller.controlsVisible ? Qt.ArrowCursor : Qt.BlankCursor
+            onPressed: screen.forceActiveFocus()
+            onClicked: screen.controller.onAreaTap()
+            onEntered: screen.controller.onHover()
+            onPositionChanged: screen.controller.onHover()
+        }
+
+        Item {
+            id: bars
+            anchors.fill: parent
+            opacity: screen.controller.controlsVisible ? 1 : 0
+            enabled: screen.controller.controlsVisible
+            Behavior on opacity { NumberAnimation { duration: 200 } }
+
+            Rectangle {
+                anchors.top: parent.top
+                width: parent.width
+                height: 110
+                gradient: Gradient {
+                    GradientStop { position: 0; color: "#B3000000" }
+                    GradientStop { position: 1; color: "transparent" }
+                }
+            }
+            Rectangle {
+                anchors.bottom: parent.bottom
+                width: parent.width
+                height: 170
+                gradient: Gradient {
+                    GradientStop { position: 0; color: "transparent" }
+                    GradientStop { position: 1; color: "#CC000000" }
+                }
+            }
+
+            Row {
+                objectName: "youtubeTopBar"
+                x: 20
+                y: 20
+                width: parent.width - 40
+                spacing: 14
+                YtBackPill {
+                    id: back
+                    objectName: "youtubeBack"
+                    onClicked: screen.controller.leave()
+                }
+                Text {
+                    width: parent.width - back.width - parent.spacing
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: screen.controller.title
+                    color: "white"
+                    font.pixelSize: 17
+                    font.weight: Font.DemiBold
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+            }
+
+            Column {
+                objectName: "youtubeBottomBar"
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 18
+                x: 24
+                width: parent.width - 48
+                spacing: 8
+                Item {
+                    width: parent.width
+                    height: 60
+                    Row {
+                        anchors.centerIn: parent
+                        spacing: 18
+                        YtCtrlBtn { objectName: "youtubeReplay10"; icon: "replay_10"; anchors.verticalCenter: parent.verticalCenter; onClicked: screen.controller.seek(-10) }
+                        YtCtrlBtn {
+                            objectName: "youtubePlayPause"
+                            primary: true
+                            icon: screen.controller.playing ? "pause" : "play_arrow"
+                            onClicked: screen.controller.togglePlayPause()
+                        }
+                        YtCtrlBtn { objectName: "youtubeForward10"; icon: "forward_10"; anchors.verticalCenter: parent.verticalCenter; onClicked: screen.controller.seek(10) }
+                    }
+                    YtCtrlBtn {
+                        objectName: "youtubeFullscreen"
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        icon: screen.controller.fullscreen ? "fullscreen_exit" : "fullscreen"
+                        onClicked: screen.controller.toggleFullscreen()
+                    }
+                }
+                TimeProgressBar {
+                    objectName: "youtubeProgress"
+                    width: parent.width
+                    total: screen.controller.duration > 0 ? screen.controller.duration : 1000
+                    progress: Math.min(screen.controller.position, total)
+                    onSeekRequested: (position) => screen.controller.seekToPosition(position)
+                }
+            }
+        }
+    }
+}

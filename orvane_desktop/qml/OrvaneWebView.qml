@@ -1,0 +1,66 @@
+import QtQuick
+import QtWebEngine
+import Orvane
+
+// A web view for pages the app does not trust. It reports everything to its client through a
+// WebViewBridge and gives the page no way into the app: pop-ups and new windows are refused, no
+// permission is granted, downloads, dialogs and the context menu are suppressed, nothing is stored
+// (off-the-record profile), and the page never takes the keyboard from the screen.
+WebEngineView {
+    id: view
+    property alias client: webBridge.client
+    property string userAgent: ""
+    // [{ name, source }]: installed at document creation, in all frames, in the page's own world.
+    property var initialUserScripts: []
+    readonly property WebViewBridge bridge: webBridge
+
+    backgroundColor: "black"
+    activeFocusOnPress: false
+    profile: WebEngineProfile {
+        offTheRecord: true
+        httpUserAgent: view.userAgent
+        onDownloadRequested: (download) => download.cancel()
+    }
+    settings.javascriptCanOpenWindows: false
+    settings.javascriptCanAccessClipboard: false
+    settings.localContentCanAccessFileUrls: false
+    settings.fullScreenSupportEnabled: true
+    settings.showScrollBars: false
+    settings.focusOnNavigationEnabled: false
+    // The viewer opened the stream: that is the gesture.
+    settings.playbackRequiresUserGesture: false
+
+    onLoadingChanged: (info) => webBridge.handleLoading(info)
+    onLoadProgressChanged: webBridge.handleProgress(loadProgress)
+    onNavigationRequested: (request) => webBridge.handleNavigation(request)
+    onNewWindowRequested: (request) => webBridge.handleNewWindow(request)
+    onJavaScriptConsoleMessage: (level, message, lineNumber, sourceId) => webBridge.handleConsoleMessage(message)
+    onContextMenuRequested: (request) => { request.accepted = true }
+    onFeaturePermissionRequested: (origin, feature) => view.grantFeaturePermission(origin, feature, false)
+    onJavaScriptDialogRequested: (request) => { request.accepted = true; request.dialogReject() }
+    onFileDialogRequested: (request) => { request.accepted = true; request.dialogReject() }
+    onColorDialogRequested: (request) => { request.accepted = true; request.dialogReject() }
+    onAuthenticationDialogRequested: (request) => { request.accepted = true; request.dialogReject() }
+    onRegisterProtocolHandlerRequested: (request) => request.reject()
+    // An element of the page (the video) may fill the web view's box.
+    onFullScreenRequested: (request) => request.accept()
+
+    WebViewBridge {
+        id: webBridge
+        onLoadUrlRequested: (address) => { view.url = address }
+        onLoadHtmlRequested: (html, baseUrl) => view.loadHtml(html, baseUrl)
+        onEvaluateRequested: (id, source) => view.runJavaScript(source, function (result) { webBridge.evaluated(id, result) })
+    }
+
+    Component.onCompleted: {
+        view.userScripts.collection = view.initialUserScripts.map(script => ({
+            name: script.name,
+            sourceCode: script.source,
+            injectionPoint: WebEngineScript.DocumentCreation,
+            worldId: WebEngineScript.MainWorld,
+            runsOnSubFrames: true
+        }))
+        webBridge.viewCreated()
+    }
+    Component.onDestruction: webBridge.viewDestroyed()
+}

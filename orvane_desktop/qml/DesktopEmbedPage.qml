@@ -62,7 +62,17 @@ FocusScope {
     Item {
         anchors.fill: parent
         visible: !screen.controller.hasError
-        HoverHandler { onPointChanged: screen.controller.show() }
+        // The scene sends hover updates every frame while the page repaints: only real movement counts.
+        HoverHandler {
+            property point last: Qt.point(-1, -1)
+            onPointChanged: {
+                const p = point.position
+                if (p.x === last.x && p.y === last.y)
+                    return
+                last = p
+                screen.controller.show()
+            }
+        }
         PointHandler { onActiveChanged: if (active) screen.controller.show() }
     }
 

@@ -200,7 +200,7 @@ void DesktopYouTubePage::onReady(double duration, double)
 {
     if (closed_)
         return;
-    ready_ = true;
+    setReady();
     if (duration > 0)
         duration_ = sec(duration);
     Q_EMIT changed();
@@ -212,11 +212,19 @@ void DesktopYouTubePage::onReady(double duration, double)
         });
 }
 
+void DesktopYouTubePage::setReady()
+{
+    if (ready_)
+        return;
+    ready_ = true;
+    Q_EMIT readyChanged();
+}
+
 void DesktopYouTubePage::onPlay(double duration, double current)
 {
     if (closed_)
         return;
-    ready_ = true;
+    setReady();
     playing_ = true;
     if (duration > 0)
         duration_ = sec(duration);

@@ -26,7 +26,7 @@ class DesktopYouTubePage : public QObject
     Q_PROPERTY(QString videoId READ videoId CONSTANT)
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString webOrigin READ webOrigin CONSTANT)
-    Q_PROPERTY(bool ready READ ready NOTIFY changed)
+    Q_PROPERTY(bool ready READ ready NOTIFY readyChanged)
     Q_PROPERTY(bool playing READ playing NOTIFY changed)
     Q_PROPERTY(bool controlsVisible READ controlsVisible NOTIFY changed)
     Q_PROPERTY(bool dismissed READ dismissed NOTIFY changed)
@@ -98,6 +98,7 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void readyChanged();
     void leaveRequested();
     // The screen wants keyboard focus.
     void focusRequested();
@@ -111,6 +112,7 @@ private:
     void ensureFocus() { Q_EMIT focusRequested(); }
     void applySeek();
     void setFullscreenFlag(bool on);
+    void setReady();
 
     QString videoId_;
     QString title_;

@@ -16,6 +16,7 @@ namespace {
 constexpr auto bootstrapMarker = "orvane-referer";
 // Chromium's code for a load that was cut short by the next one: not an error of the page.
 constexpr int abortedLoad = -3;
+constexpr std::chrono::milliseconds fullProgressGrace{150};
 } // namespace
 
 struct WebViewBridge::Pending
@@ -36,6 +37,12 @@ struct WebViewBridge::EvaluationAwaiter
 WebViewBridge::WebViewBridge(QObject *parent)
     : QObject(parent)
 {
+    fullProgress_.setSingleShot(true);
+    fullProgress_.setInterval(fullProgressGrace);
+    connect(&fullProgress_, &QTimer::timeout, this, [this] {
+        if (client_ && clientObject_)
+            client_->progressChanged(100);
+    });
 }
 
 WebViewBridge::~WebViewBridge()
@@ -169,6 +176,7 @@ void WebViewBridge::handleLoading(const QWebEngineLoadingInfo &info)
     if (isBootstrapEvent(info.url()) && info.status() != QWebEngineLoadingInfo::LoadFailedStatus)
         return;
     const QString url = info.url().toString(QUrl::FullyEncoded);
+    fullProgress_.stop();
     switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
         bootstrapUrl_.clear();
@@ -193,6 +201,13 @@ void WebViewBridge::handleProgress(int percent)
 {
     if (!bootstrapUrl_.isEmpty() || !client_ || !clientObject_)
         return;
+    // QtWebEngine reports 100 % just before the load's own end; the client hears of it only when the
+    // end does not follow, so a finished load is reported once.
+    if (percent >= 100) {
+        fullProgress_.start();
+        return;
+    }
+    fullProgress_.stop();
     client_->progressChanged(percent);
 }
 

@@ -7,6 +7,7 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
@@ -120,6 +121,7 @@ private:
     int nextId_ = 0;
     std::map<int, Pending *> pending_;
     QUrl bootstrapUrl_;
+    QTimer fullProgress_;
 };
 
 } // namespace orvane

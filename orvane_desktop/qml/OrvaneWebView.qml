@@ -53,13 +53,7 @@ WebEngineView {
     }
 
     Component.onCompleted: {
-        view.userScripts.collection = view.initialUserScripts.map(script => ({
-            name: script.name,
-            sourceCode: script.source,
-            injectionPoint: WebEngineScript.DocumentCreation,
-            worldId: WebEngineScript.MainWorld,
-            runsOnSubFrames: true
-        }))
+        webBridge.installUserScripts(view.userScripts, view.initialUserScripts)
         webBridge.viewCreated()
     }
     Component.onDestruction: webBridge.viewDestroyed()

@@ -114,6 +114,7 @@ private Q_SLOTS:
     void leavingStopsThePage();
     void snippetAndErrorCard();
     void youtubeUnderTheAppsControls();
+    void referenceServicePage();
 
 private:
     DesktopEmbedPage *openEmbed(UiHarness &ui, const LinkModel &link, bool *closed);
@@ -266,6 +267,8 @@ void TestWebPages::leavingStopsThePage()
     DesktopEmbedPage *page = openEmbed(ui, link, &closed);
     QTRY_COMPARE_WITH_TIMEOUT(pages.count(QStringLiteral("/beacon/playing")), 1, 20000);
     QCOMPARE(pages.count(QStringLiteral("/beacon/paused")), 0);
+    // The picture is really there: the clip's colour bars at the top left of the page.
+    QTRY_VERIFY_WITH_TIMEOUT(ui.window.grabWindow().pixelColor(160, 130).lightness() > 40, 5000);
     ui.screenshot(QStringLiteral("21-embed-playing"));
     // Back: the video is paused and unloaded before the screen closes.
     QQuickItem *back = ui.item(QStringLiteral("embedBackButton"));
@@ -385,6 +388,39 @@ void TestWebPages::youtubeUnderTheAppsControls()
     QTest::mouseClick(&ui.window, Qt::LeftButton, {}, middle + QPoint(30, 10));
     QVERIFY(page->controlsVisible());
 
+    QTest::keyClick(&ui.window, Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(closed, 5000);
+}
+
+void TestWebPages::referenceServicePage()
+{
+    UiHarness ui;
+    ui.start();
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("homePlaceholder")), 10000);
+
+    // The reference service's own embed link: a cluttered page with a fake captcha, a corner ad,
+    // pop-ups on every click and a move to another host after load; the service's configuration
+    // adds ad-blocking scripts and names the link's custom script.
+    LinkModel link;
+    link.url = ui.server->contentBaseUrl() + QStringLiteral("/embed/hostile.html");
+    link.customScript = QStringLiteral("demo_mark_page");
+    bool closed = false;
+    DesktopEmbedPage *page = openEmbed(ui, link, &closed);
+    const QString view = QStringLiteral("embedWebView");
+    QTRY_VERIFY_WITH_TIMEOUT(page->pageLoaded(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(evaluate(ui, view, QStringLiteral("document.getElementById('_injected') !== null")).toBool(), 10000);
+    QVERIFY(evaluate(ui, view, QStringLiteral("document.getElementById('robot-check') === null")).toBool());
+    QVERIFY(evaluate(ui, view, QStringLiteral("document.querySelector('.sponsor-corner') === null")).toBool());
+    QVERIFY(evaluate(ui, view, QStringLiteral("getComputedStyle(document.querySelector('.ad-banner')).display === 'none'")).toBool());
+    // The page scripts run in the player frame too.
+    QVERIFY(evaluate(ui, view, QStringLiteral("var d = document.querySelector('iframe').contentDocument;"
+                                              "Object.getOwnPropertyDescriptor(d.defaultView, 'open').writable === false"
+                                              " && getComputedStyle(d.querySelector('.promo-strip')).display === 'none'")).toBool());
+    // Its move to the advertiser's host (2.5 s after load) is refused: the page stays on its stream.
+    QTest::qWait(3500);
+    QVERIFY(evaluate(ui, view, QStringLiteral("location.pathname")).toString() == QStringLiteral("/embed/hostile.html"));
+    QVERIFY(!page->hasError());
+    ui.screenshot(QStringLiteral("25-embed-reference-page"));
     QTest::keyClick(&ui.window, Qt::Key_Escape);
     QTRY_VERIFY_WITH_TIMEOUT(closed, 5000);
 }

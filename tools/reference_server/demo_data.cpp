@@ -123,10 +123,12 @@ QJsonObject DemoData::config() const
                            {QStringLiteral("value"), base64 ? QString::fromLatin1(source.toUtf8().toBase64()) : source}};
     };
 
+    // Installed at document creation, before the page has a root element: it waits for the head.
     const QString genericAdBlock = QStringLiteral(
-        "(function(){var s=document.createElement('style');"
+        "(function(){function add(){var s=document.createElement('style');"
         "s.textContent='.ad-banner,.promo-strip{display:none!important}';"
-        "(document.head||document.documentElement).appendChild(s);})();");
+        "(document.head||document.documentElement).appendChild(s);}"
+        "if(document.head){add();}else{document.addEventListener('DOMContentLoaded',add);}})();");
     const QString hostAdBlock = QStringLiteral(
         "(function(){function sweep(){document.querySelectorAll('.sponsor-corner').forEach(function(e){e.remove();});}"
         "document.addEventListener('DOMContentLoaded',sweep);setInterval(sweep,1000);})();");

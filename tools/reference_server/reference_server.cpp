@@ -7,6 +7,13 @@
 #include <QJsonDocument>
 #include <QLoggingCategory>
 
+// The pages are compiled into this static library; nothing else refers to them, so the linker would
+// drop them unless they are registered by hand.
+static void registerPages()
+{
+    Q_INIT_RESOURCE(pages);
+}
+
 namespace orvane::reference {
 
 Q_LOGGING_CATEGORY(lcServer, "orvane.reference", QtInfoMsg)
@@ -22,7 +29,10 @@ const QList<ReferenceServer::DemoAccount> &ReferenceServer::demoAccounts()
     return accounts;
 }
 
-ReferenceServer::ReferenceServer(ServerOptions options) : options_(std::move(options)) {}
+ReferenceServer::ReferenceServer(ServerOptions options) : options_(std::move(options))
+{
+    registerPages();
+}
 
 ReferenceServer::~ReferenceServer() = default;
 

@@ -91,7 +91,7 @@ QString DesktopYouTubePage::nocookieHtml() const
                "<meta name=\"referrer\" content=\"strict-origin-when-cross-origin\">\n"
                "<style>\n"
                "html, body { margin: 0; height: 100%; background: #000; overflow: hidden; }\n"
-               "#player, #player iframe, iframe { position: absolute; top: 0; left: 0; width: 100%; height: 100%; pointer-events: none; }\n"
+               "#player, #player iframe, iframe { position: absolute; top: 0; left: 0; width: 100%; height: 100%; border: 0; pointer-events: none; }\n"
                "</style>\n</head>\n<body>\n<div id=\"player\"></div>\n"
                "<script>\n"
                "var player;\n"

@@ -7,6 +7,7 @@
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNavigationRequest>
 #include <QWebEngineNewWindowRequest>
+#include <QWebEngineScript>
 
 namespace orvane {
 
@@ -59,6 +60,23 @@ void WebViewBridge::setClient(QObject *client)
     if (client && !client_)
         qCWarning(lcWeb) << "web view client does not take web view reports:" << client;
     Q_EMIT clientChanged();
+}
+
+void WebViewBridge::installUserScripts(QObject *collection, const QVariantList &scripts)
+{
+    if (!collection)
+        return;
+    for (const QVariant &entry : scripts) {
+        const QVariantMap map = entry.toMap();
+        QWebEngineScript script;
+        script.setName(map.value(QStringLiteral("name")).toString());
+        script.setSourceCode(map.value(QStringLiteral("source")).toString());
+        script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        script.setWorldId(QWebEngineScript::MainWorld);
+        script.setRunsOnSubFrames(true);
+        if (!QMetaObject::invokeMethod(collection, "insert", Q_ARG(QWebEngineScript, script)))
+            qCWarning(lcWeb) << "could not install the page script" << script.name();
+    }
 }
 
 void WebViewBridge::viewCreated()

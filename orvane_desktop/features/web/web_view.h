@@ -87,6 +87,9 @@ public:
     void evaluateAndForget(const QString &source) override;
 
     // Called by the view.
+    // Installs {name, source} scripts in a view's script collection: at document creation, in all
+    // frames, in the page's own world.
+    Q_INVOKABLE void installUserScripts(QObject *collection, const QVariantList &scripts);
     Q_INVOKABLE void viewCreated();
     Q_INVOKABLE void viewDestroyed();
     Q_INVOKABLE void handleLoading(const QWebEngineLoadingInfo &info);

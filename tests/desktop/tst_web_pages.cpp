@@ -409,8 +409,9 @@ void TestWebPages::referenceServicePage()
     const QString view = QStringLiteral("embedWebView");
     QTRY_VERIFY_WITH_TIMEOUT(page->pageLoaded(), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(evaluate(ui, view, QStringLiteral("document.getElementById('_injected') !== null")).toBool(), 10000);
-    QVERIFY(evaluate(ui, view, QStringLiteral("document.getElementById('robot-check') === null")).toBool());
-    QVERIFY(evaluate(ui, view, QStringLiteral("document.querySelector('.sponsor-corner') === null")).toBool());
+    // The overlay remover sweeps on document changes and every 1.5 s.
+    QTRY_VERIFY_WITH_TIMEOUT(evaluate(ui, view, QStringLiteral("document.getElementById('robot-check') === null")).toBool(), 4000);
+    QTRY_VERIFY_WITH_TIMEOUT(evaluate(ui, view, QStringLiteral("document.querySelector('.sponsor-corner') === null")).toBool(), 4000);
     QVERIFY(evaluate(ui, view, QStringLiteral("getComputedStyle(document.querySelector('.ad-banner')).display === 'none'")).toBool());
     // The page scripts run in the player frame too.
     QVERIFY(evaluate(ui, view, QStringLiteral("var d = document.querySelector('iframe').contentDocument;"

@@ -1,5 +1,7 @@
 #include "app/orvane_desktop_app.h"
 
+#include "features/player/mpv/mpv_player.h"
+
 #include <QLoggingCategory>
 
 namespace orvane {
@@ -54,6 +56,9 @@ QCoro::Task<> OrvaneDesktopApp::create()
         co_return;
     }
     services_ = std::move(services);
+    players_ = std::make_unique<MpvPlayerFactory>(platform_->video ? platform_->video->playerProperties()
+                                                                   : QList<std::pair<QString, QString>>{});
+    dispatcher_ = std::make_unique<StreamDispatcher>(services_.get(), navigator_, dialogs_, messages_, players_.get());
     session_ = std::make_unique<SessionController>(services_.get());
     phase_ = Phase::ready;
     Q_EMIT phaseChanged();

@@ -4,6 +4,8 @@
 #include "app/navigator.h"
 #include "app/session_controller.h"
 #include "app/update/app_updater.h"
+#include "features/dispatch/stream_dispatch.h"
+#include "features/player/mpv/video_player.h"
 
 #include <QMetaEnum>
 #include <QObject>
@@ -45,6 +47,8 @@ public:
     QString bootError() const { return bootError_; }
     SessionController *session() const { return session_.get(); }
     DesktopServices *services() const { return services_.get(); }
+    // Routes stream links to their screens; made with the services.
+    StreamDispatcher *dispatcher() const { return dispatcher_.get(); }
     Navigator *navigator() const { return navigator_; }
     DialogService *dialogs() const { return dialogs_; }
     MessageBar *messages() const { return messages_; }
@@ -70,6 +74,8 @@ private:
     Phase phase_ = Phase::creating;
     QString bootError_;
     std::unique_ptr<DesktopServices> services_;
+    std::unique_ptr<VideoPlayerFactory> players_;
+    std::unique_ptr<StreamDispatcher> dispatcher_;
     std::unique_ptr<SessionController> session_;
     Navigator *navigator_;
     DialogService *dialogs_;

@@ -20,9 +20,10 @@ namespace orvane::test {
 class UiHarness
 {
 public:
-    UiHarness()
+    // With `mediaDir`, the reference service serves the media found there.
+    explicit UiHarness(const QString &mediaDir = {})
         : platform_(&window)
-        , server(startReferenceServer(data_.path(), "ui-admin"))
+        , server(startReferenceServer(data_.path(), "ui-admin", mediaDir))
     {
     }
     ~UiHarness()

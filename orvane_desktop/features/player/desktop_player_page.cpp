@@ -101,7 +101,10 @@ void DesktopPlayerPage::start()
 
 void DesktopPlayerPage::close()
 {
+    const bool first = !closed_;
     closed_ = true;
+    if (first)
+        Q_EMIT closed();
     for (const auto &c : windowConnections_)
         disconnect(c);
     windowConnections_.clear();

@@ -80,7 +80,11 @@ public:
     void setRetryDelay(std::chrono::milliseconds delay) { retryDelay_ = delay; }
     void setFullscreenTimeout(std::chrono::milliseconds timeout) { fullscreenTimeout_ = timeout; }
 
+    bool isClosed() const { return closed_; }
+
 Q_SIGNALS:
+    // The screen has closed (its page is going away).
+    void closed();
     void changed();
     void fitChanged();
     void fullscreenChanged();

@@ -81,6 +81,7 @@ void DesktopEmbedPage::close()
     if (closed_)
         return;
     closed_ = true;
+    Q_EMIT closed();
     for (const auto &c : windowConnections_)
         disconnect(c);
     windowConnections_.clear();

@@ -143,6 +143,7 @@ void DesktopYouTubePage::close()
     if (closed_)
         return;
     closed_ = true;
+    Q_EMIT closed();
     for (const auto &c : windowConnections_)
         disconnect(c);
     windowConnections_.clear();

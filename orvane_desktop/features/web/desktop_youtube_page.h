@@ -96,7 +96,11 @@ public:
     };
     void setTiming(Timing timing);
 
+    bool isClosed() const { return closed_; }
+
 Q_SIGNALS:
+    // The screen has closed (its page is going away).
+    void closed();
     void changed();
     void readyChanged();
     void leaveRequested();

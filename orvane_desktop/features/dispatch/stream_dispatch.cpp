@@ -1,0 +1,172 @@
+#include "features/dispatch/stream_dispatch.h"
+
+#include "app/desktop_services.h"
+#include "app/navigator.h"
+#include "features/player/desktop_player_page.h"
+#include "features/player/stream_headers.h"
+#include "features/web/desktop_embed_page.h"
+#include "features/web/desktop_youtube_page.h"
+
+#include <QCoroSignal>
+#include <QCoroTimer>
+#include <QJSEngine>
+#include <QLoggingCategory>
+
+namespace orvane {
+
+Q_LOGGING_CATEGORY(lcDispatch, "orvane.dispatch", QtWarningMsg)
+
+namespace {
+// How long a closed route's page may take to go (its transition) before its controller goes anyway.
+constexpr std::chrono::seconds pageTeardownLimit{10};
+
+// Pushes a screen and waits until it has been closed; its controller lives until the page itself
+// has gone (the page closes it on its way out), then goes too.
+template <typename Page>
+QCoro::Task<> runScreen(QPointer<Navigator> navigator, QUrl url, Page *page)
+{
+    QJSEngine::setObjectOwnership(page, QJSEngine::CppOwnership);
+    QPointer<Page> guard(page);
+    if (navigator) {
+        auto push = navigator->push(url, {{QStringLiteral("controller"), QVariant::fromValue(page)},
+                                          {QStringLiteral("navigator"), QVariant::fromValue(navigator.data())}});
+        co_await push;
+    }
+    if (guard && !guard->isClosed())
+        co_await qCoro(guard.data(), &Page::closed, pageTeardownLimit);
+    if (guard)
+        guard->deleteLater();
+}
+} // namespace
+
+StreamDispatcher::StreamDispatcher(DesktopServices *services, Navigator *navigator, DialogService *dialogs,
+                                   MessageBar *messages, VideoPlayerFactory *players, YoutubeOrigins origins,
+                                   QObject *parent)
+    : QObject(parent)
+    , services_(services)
+    , navigator_(navigator)
+    , dialogs_(dialogs)
+    , messages_(messages)
+    , players_(players)
+    , origins_(std::move(origins))
+{
+}
+
+QString StreamDispatcher::dispatchType(const LinkModel &link)
+{
+    return link.type.value_or(QString()).trimmed().toLower();
+}
+
+QString StreamDispatcher::homeTitle(const LinkModel &link, const QString &pickerTitle)
+{
+    const QString name = link.name.value_or(QString());
+    return name.trimmed().isEmpty() ? pickerTitle : name;
+}
+
+QString StreamDispatcher::sourceCountText(int count)
+{
+    return QStringLiteral("%1 source%2 available").arg(count).arg(count == 1 ? QString() : QStringLiteral("s"));
+}
+
+QString StreamDispatcher::sourceLabel(const LinkModel &link, int number)
+{
+    return link.name ? *link.name : QStringLiteral("Source %1").arg(number);
+}
+
+void StreamDispatcher::notice(const DispatchRequest &request, const QString &text)
+{
+    if (messages_ && request.stillShown())
+        messages_->showError(text);
+}
+
+QCoro::Task<> StreamDispatcher::dispatch(LinkModel link, DispatchRequest request)
+{
+    QPointer<StreamDispatcher> guard(this);
+    const QString address = link.url.value_or(QString()).trimmed();
+    if (address.isEmpty()) {
+        if (request.explainRefusals)
+            notice(request, QStringLiteral("Invalid stream URL"));
+        co_return;
+    }
+    const QString type = dispatchType(link);
+    if (type == QLatin1StringView("youtube")) {
+        const auto id = DesktopYouTubePage::extractId(address);
+        if (!id) {
+            if (request.explainRefusals)
+                notice(request, QStringLiteral("Cannot extract YouTube video ID"));
+            co_return;
+        }
+        auto *page = new DesktopYouTubePage(*id, request.title, services_ ? services_->platform()->windowManager.get() : nullptr, origins_);
+        auto screen = runScreen(navigator_, screens_.youtube, page);
+        co_await screen;
+        co_return;
+    }
+    if (type == QLatin1StringView("embed")) {
+        auto *page = new DesktopEmbedPage(link, services_, request.title,
+                                          services_ ? services_->platform()->windowManager.get() : nullptr);
+        auto screen = runScreen(navigator_, screens_.embed, page);
+        co_await screen;
+        co_return;
+    }
+
+    platform::Platform *platform = services_ ? services_->platform() : nullptr;
+    const ExternalPlayer player = ExternalPlayerPrefs::load(services_ ? services_->prefs() : nullptr);
+    if (player != ExternalPlayer::builtIn && platform) {
+        const StreamMediaSource source = streamMediaSourceFor(link);
+        auto launch = ExternalPlayerPrefs::launch(player, source.url, source.headers, platform->processes.get(), os_);
+        const PlayerLaunchResult result = co_await launch;
+        if (!guard)
+            co_return;
+        if (result.launched) {
+            if (request.waitAfterLaunch.count() > 0)
+                co_await QCoro::sleepFor(request.waitAfterLaunch);
+            co_return;
+        }
+        if (result.message)
+            notice(request, externalPlayerInfo(player).shortLabel + QStringLiteral(": ") + *result.message);
+        qCDebug(lcDispatch) << "external player did not start; the built-in player takes over";
+    }
+    if (!guard || !players_)
+        co_return;
+    auto *page = new DesktopPlayerPage(link, request.title, request.live, players_,
+                                       platform ? platform->windowManager.get() : nullptr,
+                                       services_ ? services_->prefs() : nullptr,
+                                       platform ? platform->screenSaver.get() : nullptr);
+    auto screen = runScreen(navigator_, screens_.player, page);
+    co_await screen;
+}
+
+QCoro::Task<> StreamDispatcher::chooseSource(QList<LinkModel> links, QString pickerTitle, std::function<bool()> stillShown)
+{
+    QPointer<StreamDispatcher> guard(this);
+    DispatchRequest request;
+    request.stillShown = stillShown;
+    if (links.isEmpty()) {
+        notice(request, QStringLiteral("No stream sources available"));
+        co_return;
+    }
+    if (!dialogs_)
+        co_return;
+    QVariantList rows;
+    for (int i = 0; i < links.size(); ++i)
+        rows << QVariantMap{{QStringLiteral("label"), sourceLabel(links[i], i + 1)},
+                            {QStringLiteral("type"), links[i].type.value_or(QString()).toLower()}};
+    auto open = dialogs_->open(screens_.sourcePicker,
+                               {{QStringLiteral("title"), pickerTitle},
+                                {QStringLiteral("countText"), sourceCountText(int(links.size()))},
+                                {QStringLiteral("sources"), rows}});
+    const QVariant chosen = co_await open;
+    if (!guard || !stillShown())
+        co_return;
+    bool ok = false;
+    const int index = chosen.toInt(&ok);
+    if (!chosen.isValid() || chosen.isNull() || !ok || index < 0 || index >= links.size())
+        co_return;
+    request.title = homeTitle(links[index], pickerTitle);
+    request.live = true;
+    request.explainRefusals = true;
+    auto run = dispatch(links[index], request);
+    co_await run;
+}
+
+} // namespace orvane

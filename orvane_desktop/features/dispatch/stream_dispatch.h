@@ -1,0 +1,88 @@
+#pragma once
+
+#include "app/external_player_prefs.h"
+#include "features/web/youtube_player_view.h"
+#include "models/link_model.h"
+#include "platform/platform.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+
+namespace orvane {
+
+class DesktopServices;
+class DialogService;
+class MessageBar;
+class Navigator;
+class VideoPlayerFactory;
+
+// How one caller applies the dispatch rule.
+struct DispatchRequest
+{
+    QString title;
+    // The built-in player's live flag.
+    bool live = true;
+    // The home screen tells the viewer why nothing opened (empty address, no YouTube id).
+    bool explainRefusals = true;
+    // How long a successful external launch keeps the dispatch running.
+    std::chrono::milliseconds waitAfterLaunch{0};
+    // Whether the calling screen is still open (notices are shown only then).
+    std::function<bool()> stillShown = [] { return true; };
+};
+
+// The one rule that routes a stream link to its road: YouTube links to the YouTube screen, embed
+// links to the embed screen, everything else to the viewer's external player, with the built-in
+// player as the fallback. A dispatch ends when the screen it opened has been closed.
+class StreamDispatcher : public QObject
+{
+    Q_OBJECT
+public:
+    struct Screens
+    {
+        QUrl youtube{QStringLiteral("qrc:/Orvane/qml/DesktopYouTubePage.qml")};
+        QUrl embed{QStringLiteral("qrc:/Orvane/qml/DesktopEmbedPage.qml")};
+        QUrl player{QStringLiteral("qrc:/Orvane/qml/DesktopPlayerPage.qml")};
+        QUrl sourcePicker{QStringLiteral("qrc:/Orvane/qml/SourcePicker.qml")};
+    };
+
+    StreamDispatcher(DesktopServices *services, Navigator *navigator, DialogService *dialogs, MessageBar *messages,
+                     VideoPlayerFactory *players, YoutubeOrigins origins = YoutubeOrigins::fromBuildSettings(),
+                     QObject *parent = nullptr);
+
+    // Steps from the address on: routes the link and waits for the opened screen to close.
+    QCoro::Task<> dispatch(LinkModel link, DispatchRequest request);
+    // The home screen's channel road: no links is a notice; otherwise the picker (also for one link),
+    // then the chosen link with the home screen's rules.
+    QCoro::Task<> chooseSource(QList<LinkModel> links, QString pickerTitle, std::function<bool()> stillShown = [] { return true; });
+
+    // The link's type as the dispatch compares it: trimmed, lower-cased; empty when absent.
+    static QString dispatchType(const LinkModel &link);
+    // The home screen's title: the link's name when not blank, else the picker's title.
+    static QString homeTitle(const LinkModel &link, const QString &pickerTitle);
+    // "<count> source(s) available".
+    static QString sourceCountText(int count);
+    // "Source <n>" for a link without a name.
+    static QString sourceLabel(const LinkModel &link, int number);
+
+    void setHostOs(HostOs os) { os_ = os; }
+    void setScreens(Screens screens) { screens_ = std::move(screens); }
+
+private:
+    void notice(const DispatchRequest &request, const QString &text);
+
+    QPointer<DesktopServices> services_;
+    QPointer<Navigator> navigator_;
+    QPointer<DialogService> dialogs_;
+    QPointer<MessageBar> messages_;
+    VideoPlayerFactory *players_;
+    YoutubeOrigins origins_;
+    HostOs os_ = currentHostOs();
+    Screens screens_;
+};
+
+} // namespace orvane

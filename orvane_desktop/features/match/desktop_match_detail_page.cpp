@@ -1,0 +1,288 @@
+#include "features/match/desktop_match_detail_page.h"
+
+#include "app/desktop_services.h"
+#include "features/dispatch/stream_dispatch.h"
+
+#include <QRegularExpression>
+#include <QTimeZone>
+
+#include <array>
+
+namespace orvane {
+
+DesktopMatchDetailPage::DesktopMatchDetailPage(MatchModel match, DesktopServices *services, StreamDispatcher *dispatcher,
+                                               QObject *parent)
+    : QObject(parent)
+    , match_(std::move(match))
+    , services_(services)
+    , dispatcher_(dispatcher)
+{
+    kickoffTimer_.setSingleShot(true);
+    kickoffTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&kickoffTimer_, &QTimer::timeout, this, [this] {
+        if (closed_)
+            return;
+        Q_EMIT clockChanged();
+        fetchStreams();
+    });
+    ticker_.setInterval(1000);
+    connect(&ticker_, &QTimer::timeout, this, &DesktopMatchDetailPage::tick);
+}
+
+DesktopMatchDetailPage::~DesktopMatchDetailPage()
+{
+    close();
+}
+
+void DesktopMatchDetailPage::start()
+{
+    fetchStreams();
+    scheduleKickoffRefresh();
+    if (showCountdown()) {
+        tick();
+        ticker_.start();
+    }
+}
+
+void DesktopMatchDetailPage::close()
+{
+    closed_ = true;
+    kickoffTimer_.stop();
+    ticker_.stop();
+}
+
+std::optional<QDateTime> DesktopMatchDetailPage::parseMatchTime(const QString &text)
+{
+    QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    // "2024-03-05 21:05" is read like "2024-03-05T21:05".
+    static const QRegularExpression spaced(QStringLiteral(R"(^(\d{4}-\d{2}-\d{2}) (\d))"));
+    t.replace(spaced, QStringLiteral("\\1T\\2"));
+    QDateTime parsed = QDateTime::fromString(t, Qt::ISODateWithMs);
+    if (!parsed.isValid())
+        parsed = QDateTime::fromString(t, Qt::ISODate);
+    if (!parsed.isValid()) {
+        const QDate date = QDate::fromString(t, Qt::ISODate);
+        if (!date.isValid())
+            return std::nullopt;
+        parsed = date.startOfDay();
+    }
+    return parsed.toLocalTime();
+}
+
+std::optional<QDateTime> DesktopMatchDetailPage::matchDateTime() const
+{
+    return parseMatchTime(match_.time.value_or(QString()));
+}
+
+bool DesktopMatchDetailPage::isLive() const
+{
+    if (match_.liveNow.value_or(false))
+        return true;
+    if (match_.isHighlight.value_or(false))
+        return false;
+    const auto kickoff = matchDateTime();
+    return kickoff && now() > *kickoff;
+}
+
+bool DesktopMatchDetailPage::isUpcoming() const
+{
+    if (match_.isHighlight.value_or(false) || match_.liveNow.value_or(false))
+        return false;
+    const auto kickoff = matchDateTime();
+    return kickoff && now() < *kickoff;
+}
+
+QString DesktopMatchDetailPage::formatTimeLabel(const QDateTime &local)
+{
+    static const std::array<const char *, 12> months{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const int hour = local.time().hour();
+    const int hour12 = hour % 12 == 0 ? 12 : hour % 12;
+    return QStringLiteral("%1 %2 · %3:%4 %5")
+        .arg(local.date().day())
+        .arg(QLatin1StringView(months[local.date().month() - 1]))
+        .arg(hour12)
+        .arg(local.time().minute(), 2, 10, QLatin1Char('0'))
+        .arg(hour < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
+}
+
+QString DesktopMatchDetailPage::timeLabel() const
+{
+    const auto kickoff = matchDateTime();
+    if (!kickoff)
+        return match_.time.value_or(QString());
+    return formatTimeLabel(*kickoff);
+}
+
+QString DesktopMatchDetailPage::pad(qint64 value)
+{
+    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
+
+std::array<QString, 3> DesktopMatchDetailPage::countdownCells(qint64 remainingMs)
+{
+    const qint64 total = std::max<qint64>(0, remainingMs) / 1000;
+    return {pad(total / 3600), pad(total % 3600 / 60), pad(total % 60)};
+}
+
+qint64 DesktopMatchDetailPage::remainingMs() const
+{
+    const auto kickoff = matchDateTime();
+    if (!kickoff)
+        return 0;
+    return std::max<qint64>(0, now().msecsTo(*kickoff));
+}
+
+void DesktopMatchDetailPage::tick()
+{
+    const auto kickoff = matchDateTime();
+    if (!kickoff || now().msecsTo(*kickoff) < 0)
+        ticker_.stop();
+    Q_EMIT clockChanged();
+}
+
+void DesktopMatchDetailPage::scheduleKickoffRefresh()
+{
+    const auto kickoff = matchDateTime();
+    if (!kickoff)
+        return;
+    const qint64 ahead = now().msecsTo(*kickoff);
+    if (ahead < 1000)
+        return;
+    kickoffTimer_.start(std::chrono::milliseconds(ahead));
+}
+
+QString DesktopMatchDetailPage::appBarTitle() const
+{
+    if (match_.leagueName)
+        return *match_.leagueName;
+    if (match_.league && match_.league->name)
+        return *match_.league->name;
+    return QStringLiteral("Match Detail");
+}
+
+QString DesktopMatchDetailPage::scoreText() const
+{
+    const QString score = match_.score.value_or(QString());
+    return score.trimmed().isEmpty() ? QStringLiteral("VS") : score;
+}
+
+QString DesktopMatchDetailPage::tileName(const LinkModel &link, int number)
+{
+    const QString name = link.name.value_or(QString()).trimmed();
+    return name.isEmpty() ? QStringLiteral("Server %1").arg(number) : name;
+}
+
+QString DesktopMatchDetailPage::tileIcon(const LinkModel &link)
+{
+    const QString type = link.type.value_or(QString()).toLower();
+    if (type == QLatin1StringView("youtube"))
+        return QStringLiteral("smart_display");
+    if (type == QLatin1StringView("embed"))
+        return QStringLiteral("web");
+    return QStringLiteral("play_arrow");
+}
+
+QVariantList DesktopMatchDetailPage::tiles() const
+{
+    QVariantList list;
+    for (int i = 0; i < streams_.size(); ++i)
+        list << QVariantMap{{QStringLiteral("name"), tileName(streams_[i], i + 1)}, {QStringLiteral("icon"), tileIcon(streams_[i])}};
+    return list;
+}
+
+QVariantList DesktopMatchDetailPage::openingPositions() const
+{
+    QVariantList list;
+    for (int p : opening_)
+        list << p;
+    return list;
+}
+
+void DesktopMatchDetailPage::fetchStreams()
+{
+    QCoro::connect(fetch(), this, [] {});
+}
+
+QCoro::Task<> DesktopMatchDetailPage::fetch()
+{
+    if (match_.streams && !match_.streams->isEmpty()) {
+        streams_ = *match_.streams;
+        loading_ = false;
+        Q_EMIT changed();
+        co_return;
+    }
+    if (closed_ || !services_)
+        co_return;
+    QPointer<DesktopMatchDetailPage> guard(this);
+    loading_ = true;
+    errorText_.reset();
+    Q_EMIT changed();
+    const QString id = match_.id.value_or(QString());
+    const QString type = match_.type.value_or(QString());
+    const QStringList streamers = match_.streamers.value_or(QStringList());
+    std::optional<QString> error;
+    std::optional<QList<LinkModel>> received;
+    try {
+        auto task = !type.isEmpty() && !streamers.isEmpty()
+                        ? services_->matchApi()->streams(id, streamers, type)
+                        : services_->matchApi()->mainStreams(id, match_.isHighlight.value_or(false));
+        const ResponseModel response = co_await task;
+        if (!response.status)
+            error = QStringLiteral("Exception: ") + response.message;
+        else if (auto links = response.dataAs<QList<LinkModel>>())
+            received = *links;
+        else
+            error = QStringLiteral("Exception: unexpected answer");
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (!guard || closed_)
+        co_return;
+    if (received)
+        streams_ = *received;
+    errorText_ = error;
+    loading_ = false;
+    Q_EMIT changed();
+}
+
+void DesktopMatchDetailPage::openLink(int position)
+{
+    if (position < 0 || position >= streams_.size() || opening_.contains(position))
+        return;
+    QCoro::connect(open(position), this, [] {});
+}
+
+QCoro::Task<> DesktopMatchDetailPage::open(int position)
+{
+    QPointer<DesktopMatchDetailPage> guard(this);
+    opening_.insert(position);
+    Q_EMIT changed();
+    DispatchRequest request;
+    request.title = homeName() + QStringLiteral(" vs ") + awayName();
+    request.live = !match_.isHighlight.value_or(false);
+    request.explainRefusals = false;
+    request.waitAfterLaunch = std::chrono::seconds(3);
+    request.stillShown = [guard] { return guard && !guard->closed_; };
+    const LinkModel link = streams_[position];
+    if (dispatcher_) {
+        try {
+            auto run = dispatcher_->dispatch(link, request);
+            co_await run;
+        } catch (...) {
+            if (guard) {
+                opening_.remove(position);
+                Q_EMIT changed();
+            }
+            throw;
+        }
+    }
+    if (!guard)
+        co_return;
+    opening_.remove(position);
+    Q_EMIT changed();
+}
+
+} // namespace orvane

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "models/match_model.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <optional>
+
+namespace orvane {
+
+class DesktopServices;
+class StreamDispatcher;
+
+// The match detail screen's controller: the teams, score or "VS", live state or kick-off time, the
+// countdown to kick-off, and the match's stream links ("servers"), from the record or from the
+// content server. At kick-off the screen refreshes itself once. A tile's activation goes to the
+// stream dispatch; a tile stays busy while its stream is on screen.
+class DesktopMatchDetailPage : public QObject
+{
+    Q_OBJECT
+    QML_NAMED_ELEMENT(DesktopMatchDetailPageController)
+    QML_UNCREATABLE("made by the home screen")
+    Q_PROPERTY(QString appBarTitle READ appBarTitle CONSTANT)
+    Q_PROPERTY(QString homeName READ homeName CONSTANT)
+    Q_PROPERTY(QString awayName READ awayName CONSTANT)
+    Q_PROPERTY(QString homeLogo READ homeLogo CONSTANT)
+    Q_PROPERTY(QString awayLogo READ awayLogo CONSTANT)
+    Q_PROPERTY(QString scoreText READ scoreText CONSTANT)
+    Q_PROPERTY(bool live READ isLive NOTIFY clockChanged)
+    Q_PROPERTY(bool upcoming READ isUpcoming NOTIFY clockChanged)
+    Q_PROPERTY(QString timeLabel READ timeLabel CONSTANT)
+    Q_PROPERTY(bool showCountdown READ showCountdown NOTIFY clockChanged)
+    Q_PROPERTY(QString countdownHours READ countdownHours NOTIFY clockChanged)
+    Q_PROPERTY(QString countdownMinutes READ countdownMinutes NOTIFY clockChanged)
+    Q_PROPERTY(QString countdownSeconds READ countdownSeconds NOTIFY clockChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    Q_PROPERTY(bool hasError READ hasError NOTIFY changed)
+    // [{ name, icon }] in list order.
+    Q_PROPERTY(QVariantList tiles READ tiles NOTIFY changed)
+    Q_PROPERTY(QVariantList openingPositions READ openingPositions NOTIFY changed)
+public:
+    using Clock = std::function<QDateTime()>;
+
+    DesktopMatchDetailPage(MatchModel match, DesktopServices *services, StreamDispatcher *dispatcher,
+                           QObject *parent = nullptr);
+    ~DesktopMatchDetailPage() override;
+
+    // Opening: fetch the streams, then schedule the kick-off refresh.
+    Q_INVOKABLE void start();
+    Q_INVOKABLE void close();
+    Q_INVOKABLE void fetchStreams();
+    // A tile's activation.
+    Q_INVOKABLE void openLink(int position);
+    Q_INVOKABLE void leave() { Q_EMIT leaveRequested(); }
+
+    // Derived values.
+    std::optional<QDateTime> matchDateTime() const;
+    bool isLive() const;
+    bool isUpcoming() const;
+    QString timeLabel() const;
+    static std::optional<QDateTime> parseMatchTime(const QString &text);
+    static QString formatTimeLabel(const QDateTime &local);
+    // Whole hours (not limited to 24), minutes and seconds of a span; each at least two digits.
+    static std::array<QString, 3> countdownCells(qint64 remainingMs);
+    static QString pad(qint64 value);
+    static QString tileName(const LinkModel &link, int number);
+    static QString tileIcon(const LinkModel &link);
+
+    QString appBarTitle() const;
+    QString homeName() const { return match_.homeTeam.value_or(QStringLiteral("Home")); }
+    QString awayName() const { return match_.awayTeam.value_or(QStringLiteral("Away")); }
+    QString homeLogo() const { return match_.homeLogo.value_or(QString()).trimmed(); }
+    QString awayLogo() const { return match_.awayLogo.value_or(QString()).trimmed(); }
+    QString scoreText() const;
+    bool showCountdown() const { return isUpcoming() && matchDateTime().has_value(); }
+    QString countdownHours() const { return countdownCells(remainingMs())[0]; }
+    QString countdownMinutes() const { return countdownCells(remainingMs())[1]; }
+    QString countdownSeconds() const { return countdownCells(remainingMs())[2]; }
+    bool loading() const { return loading_; }
+    QString errorText() const { return errorText_.value_or(QString()); }
+    bool hasError() const { return errorText_.has_value(); }
+    QVariantList tiles() const;
+    QVariantList openingPositions() const;
+    const QList<LinkModel> &streams() const { return streams_; }
+    bool isOpening(int position) const { return opening_.contains(position); }
+
+    void setClock(Clock clock) { clock_ = std::move(clock); }
+    QTimer *kickoffTimer() { return &kickoffTimer_; }
+    QTimer *ticker() { return &ticker_; }
+
+Q_SIGNALS:
+    void changed();
+    // Live, upcoming and the countdown are to be read again.
+    void clockChanged();
+    void leaveRequested();
+
+private:
+    QCoro::Task<> fetch();
+    QCoro::Task<> open(int position);
+    void scheduleKickoffRefresh();
+    void tick();
+    qint64 remainingMs() const;
+    QDateTime now() const { return clock_(); }
+
+    MatchModel match_;
+    QPointer<DesktopServices> services_;
+    QPointer<StreamDispatcher> dispatcher_;
+    Clock clock_ = [] { return QDateTime::currentDateTime(); };
+    QList<LinkModel> streams_;
+    bool loading_ = true;
+    std::optional<QString> errorText_;
+    QTimer kickoffTimer_;
+    QTimer ticker_;
+    QSet<int> opening_;
+    bool closed_ = false;
+};
+
+} // namespace orvane

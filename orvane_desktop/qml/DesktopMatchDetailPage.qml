@@ -1,0 +1,376 @@
+import QtQuick
+import QtQuick.Controls
+import Orvane
+
+// The match detail screen: an app bar (back, league, refresh), the match header (teams, score or
+// "VS", LIVE or the kick-off time), then one panel with the streams heading, the countdown and the
+// not-live warning for upcoming matches, and the stream area (spinner, error, empty, or the servers).
+FocusScope {
+    id: screen
+    objectName: "matchDetailPage"
+    required property DesktopMatchDetailPageController controller
+    required property Navigator navigator
+    focus: true
+
+    Component.onCompleted: {
+        forceActiveFocus()
+        controller.start()
+    }
+    Component.onDestruction: controller.close()
+    Keys.onEscapePressed: screen.navigator.pop()
+    Connections {
+        target: screen.controller
+        function onLeaveRequested() { screen.navigator.pop() }
+    }
+
+    component TeamLogo: Item {
+        id: logo
+        property string source
+        property int size: 58
+        width: size
+        height: size
+        Image {
+            id: image
+            anchors.fill: parent
+            source: logo.source
+            fillMode: Image.PreserveAspectFit
+            asynchronous: true
+            sourceSize: Qt.size(logo.size * 2, logo.size * 2)
+            visible: status === Image.Ready
+        }
+        Rectangle {
+            anchors.fill: parent
+            visible: image.status !== Image.Ready
+            radius: 14
+            color: "#1AFFFFFF"
+            Text {
+                anchors.centerIn: parent
+                text: "sports_soccer"
+                font.family: AppTheme.iconFontFamily
+                font.pixelSize: logo.size * 0.55
+                color: AppTheme.secondaryText
+            }
+        }
+    }
+
+    component TeamColumn: Column {
+        id: team
+        property string name
+        property string logo
+        width: 120
+        spacing: 10
+        TeamLogo { anchors.horizontalCenter: parent.horizontalCenter; source: team.logo }
+        Text {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: team.name
+            color: "white"
+            font.pixelSize: 15
+            font.weight: Font.DemiBold
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+        }
+    }
+
+    component TimeCell: Column {
+        id: cell
+        property string value
+        property string caption
+        spacing: 2
+        Text { anchors.horizontalCenter: parent.horizontalCenter; text: cell.value; color: "white"; font.pixelSize: 24; font.bold: true }
+        Text { anchors.horizontalCenter: parent.horizontalCenter; text: cell.caption; color: AppTheme.secondaryText; font.pixelSize: 10 }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: AppTheme.background
+    }
+
+    // App bar.
+    Item {
+        id: appBar
+        width: parent.width
+        height: 64
+        Rectangle {
+            objectName: "matchBack"
+            x: 16
+            anchors.verticalCenter: parent.verticalCenter
+            width: 40; height: 40; radius: 20
+            color: backMouse.containsMouse ? "#22FFFFFF" : "transparent"
+            Text { anchors.centerIn: parent; text: "arrow_back"; font.family: AppTheme.iconFontFamily; font.pixelSize: 24; color: "white" }
+            MouseArea { id: backMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: screen.controller.leave() }
+        }
+        Text {
+            objectName: "matchTitle"
+            x: 68
+            width: parent.width - 136
+            anchors.verticalCenter: parent.verticalCenter
+            text: screen.controller.appBarTitle
+            color: "white"
+            font.pixelSize: 18
+            font.bold: true
+            elide: Text.ElideRight
+        }
+        Rectangle {
+            id: refresh
+            objectName: "matchRefresh"
+            anchors.right: parent.right
+            anchors.rightMargin: 16
+            anchors.verticalCenter: parent.verticalCenter
+            width: 40; height: 40; radius: 20
+            opacity: screen.controller.loading ? 0.35 : 1
+            color: refreshMouse.containsMouse && !screen.controller.loading ? "#22FFFFFF" : "transparent"
+            Text { anchors.centerIn: parent; text: "refresh"; font.family: AppTheme.iconFontFamily; font.pixelSize: 24; color: "white" }
+            MouseArea {
+                id: refreshMouse
+                anchors.fill: parent
+                hoverEnabled: true
+                enabled: !screen.controller.loading
+                cursorShape: Qt.PointingHandCursor
+                onClicked: screen.controller.fetchStreams()
+            }
+            ToolTip.visible: refreshMouse.containsMouse
+            ToolTip.delay: 500
+            ToolTip.text: "Refresh"
+        }
+    }
+
+    Flickable {
+        id: body
+        anchors.top: appBar.bottom
+        anchors.bottom: parent.bottom
+        width: parent.width
+        contentHeight: content.height + 40
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        Column {
+            id: content
+            width: Math.min(900, body.width - 48)
+            x: (body.width - width) / 2
+            y: 8
+            spacing: 18
+
+            // Match header.
+            Rectangle {
+                objectName: "matchHeader"
+                width: parent.width
+                height: 190
+                radius: 18
+                color: AppTheme.surface
+                Row {
+                    anchors.centerIn: parent
+                    spacing: 48
+                    TeamColumn { name: screen.controller.homeName; logo: screen.controller.homeLogo; anchors.verticalCenter: parent.verticalCenter }
+                    Column {
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 10
+                        Rectangle {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            width: Math.max(110, score.implicitWidth + 36)
+                            height: 56
+                            radius: 12
+                            color: "#14FFFFFF"
+                            border.color: "#22FFFFFF"
+                            Text { id: score; objectName: "matchScore"; anchors.centerIn: parent; text: screen.controller.scoreText; color: "white"; font.pixelSize: 28; font.bold: true }
+                        }
+                        Row {
+                            objectName: "matchLiveBadge"
+                            visible: screen.controller.live
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            spacing: 6
+                            Rectangle { width: 8; height: 8; radius: 4; color: AppTheme.live; anchors.verticalCenter: parent.verticalCenter }
+                            Text { text: "LIVE"; color: AppTheme.live; font.pixelSize: 13; font.bold: true }
+                        }
+                        Text {
+                            objectName: "matchTimeLabel"
+                            visible: !screen.controller.live
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            text: screen.controller.timeLabel
+                            color: AppTheme.accent
+                            font.pixelSize: 14
+                            font.weight: Font.DemiBold
+                        }
+                    }
+                    TeamColumn { name: screen.controller.awayName; logo: screen.controller.awayLogo; anchors.verticalCenter: parent.verticalCenter }
+                }
+            }
+
+            // Streams panel: heading, countdown and warning when upcoming, then the stream area.
+            Rectangle {
+                width: parent.width
+                height: panel.implicitHeight + 36
+                radius: 18
+                color: AppTheme.surface
+                border.color: "#14FFFFFF"
+                Column {
+                    id: panel
+                    x: 18
+                    y: 18
+                    width: parent.width - 36
+                    spacing: 14
+                    Row {
+                        spacing: 10
+                        Text { text: "live_tv"; font.family: AppTheme.iconFontFamily; font.pixelSize: 22; color: AppTheme.accent; anchors.verticalCenter: parent.verticalCenter }
+                        Text { text: "ကြည့်နိုင်သော လိုင်းများ"; color: "white"; font.pixelSize: 16; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
+                    }
+                    Rectangle {
+                        objectName: "countdownBanner"
+                        visible: screen.controller.showCountdown
+                        width: parent.width
+                        height: 72
+                        radius: 12
+                        color: "#1A5EA2FF"
+                        Row {
+                            x: 16
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: 8
+                            Text { text: "timer"; font.family: AppTheme.iconFontFamily; font.pixelSize: 22; color: AppTheme.accent; anchors.verticalCenter: parent.verticalCenter }
+                            Text { text: "ပွဲ မစမီ"; color: "white"; font.pixelSize: 15; anchors.verticalCenter: parent.verticalCenter }
+                        }
+                        Row {
+                            anchors.right: parent.right
+                            anchors.rightMargin: 20
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: 10
+                            TimeCell { objectName: "countdownHours"; value: screen.controller.countdownHours; caption: "HRS" }
+                            Text { text: ":"; color: AppTheme.secondaryText; font.pixelSize: 22; font.bold: true }
+                            TimeCell { objectName: "countdownMinutes"; value: screen.controller.countdownMinutes; caption: "MIN" }
+                            Text { text: ":"; color: AppTheme.secondaryText; font.pixelSize: 22; font.bold: true }
+                            TimeCell { objectName: "countdownSeconds"; value: screen.controller.countdownSeconds; caption: "SEC" }
+                        }
+                    }
+                    Row {
+                        objectName: "notLiveWarning"
+                        visible: screen.controller.upcoming
+                        spacing: 8
+                        Text { text: "schedule"; font.family: AppTheme.iconFontFamily; font.pixelSize: 18; color: "#FFB020"; anchors.verticalCenter: parent.verticalCenter }
+                        Text { text: "ပွဲအချိန်စခါ နီးမှ လိုင်းများ အစုံကြည့်လို့ရပါမယ်"; color: "#FFB020"; font.pixelSize: 13; anchors.verticalCenter: parent.verticalCenter }
+                    }
+
+                    // The stream area, by state.
+                    Column {
+                        objectName: "streamsLoading"
+                        visible: screen.controller.loading
+                        width: parent.width
+                        topPadding: 24
+                        bottomPadding: 24
+                        spacing: 12
+                        Spinner { anchors.horizontalCenter: parent.horizontalCenter }
+                        Text { anchors.horizontalCenter: parent.horizontalCenter; text: "Fetching streams…"; color: AppTheme.secondaryText; font.pixelSize: 14 }
+                    }
+                    Column {
+                        objectName: "streamsError"
+                        visible: !screen.controller.loading && screen.controller.hasError
+                        width: parent.width
+                        topPadding: 16
+                        bottomPadding: 16
+                        spacing: 10
+                        Text { anchors.horizontalCenter: parent.horizontalCenter; text: "signal_wifi_off"; font.family: AppTheme.iconFontFamily; font.pixelSize: 40; color: AppTheme.error }
+                        Text { anchors.horizontalCenter: parent.horizontalCenter; text: "Stream ဖတ်မရပါ"; color: "white"; font.pixelSize: 16; font.bold: true }
+                        Text {
+                            objectName: "streamsErrorText"
+                            width: parent.width
+                            horizontalAlignment: Text.AlignHCenter
+                            wrapMode: Text.Wrap
+                            text: screen.controller.errorText
+                            color: AppTheme.secondaryText
+                            font.pixelSize: 12
+                        }
+                        PlayerPillButton {
+                            objectName: "streamsRetry"
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            icon: "refresh"
+                            label: "ထပ်ကြိုးစားမည်"
+                            onClicked: screen.controller.fetchStreams()
+                        }
+                    }
+                    Column {
+                        objectName: "streamsEmpty"
+                        visible: !screen.controller.loading && !screen.controller.hasError && screen.controller.tiles.length === 0
+                        width: parent.width
+                        topPadding: 16
+                        bottomPadding: 16
+                        spacing: 10
+                        Text { anchors.horizontalCenter: parent.horizontalCenter; text: "link_off"; font.family: AppTheme.iconFontFamily; font.pixelSize: 40; color: AppTheme.secondaryText }
+                        Text { anchors.horizontalCenter: parent.horizontalCenter; text: "Stream မရှိသေးပါ"; color: "white"; font.pixelSize: 16; font.bold: true }
+                        Text { anchors.horizontalCenter: parent.horizontalCenter; text: "ပွဲ မစမီ နည်းနည်း ကြိုပြီး ပြန်ကြည့်ပေးပါ"; color: AppTheme.secondaryText; font.pixelSize: 13 }
+                        PlayerPillButton {
+                            objectName: "streamsRefresh"
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            icon: "refresh"
+                            label: "Refresh"
+                            outlined: true
+                            onClicked: screen.controller.fetchStreams()
+                        }
+                    }
+                    Flow {
+                        id: grid
+                        objectName: "streamGrid"
+                        visible: !screen.controller.loading && !screen.controller.hasError && screen.controller.tiles.length > 0
+                        width: parent.width
+                        spacing: 10
+                        readonly property int columns: Math.max(1, Math.ceil((width + 10) / 220))
+                        readonly property real tileWidth: Math.min(210, (width - (columns - 1) * 10) / columns)
+                        Repeater {
+                            model: screen.controller.tiles
+                            delegate: Rectangle {
+                                id: tile
+                                required property var modelData
+                                required property int index
+                                readonly property bool opening: screen.controller.openingPositions.indexOf(index) >= 0
+                                objectName: "streamTile" + index
+                                width: grid.tileWidth
+                                height: 96
+                                radius: 14
+                                opacity: opening ? 0.45 : 1
+                                color: tileMouse.containsMouse && !opening ? Qt.rgba(AppTheme.accent.r, AppTheme.accent.g, AppTheme.accent.b, 0.18) : "#12FFFFFF"
+                                border.color: tileMouse.containsMouse && !opening ? AppTheme.accent : "#1AFFFFFF"
+                                Behavior on color { ColorAnimation { duration: 120 } }
+                                Behavior on border.color { ColorAnimation { duration: 120 } }
+                                Column {
+                                    anchors.centerIn: parent
+                                    width: parent.width - 20
+                                    spacing: 8
+                                    Rectangle {
+                                        anchors.horizontalCenter: parent.horizontalCenter
+                                        width: 36; height: 36; radius: 18
+                                        color: "#265EA2FF"
+                                        Text {
+                                            visible: !tile.opening
+                                            anchors.centerIn: parent
+                                            text: tile.modelData.icon
+                                            font.family: AppTheme.iconFontFamily
+                                            font.pixelSize: 20
+                                            color: AppTheme.accent
+                                        }
+                                        Spinner { visible: tile.opening; anchors.centerIn: parent; scale: 0.5 }
+                                    }
+                                    Text {
+                                        width: parent.width
+                                        horizontalAlignment: Text.AlignHCenter
+                                        text: tile.modelData.name
+                                        color: "white"
+                                        font.pixelSize: 13
+                                        wrapMode: Text.Wrap
+                                        maximumLineCount: 2
+                                        elide: Text.ElideRight
+                                    }
+                                }
+                                MouseArea {
+                                    id: tileMouse
+                                    anchors.fill: parent
+                                    hoverEnabled: true
+                                    cursorShape: tile.opening ? Qt.ForbiddenCursor : Qt.PointingHandCursor
+                                    onClicked: if (!tile.opening) screen.controller.openLink(tile.index)
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -163,9 +163,9 @@ FocusScope {
                 Row {
                     anchors.centerIn: parent
                     spacing: 48
-                    TeamColumn { name: screen.controller.homeName; logo: screen.controller.homeLogo; anchors.verticalCenter: parent.verticalCenter }
+                    TeamColumn { name: screen.controller.homeName; logo: screen.controller.homeLogo; anchors.top: parent.top }
                     Column {
-                        anchors.verticalCenter: parent.verticalCenter
+                        anchors.top: parent.top
                         spacing: 10
                         Rectangle {
                             anchors.horizontalCenter: parent.horizontalCenter
@@ -194,7 +194,7 @@ FocusScope {
                             font.weight: Font.DemiBold
                         }
                     }
-                    TeamColumn { name: screen.controller.awayName; logo: screen.controller.awayLogo; anchors.verticalCenter: parent.verticalCenter }
+                    TeamColumn { name: screen.controller.awayName; logo: screen.controller.awayLogo; anchors.top: parent.top }
                 }
             }
 

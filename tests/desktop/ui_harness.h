@@ -45,7 +45,19 @@ public:
             return nullptr;
         if (top->objectName() == objectName)
             return top;
-        return top->findChild<QQuickItem *>(objectName);
+        if (auto *found = top->findChild<QQuickItem *>(objectName))
+            return found;
+        return visualChild(top, objectName); // delegates of repeaters and views
+    }
+    static QQuickItem *visualChild(QQuickItem *parent, const QString &objectName)
+    {
+        for (QQuickItem *child : parent->childItems()) {
+            if (child->objectName() == objectName)
+                return child;
+            if (QQuickItem *found = visualChild(child, objectName))
+                return found;
+        }
+        return nullptr;
     }
     bool shows(const QString &objectName) const
     {

@@ -1,0 +1,142 @@
+// One whole journey in the real app window under Xvfb against the reference service: open a match,
+// activate its direct-stream tile, the built-in player plays, Esc returns to the match with the tile
+// no longer busy. Also the upcoming match with its countdown, for review.
+
+#include "features/match/desktop_match_detail_page.h"
+#include "features/player/desktop_player_page.h"
+#include "ui_harness.h"
+
+#include <QDir>
+#include <QJSEngine>
+#include <QProcess>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+
+using namespace orvane;
+using namespace orvane::test;
+
+class TestMatchWindow : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void matchToPlayerAndBack();
+    void upcomingMatch();
+
+private:
+    QTemporaryDir media_;
+};
+
+void TestMatchWindow::initTestCase()
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QDir(media_.path()).mkpath(QStringLiteral("vod"));
+    const int rc = QProcess::execute(
+        QStringLiteral("ffmpeg"),
+        {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"),
+         QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc2=size=640x360:rate=25"), QStringLiteral("-t"),
+         QStringLiteral("20"), QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
+         QStringLiteral("-g"), QStringLiteral("50"), QStringLiteral("-f"), QStringLiteral("hls"), QStringLiteral("-hls_time"),
+         QStringLiteral("2"), QStringLiteral("-hls_playlist_type"), QStringLiteral("vod"),
+         media_.filePath(QStringLiteral("vod/index.m3u8"))});
+    QCOMPARE(rc, 0);
+}
+
+namespace {
+DesktopMatchDetailPage *openMatch(UiHarness &ui, const MatchModel &match, bool *closed)
+{
+    auto *page = new DesktopMatchDetailPage(match, ui.root->services(), ui.root->dispatcher(), ui.root.get());
+    QJSEngine::setObjectOwnership(page, QJSEngine::CppOwnership);
+    auto task = [](UiHarness *ui, DesktopMatchDetailPage *page, bool *closed) -> QCoro::Task<> {
+        co_await ui->root->navigator()->push(QUrl(QStringLiteral("qrc:/Orvane/qml/DesktopMatchDetailPage.qml")),
+                                             {{QStringLiteral("controller"), QVariant::fromValue(page)},
+                                              {QStringLiteral("navigator"), QVariant::fromValue(ui->root->navigator())}});
+        *closed = true;
+    };
+    QCoro::connect(task(&ui, page, closed), page, [] {});
+    return page;
+}
+
+void click(UiHarness &ui, QQuickItem *item)
+{
+    const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    QTest::mouseMove(&ui.window, centre);
+    QTest::mouseClick(&ui.window, Qt::LeftButton, {}, centre);
+}
+} // namespace
+
+void TestMatchWindow::matchToPlayerAndBack()
+{
+    UiHarness ui(media_.path());
+    ui.start();
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("homePlaceholder")), 10000);
+
+    // A match whose stream (its replay) comes from the content server.
+    MatchModel match;
+    match.id = QStringLiteral("m-finished-1");
+    match.homeTeam = QStringLiteral("Bago Falcons");
+    match.awayTeam = QStringLiteral("Hill Town FC");
+    match.leagueName = QStringLiteral("Myanmar National League");
+    match.score = QStringLiteral("2 - 1");
+    match.liveNow = true;
+    bool closed = false;
+    DesktopMatchDetailPage *page = openMatch(ui, match, &closed);
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("streamGrid")), 10000);
+    QVERIFY(ui.shows(QStringLiteral("matchLiveBadge")));
+    QVERIFY(!ui.shows(QStringLiteral("countdownBanner")));
+    int direct = -1;
+    for (int i = 0; i < page->streams().size(); ++i)
+        if (page->streams()[i].url.value_or(QString()).contains(QStringLiteral("/media/vod/")))
+            direct = i;
+    QVERIFY(direct >= 0);
+    QTest::qWait(300);
+    ui.screenshot(QStringLiteral("30-match-detail"));
+
+    QQuickItem *tile = ui.item(QStringLiteral("streamTile%1").arg(direct));
+    QVERIFY(tile);
+    click(ui, tile);
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("playerPage")), 5000);
+    QVERIFY(page->isOpening(direct));
+    auto *player = ui.item(QStringLiteral("playerPage"))->property("controller").value<DesktopPlayerPage *>();
+    QVERIFY(player);
+    QCOMPARE(player->title(), QStringLiteral("Bago Falcons vs Hill Town FC"));
+    QVERIFY(player->live());
+    QTRY_COMPARE_WITH_TIMEOUT(player->stateName(), QStringLiteral("ready"), 20000);
+    QTest::qWait(800);
+    ui.screenshot(QStringLiteral("31-match-stream-playing"));
+
+    QTest::keyClick(&ui.window, Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("matchDetailPage")) && !ui.shows(QStringLiteral("playerPage")), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->isOpening(direct), 5000);
+    QCOMPARE(tile->opacity(), 1.0);
+
+    QTest::keyClick(&ui.window, Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(closed, 5000);
+}
+
+void TestMatchWindow::upcomingMatch()
+{
+    UiHarness ui(media_.path());
+    ui.start();
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("homePlaceholder")), 10000);
+    MatchModel match;
+    match.id = QStringLiteral("m-soon-2");
+    match.homeTeam = QStringLiteral("Ayeyar Stars");
+    match.awayTeam = QStringLiteral("Golden Valley FC");
+    match.time = QDateTime::currentDateTime().addSecs(90 * 60 + 5).toUTC().toString(Qt::ISODate);
+    bool closed = false;
+    DesktopMatchDetailPage *page = openMatch(ui, match, &closed);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->loading(), 10000);
+    QVERIFY(ui.shows(QStringLiteral("countdownBanner")));
+    QVERIFY(ui.shows(QStringLiteral("notLiveWarning")));
+    QVERIFY(ui.shows(QStringLiteral("matchTimeLabel")));
+    QCOMPARE(page->countdownHours(), QStringLiteral("01"));
+    QCOMPARE(page->countdownMinutes(), QStringLiteral("30"));
+    QTest::qWait(300);
+    ui.screenshot(QStringLiteral("32-match-upcoming"));
+    QTest::keyClick(&ui.window, Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(closed, 5000);
+}
+
+QTEST_MAIN(TestMatchWindow)
+#include "tst_match_window.moc"

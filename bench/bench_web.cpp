@@ -7,6 +7,7 @@
 
 #include "app/navigator.h"
 #include "features/web/desktop_embed_page.h"
+#include "platform/qt_platform.h"
 
 #include <QCoroTimer>
 #include <QDir>
@@ -127,8 +128,12 @@ QCoro::Task<int> run(QQuickView *view, QStringList args)
             const long open = treePssKb();
             s.item.reset();
             s.controller.reset();
-            co_await QCoro::sleepFor(std::chrono::milliseconds(1500));
-            std::printf("cycle %d open %ld closed %ld\n", i, open, treePssKb());
+            co_await QCoro::sleepFor(std::chrono::milliseconds(300));
+            // What the app's screen stack does once a screen has gone.
+            view->engine()->collectGarbage();
+            orvane::platform::trimProcessHeap();
+            co_await QCoro::sleepFor(std::chrono::milliseconds(1000));
+            std::printf("cycle %d open %ld closed %ld app %ld\n", i, open, treePssKb(), pssKb(QCoreApplication::applicationPid()));
             std::fflush(stdout);
         }
         co_return 0;
@@ -143,6 +148,8 @@ extern void qml_register_types_Orvane();
 
 int main(int argc, char **argv)
 {
+    // As the host does.
+    orvane::platform::tuneProcessHeap();
     QtWebEngineQuick::initialize();
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);

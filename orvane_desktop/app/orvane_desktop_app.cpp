@@ -1,6 +1,7 @@
 #include "app/orvane_desktop_app.h"
 
 #include "features/player/mpv/mpv_player.h"
+#include "platform/qt_platform.h"
 
 #include <QLoggingCategory>
 
@@ -63,6 +64,11 @@ QCoro::Task<> OrvaneDesktopApp::create()
     phase_ = Phase::ready;
     Q_EMIT phaseChanged();
     QCoro::connect(session_->bootstrap(), this, [] {});
+}
+
+void OrvaneDesktopApp::releaseMemory()
+{
+    platform::trimProcessHeap();
 }
 
 void OrvaneDesktopApp::startUpdateCheck()

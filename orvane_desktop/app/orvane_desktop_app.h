@@ -57,6 +57,8 @@ public:
 
     // The update check, started once by the home screen when it is first made.
     Q_INVOKABLE void startUpdateCheck();
+    // Called once a full-window screen has gone: returns its freed memory to the system.
+    Q_INVOKABLE void releaseMemory();
     Q_INVOKABLE void openUpdatePage();
     Q_INVOKABLE void dismissUpdate();
 

@@ -359,6 +359,13 @@ void tuneProcessHeap()
 #endif
 }
 
+void trimProcessHeap()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 // ---- all of them ------------------------------------------------------------------------------
 
 Platform createQtPlatform(QWindow *mainWindow)

@@ -138,6 +138,9 @@ private:
 // dozen threads, and glibc gives each new thread a heap arena of its own that outlives it, so each
 // stream opened left tens of megabytes behind. Two arenas keep that bounded.
 void tuneProcessHeap();
+// Hands freed heap pages back to the system (after a screen with a web page or a player has gone, the
+// allocator would otherwise keep them).
+void trimProcessHeap();
 
 // The real facilities for a window (the host's main window).
 Platform createQtPlatform(QWindow *mainWindow);

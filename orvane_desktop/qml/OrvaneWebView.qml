@@ -16,11 +16,9 @@ WebEngineView {
 
     backgroundColor: "black"
     activeFocusOnPress: false
-    profile: WebEngineProfile {
-        offTheRecord: true
-        httpUserAgent: view.userAgent
-        onDownloadRequested: (download) => download.cancel()
-    }
+    // The shared off-the-record profile; the page's user agent is set on it before the first load
+    // (web screens are shown one at a time).
+    profile: WebProfiles.shared
     settings.javascriptCanOpenWindows: false
     settings.javascriptCanAccessClipboard: false
     settings.localContentCanAccessFileUrls: false
@@ -53,6 +51,7 @@ WebEngineView {
     }
 
     Component.onCompleted: {
+        view.profile.httpUserAgent = view.userAgent
         webBridge.installUserScripts(view.userScripts, view.initialUserScripts)
         webBridge.viewCreated()
     }

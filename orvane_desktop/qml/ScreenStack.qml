@@ -27,6 +27,18 @@ StackView {
                 return
             stack.pop()
             stack.app.navigator.notifyPopped(stack.tokens.pop(), result)
+            reclaim.restart()
+        }
+    }
+
+    // A closed screen (a web page above all) leaves garbage in the script heap and freed pages in
+    // the allocator; without this the app grows with every page opened.
+    Timer {
+        id: reclaim
+        interval: 600
+        onTriggered: {
+            gc()
+            stack.app.releaseMemory()
         }
     }
 }

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "app/external_player_prefs.h"
+#include "models/account_model.h"
+#include "models/config_model.h"
+
+#include <QColor>
+#include <QCoroTask>
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <optional>
+
+namespace orvane {
+
+class DesktopServices;
+class DialogService;
+class MessageBar;
+class SessionController;
+
+// The account panel's rules that do not need a panel: days until expiry, the labels and colours of
+// the profile card, the expiry banner's test and text, dates, icons, contact labels.
+namespace account_rules {
+using Now = QDateTime;
+// Whole days from now until the expiry instant, truncated toward zero; none when absent or unparsable.
+std::optional<qint64> daysUntilExpiry(const std::optional<QString> &expiryDate, const QDateTime &now);
+std::optional<QDateTime> parseDateTime(const QString &text);
+QString remainingLabel(const AccountModel &account, const QDateTime &now);
+QColor expiryColor(const QString &remainingLabel);
+bool hasWarning(const AccountModel &account, const QDateTime &now);
+QString bannerText(const AccountModel &account, const QDateTime &now);
+bool isExpired(const AccountModel &account, const QDateTime &now);
+QString formatDate(const std::optional<QString> &text);
+QString platformIcon(const std::optional<QString> &platform);
+// Contact links: the icon from the trimmed, lower-cased type; the label trimmed, else the type as
+// stored, else "Contact".
+QString contactIcon(const std::optional<QString> &type);
+QString contactLabel(const ContactLink &link);
+QString removeDeviceQuestion(const Devices &device);
+
+inline const QColor green{0xFF4CAF50};
+inline const QColor grey{0xFF9BA9BE};
+inline const QColor red{0xFFFF4D43};
+inline const QColor amber{0xFFFFA000};
+} // namespace account_rules
+
+// The settings view's account panel: profile and premium state (or a sign-in card for a guest), the
+// devices signed in to the account with their removal, and the choice of player for direct streams.
+class AccountPanel : public QObject
+{
+    Q_OBJECT
+    QML_NAMED_ELEMENT(AccountPanelController)
+    QML_UNCREATABLE("made by the home screen")
+    Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
+    Q_PROPERTY(QString name READ name NOTIFY changed)
+    Q_PROPERTY(QString initial READ initial NOTIFY changed)
+    Q_PROPERTY(bool premium READ premium NOTIFY changed)
+    Q_PROPERTY(bool banned READ banned NOTIFY changed)
+    Q_PROPERTY(QString remainingLabel READ remainingLabel NOTIFY changed)
+    Q_PROPERTY(QColor remainingColor READ remainingColor NOTIFY changed)
+    Q_PROPERTY(QString deviceTile READ deviceTile NOTIFY changed)
+    Q_PROPERTY(QColor deviceTileColor READ deviceTileColor NOTIFY changed)
+    Q_PROPERTY(QString devicesUsed READ devicesUsed NOTIFY changed)
+    // [{ model, platformLine, icon, isThis, removing }] in the account's order.
+    Q_PROPERTY(QVariantList devices READ devices NOTIFY changed)
+    // [{ player, label, icon, selected }].
+    Q_PROPERTY(QVariantList players READ players NOTIFY changed)
+    Q_PROPERTY(QString chosenPlayerLabel READ chosenPlayerLabel NOTIFY changed)
+    // The expiry banner of the home screen: empty when there is nothing to warn about.
+    Q_PROPERTY(QString bannerText READ bannerText NOTIFY changed)
+    Q_PROPERTY(bool bannerExpired READ bannerExpired NOTIFY changed)
+public:
+    AccountPanel(SessionController *session, DesktopServices *services, DialogService *dialogs, MessageBar *messages,
+                 QObject *parent = nullptr);
+
+    Q_INVOKABLE void selectPlayer(int player);
+    Q_INVOKABLE void removeDevice(int index);
+    // Asks, then signs out.
+    Q_INVOKABLE void logout();
+    Q_INVOKABLE void signIn() { Q_EMIT signInRequested(); }
+    // The panel is going away: late answers change nothing.
+    Q_INVOKABLE void close() { closed_ = true; }
+
+    bool signedIn() const;
+    QString name() const;
+    QString initial() const;
+    bool premium() const;
+    bool banned() const;
+    QString remainingLabel() const;
+    QColor remainingColor() const { return account_rules::expiryColor(remainingLabel()); }
+    QString deviceTile() const;
+    QColor deviceTileColor() const;
+    QString devicesUsed() const;
+    QVariantList devices() const;
+    QVariantList players() const;
+    QString chosenPlayerLabel() const { return externalPlayerInfo(externalPlayer_).cardLabel; }
+    ExternalPlayer externalPlayer() const { return externalPlayer_; }
+    QString bannerText() const { return signedIn() ? account_rules::bannerText(*accountOrEmpty(), clock_()) : QString(); }
+    bool bannerExpired() const { return signedIn() && account_rules::isExpired(*accountOrEmpty(), clock_()); }
+    bool isRemoving(const QString &deviceId) const { return removing_.contains(deviceId); }
+
+    void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
+    void setHostOs(HostOs os) { os_ = os; }
+
+    struct Dialogs
+    {
+        QUrl confirm{QStringLiteral("qrc:/Orvane/qml/ConfirmDialog.qml")};
+        QUrl notInstalled{QStringLiteral("qrc:/Orvane/qml/NotInstalledDialog.qml")};
+    };
+
+Q_SIGNALS:
+    void changed();
+    // A guest asked to sign in.
+    void signInRequested();
+
+private:
+    QCoro::Task<> select(ExternalPlayer player);
+    QCoro::Task<> remove(Devices device);
+    QCoro::Task<> confirmLogout();
+    QList<Devices> deviceList() const;
+    std::optional<AccountModel> accountOrEmpty() const;
+    qint64 deviceLimit() const;
+
+    QPointer<SessionController> session_;
+    QPointer<DesktopServices> services_;
+    QPointer<DialogService> dialogs_;
+    QPointer<MessageBar> messages_;
+    std::function<QDateTime()> clock_ = [] { return QDateTime::currentDateTime(); };
+    ExternalPlayer externalPlayer_ = ExternalPlayer::builtIn;
+    QSet<QString> removing_;
+    HostOs os_ = currentHostOs();
+    Dialogs dialogPages_;
+    bool closed_ = false;
+};
+
+} // namespace orvane

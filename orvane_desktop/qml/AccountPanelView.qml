@@ -1,0 +1,371 @@
+import QtQuick
+import QtQuick.Controls
+import Orvane
+
+// The settings view's account panel: on the left the profile card and the devices card (or the
+// sign-in card for a guest), on the right, 360 wide, the player card.
+Item {
+    id: panel
+    objectName: "accountPanel"
+    required property AccountPanelController controller
+    implicitHeight: Math.max(left.implicitHeight, right.implicitHeight)
+    Component.onDestruction: controller.close()
+
+    component Card: Rectangle {
+        radius: 18
+        color: AppTheme.surface
+        border.color: "#14FFFFFF"
+        clip: true
+    }
+    component InfoTile: Rectangle {
+        id: info
+        property string icon
+        property string caption
+        property string value
+        property color valueColor: "white"
+        height: 62
+        radius: 12
+        color: "#0FFFFFFF"
+        Row {
+            x: 14
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 12
+            Text { text: info.icon; font.family: AppTheme.iconFontFamily; font.pixelSize: 22; color: AppTheme.secondaryText; anchors.verticalCenter: parent.verticalCenter }
+            Column {
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 2
+                Text { text: info.caption; color: AppTheme.secondaryText; font.pixelSize: 11 }
+                Text { objectName: "infoValue"; text: info.value; color: info.valueColor; font.pixelSize: 15; font.bold: true }
+            }
+        }
+    }
+    component MiniChip: Rectangle {
+        id: chip
+        property string text
+        property color tint
+        property string icon
+        width: chipRow.implicitWidth + 16
+        height: 24
+        radius: 12
+        color: Qt.rgba(tint.r, tint.g, tint.b, 0.12)
+        border.color: tint
+        Row {
+            id: chipRow
+            anchors.centerIn: parent
+            spacing: 4
+            Text { text: chip.icon; font.family: AppTheme.iconFontFamily; font.pixelSize: 14; color: chip.tint; anchors.verticalCenter: parent.verticalCenter }
+            Text { text: chip.text; color: chip.tint; font.pixelSize: 12; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
+        }
+    }
+
+    Column {
+        id: left
+        width: panel.width - 360 - 14
+        spacing: 14
+
+        Card {
+            objectName: "guestCard"
+            visible: !panel.controller.signedIn
+            width: parent.width
+            height: guest.implicitHeight + 48
+            Column {
+                id: guest
+                x: 24
+                y: 24
+                width: parent.width - 48
+                spacing: 12
+                Rectangle {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: 64; height: 64; radius: 32
+                    color: "#1AFFFFFF"
+                    Text { anchors.centerIn: parent; text: "person"; font.family: AppTheme.iconFontFamily; font.pixelSize: 36; color: AppTheme.secondaryText }
+                }
+                Text { anchors.horizontalCenter: parent.horizontalCenter; text: "Not signed in"; color: "white"; font.pixelSize: 18; font.bold: true }
+                Text {
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    text: "Sign in to access premium streams\nand manage your account."
+                    color: AppTheme.secondaryText
+                    font.pixelSize: 14
+                }
+                Rectangle {
+                    objectName: "guestSignIn"
+                    width: parent.width
+                    height: 42
+                    radius: 12
+                    color: signInMouse.containsMouse ? Qt.lighter(AppTheme.accent, 1.1) : AppTheme.accent
+                    Row {
+                        anchors.centerIn: parent
+                        spacing: 8
+                        Text { text: "login"; font.family: AppTheme.iconFontFamily; font.pixelSize: 20; color: "white"; anchors.verticalCenter: parent.verticalCenter }
+                        Text { text: "Sign in"; color: "white"; font.pixelSize: 15; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
+                    }
+                    MouseArea { id: signInMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: panel.controller.signIn() }
+                }
+            }
+        }
+
+        Card {
+            objectName: "profileCard"
+            visible: panel.controller.signedIn
+            width: parent.width
+            height: 72 + profile.implicitHeight + 24
+            Rectangle {
+                width: parent.width
+                height: 72
+                gradient: Gradient {
+                    orientation: Gradient.Horizontal
+                    GradientStop { position: 0; color: "#335EA2FF" }
+                    GradientStop { position: 1; color: "#1A8E5EFF" }
+                }
+                Rectangle {
+                    id: logoutButton
+                    objectName: "logoutButton"
+                    anchors.right: parent.right
+                    anchors.rightMargin: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 36; height: 36; radius: 10
+                    color: logoutMouse.containsMouse ? "#26FF4D43" : "#14FFFFFF"
+                    border.color: logoutMouse.containsMouse ? AppTheme.error : "#22FFFFFF"
+                    Behavior on color { ColorAnimation { duration: 120 } }
+                    Text { anchors.centerIn: parent; text: "logout"; font.family: AppTheme.iconFontFamily; font.pixelSize: 18; color: logoutMouse.containsMouse ? AppTheme.error : AppTheme.secondaryText }
+                    MouseArea { id: logoutMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: panel.controller.logout() }
+                    ToolTip.visible: logoutMouse.containsMouse
+                    ToolTip.delay: 500
+                    ToolTip.text: "Logout"
+                }
+            }
+            Rectangle {
+                x: 24
+                y: 72 - 31
+                width: 62; height: 62; radius: 16
+                color: AppTheme.accent
+                border.color: AppTheme.surface
+                border.width: 3
+                Text { objectName: "avatarInitial"; anchors.centerIn: parent; text: panel.controller.initial; color: "white"; font.pixelSize: 26; font.bold: true }
+            }
+            Column {
+                id: profile
+                x: 24
+                y: 72 + 40
+                width: parent.width - 48
+                spacing: 10
+                Text { objectName: "profileName"; text: panel.controller.name; color: "white"; font.pixelSize: 22; font.bold: true }
+                Row {
+                    spacing: 8
+                    MiniChip {
+                        objectName: "premiumChip"
+                        text: panel.controller.premium ? "Premium" : "Free"
+                        tint: panel.controller.premium ? "#4CAF50" : "#9BA9BE"
+                        icon: "workspace_premium"
+                    }
+                    MiniChip { objectName: "bannedChip"; visible: panel.controller.banned; text: "Banned"; tint: "#FF4D43"; icon: "block" }
+                }
+                Row {
+                    width: parent.width
+                    spacing: 10
+                    InfoTile {
+                        objectName: "remainingTile"
+                        width: (parent.width - 10) / 2
+                        icon: "timer"
+                        caption: "Remaining"
+                        value: panel.controller.remainingLabel
+                        valueColor: panel.controller.remainingColor
+                    }
+                    InfoTile {
+                        objectName: "devicesTile"
+                        width: (parent.width - 10) / 2
+                        icon: "devices"
+                        caption: "Devices"
+                        value: panel.controller.deviceTile
+                        valueColor: panel.controller.deviceTileColor
+                    }
+                }
+            }
+        }
+
+        Card {
+            objectName: "devicesCard"
+            visible: panel.controller.signedIn
+            width: parent.width
+            height: devicesColumn.implicitHeight + 40
+            Column {
+                id: devicesColumn
+                x: 20
+                y: 20
+                width: parent.width - 40
+                spacing: 12
+                Row {
+                    spacing: 10
+                    Text { text: "devices"; font.family: AppTheme.iconFontFamily; font.pixelSize: 22; color: AppTheme.accent; anchors.verticalCenter: parent.verticalCenter }
+                    Column {
+                        Text { text: "Signed-in devices"; color: "white"; font.pixelSize: 16; font.bold: true }
+                        Text { objectName: "devicesUsed"; text: panel.controller.devicesUsed; color: AppTheme.secondaryText; font.pixelSize: 12 }
+                    }
+                }
+                Text {
+                    visible: panel.controller.devices.length === 0
+                    text: "No devices registered"
+                    color: AppTheme.secondaryText
+                    font.pixelSize: 14
+                }
+                Repeater {
+                    model: panel.controller.devices
+                    delegate: Item {
+                        id: row
+                        required property var modelData
+                        required property int index
+                        objectName: "deviceRow" + index
+                        width: devicesColumn.width
+                        height: 58
+                        Rectangle { visible: row.index > 0; width: parent.width; height: 1; color: "#14FFFFFF" }
+                        Rectangle {
+                            id: deviceIcon
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 38; height: 38; radius: 10
+                            color: row.modelData.isThis ? "#265EA2FF" : "#14FFFFFF"
+                            Text { anchors.centerIn: parent; text: row.modelData.icon; font.family: AppTheme.iconFontFamily; font.pixelSize: 20; color: row.modelData.isThis ? AppTheme.accent : AppTheme.secondaryText }
+                        }
+                        Column {
+                            anchors.left: deviceIcon.right
+                            anchors.leftMargin: 12
+                            anchors.right: action.left
+                            anchors.rightMargin: 12
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: 3
+                            Row {
+                                spacing: 8
+                                Text { text: row.modelData.model; color: "white"; font.pixelSize: 14; font.bold: true; elide: Text.ElideRight }
+                                Rectangle {
+                                    visible: row.modelData.isThis
+                                    width: thisLabel.implicitWidth + 14; height: 20; radius: 10
+                                    color: "#265EA2FF"
+                                    Text { id: thisLabel; anchors.centerIn: parent; text: "This device"; color: AppTheme.accent; font.pixelSize: 11; font.bold: true }
+                                }
+                            }
+                            Text { text: row.modelData.platformLine; color: AppTheme.secondaryText; font.pixelSize: 12 }
+                        }
+                        Item {
+                            id: action
+                            anchors.right: parent.right
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 30; height: 30
+                            BusyIndicator {
+                                objectName: "removingRing"
+                                visible: row.modelData.removing
+                                running: visible
+                                anchors.centerIn: parent
+                                width: 20; height: 20
+                                palette.dark: AppTheme.error
+                            }
+                            Rectangle {
+                                objectName: "removeButton"
+                                visible: !row.modelData.removing && !row.modelData.isThis
+                                anchors.fill: parent
+                                radius: 8
+                                color: removeMouse.containsMouse ? "#40FF4D43" : "#1AFF4D43"
+                                border.color: removeMouse.containsMouse ? AppTheme.error : "transparent"
+                                Behavior on color { ColorAnimation { duration: 120 } }
+                                Text { anchors.centerIn: parent; text: "delete"; font.family: AppTheme.iconFontFamily; font.pixelSize: 18; color: AppTheme.error }
+                                MouseArea { id: removeMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: panel.controller.removeDevice(row.index) }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    Card {
+        id: right
+        objectName: "playerCard"
+        anchors.right: parent.right
+        width: 360
+        implicitHeight: playerColumn.implicitHeight + 40
+        height: implicitHeight
+        Column {
+            id: playerColumn
+            x: 20
+            y: 20
+            width: parent.width - 40
+            spacing: 6
+            Row {
+                spacing: 10
+                bottomPadding: 8
+                Text { text: "play_circle"; font.family: AppTheme.iconFontFamily; font.pixelSize: 22; color: AppTheme.accent; anchors.verticalCenter: parent.verticalCenter }
+                Column {
+                    Text { text: "Player"; color: "white"; font.pixelSize: 16; font.bold: true }
+                    Text { text: "Choose where to open streams"; color: AppTheme.secondaryText; font.pixelSize: 12 }
+                }
+            }
+            Repeater {
+                model: panel.controller.players
+                delegate: Rectangle {
+                    id: tile
+                    required property var modelData
+                    objectName: "playerTile" + modelData.label
+                    width: playerColumn.width
+                    height: 52
+                    radius: 12
+                    color: tile.modelData.selected ? "#1A5EA2FF" : tileMouse.containsMouse ? "#0FFFFFFF" : "transparent"
+                    border.color: tile.modelData.selected ? AppTheme.accent : tileMouse.containsMouse ? "#40FFFFFF" : "transparent"
+                    Behavior on color { ColorAnimation { duration: 150 } }
+                    Behavior on border.color { ColorAnimation { duration: 150 } }
+                    Row {
+                        x: 12
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 12
+                        Item {
+                            width: 32; height: 32
+                            Image {
+                                id: appIcon
+                                anchors.fill: parent
+                                source: "qrc:/Orvane/" + tile.modelData.icon
+                                sourceSize: Qt.size(64, 64)
+                                visible: status === Image.Ready
+                            }
+                            Rectangle {
+                                visible: appIcon.status !== Image.Ready
+                                anchors.fill: parent
+                                radius: 12
+                                color: tile.modelData.selected ? "#1A5EA2FF" : AppTheme.surface
+                                border.color: tile.modelData.selected ? AppTheme.accent : "#33FFFFFF"
+                                Text {
+                                    anchors.centerIn: parent
+                                    text: tile.modelData.label.length > 0 ? tile.modelData.label[0].toUpperCase() : "?"
+                                    font.pixelSize: 12.8
+                                    font.weight: Font.Black
+                                    color: tile.modelData.selected ? AppTheme.accent : AppTheme.secondaryText
+                                }
+                            }
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: tile.width - 110
+                            text: tile.modelData.label
+                            color: tile.modelData.selected ? AppTheme.accent : "white"
+                            font.pixelSize: 14
+                            elide: Text.ElideRight
+                        }
+                    }
+                    Rectangle {
+                        visible: tile.modelData.selected
+                        anchors.right: parent.right
+                        anchors.rightMargin: 14
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 20; height: 20; radius: 10
+                        color: AppTheme.accent
+                        Text { anchors.centerIn: parent; text: "check"; font.family: AppTheme.iconFontFamily; font.pixelSize: 14; color: "white" }
+                    }
+                    MouseArea { id: tileMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: panel.controller.selectPlayer(tile.modelData.player) }
+                }
+            }
+            Row {
+                topPadding: 8
+                spacing: 6
+                Text { text: "info"; font.family: AppTheme.iconFontFamily; font.pixelSize: 16; color: AppTheme.secondaryText; anchors.verticalCenter: parent.verticalCenter }
+                Text { objectName: "chosenPlayer"; text: panel.controller.chosenPlayerLabel; color: AppTheme.secondaryText; font.pixelSize: 12; anchors.verticalCenter: parent.verticalCenter }
+            }
+        }
+    }
+}

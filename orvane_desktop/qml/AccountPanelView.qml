@@ -109,7 +109,7 @@ Item {
             objectName: "profileCard"
             visible: panel.controller.signedIn
             width: parent.width
-            height: 72 + profile.implicitHeight + 24
+            height: profile.y + profile.implicitHeight + 24
             Rectangle {
                 width: parent.width
                 height: 72
@@ -333,7 +333,7 @@ Item {
                                 Text {
                                     anchors.centerIn: parent
                                     text: tile.modelData.label.length > 0 ? tile.modelData.label[0].toUpperCase() : "?"
-                                    font.pixelSize: 12.8
+                                    font.pixelSize: 13
                                     font.weight: Font.Black
                                     color: tile.modelData.selected ? AppTheme.accent : AppTheme.secondaryText
                                 }

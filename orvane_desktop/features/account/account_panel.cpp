@@ -1,11 +1,11 @@
 #include "features/account/account_panel.h"
 
 #include "app/desktop_services.h"
+#include "app/local_dates.h"
 #include "app/navigator.h"
 #include "app/session_controller.h"
 
 #include <QDate>
-#include <QRegularExpression>
 
 #include <array>
 
@@ -15,21 +15,7 @@ namespace account_rules {
 
 std::optional<QDateTime> parseDateTime(const QString &text)
 {
-    QString t = text.trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    static const QRegularExpression spaced(QStringLiteral(R"(^(\d{4}-\d{2}-\d{2}) (\d))"));
-    t.replace(spaced, QStringLiteral("\\1T\\2"));
-    QDateTime parsed = QDateTime::fromString(t, Qt::ISODateWithMs);
-    if (!parsed.isValid())
-        parsed = QDateTime::fromString(t, Qt::ISODate);
-    if (!parsed.isValid()) {
-        const QDate date = QDate::fromString(t, Qt::ISODate);
-        if (!date.isValid())
-            return std::nullopt;
-        parsed = date.startOfDay();
-    }
-    return parsed.toLocalTime();
+    return parseLocalDateTime(text);
 }
 
 std::optional<qint64> daysUntilExpiry(const std::optional<QString> &expiryDate, const QDateTime &now)
@@ -107,11 +93,9 @@ QString formatDate(const std::optional<QString> &text)
     if (!text || text->isEmpty())
         return QStringLiteral("—");
     if (const auto parsed = parseDateTime(*text)) {
-        static const std::array<const char *, 12> months{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
         return QStringLiteral("%1 %2 %3")
             .arg(parsed->date().day())
-            .arg(QLatin1StringView(months[parsed->date().month() - 1]))
+            .arg(monthAbbreviation(parsed->date().month()))
             .arg(parsed->date().year(), 4, 10, QLatin1Char('0'));
     }
     return text->size() < 10 ? *text : text->left(10);

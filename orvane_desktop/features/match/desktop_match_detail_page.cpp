@@ -1,9 +1,9 @@
 #include "features/match/desktop_match_detail_page.h"
 
 #include "app/desktop_services.h"
+#include "app/local_dates.h"
 #include "features/dispatch/stream_dispatch.h"
 
-#include <QRegularExpression>
 #include <QTimeZone>
 
 #include <array>
@@ -53,22 +53,7 @@ void DesktopMatchDetailPage::close()
 
 std::optional<QDateTime> DesktopMatchDetailPage::parseMatchTime(const QString &text)
 {
-    QString t = text.trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    // "2024-03-05 21:05" is read like "2024-03-05T21:05".
-    static const QRegularExpression spaced(QStringLiteral(R"(^(\d{4}-\d{2}-\d{2}) (\d))"));
-    t.replace(spaced, QStringLiteral("\\1T\\2"));
-    QDateTime parsed = QDateTime::fromString(t, Qt::ISODateWithMs);
-    if (!parsed.isValid())
-        parsed = QDateTime::fromString(t, Qt::ISODate);
-    if (!parsed.isValid()) {
-        const QDate date = QDate::fromString(t, Qt::ISODate);
-        if (!date.isValid())
-            return std::nullopt;
-        parsed = date.startOfDay();
-    }
-    return parsed.toLocalTime();
+    return parseLocalDateTime(text);
 }
 
 std::optional<QDateTime> DesktopMatchDetailPage::matchDateTime() const
@@ -96,13 +81,11 @@ bool DesktopMatchDetailPage::isUpcoming() const
 
 QString DesktopMatchDetailPage::formatTimeLabel(const QDateTime &local)
 {
-    static const std::array<const char *, 12> months{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     const int hour = local.time().hour();
     const int hour12 = hour % 12 == 0 ? 12 : hour % 12;
     return QStringLiteral("%1 %2 · %3:%4 %5")
         .arg(local.date().day())
-        .arg(QLatin1StringView(months[local.date().month() - 1]))
+        .arg(monthAbbreviation(local.date().month()))
         .arg(hour12)
         .arg(local.time().minute(), 2, 10, QLatin1Char('0'))
         .arg(hour < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));

@@ -9,16 +9,6 @@
 
 namespace orvane {
 
-namespace {
-
-QString jsString(const QString &text)
-{
-    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(array.mid(1, array.size() - 2)).replace(QStringLiteral("</"), QStringLiteral("<\\/"));
-}
-
-} // namespace
-
 DesktopYouTubePage::DesktopYouTubePage(QString videoId, QString title, platform::WindowManager *window,
                                        YoutubeOrigins origins, QObject *parent)
     : QObject(parent)
@@ -119,7 +109,7 @@ QString DesktopYouTubePage::nocookieHtml() const
                "</script>\n"
                "<script src=\"%3/iframe_api\"></script>\n"
                "</body>\n</html>\n")
-        .arg(jsString(videoId_), jsString(origins_.nocookie), origins_.web.toHtmlEscaped());
+        .arg(jsStringLiteral(videoId_), jsStringLiteral(origins_.nocookie), origins_.web.toHtmlEscaped());
 }
 
 void DesktopYouTubePage::start()

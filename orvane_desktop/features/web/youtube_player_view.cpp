@@ -13,14 +13,13 @@ YoutubeOrigins YoutubeOrigins::fromBuildSettings()
     return {build::youtubeWebOrigin(), build::youtubeNocookieOrigin()};
 }
 
-namespace {
-
-// A text as a JavaScript string literal.
-QString jsString(const QString &text)
+QString jsStringLiteral(const QString &text)
 {
     const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
     return QString::fromUtf8(array.mid(1, array.size() - 2)).replace(QStringLiteral("</"), QStringLiteral("<\\/"));
 }
+
+namespace {
 
 QString flag(bool on)
 {
@@ -74,7 +73,7 @@ QString YoutubePlayerBridge::buildHtmlContent() const
                "</script>\n"
                "<script src=%8></script>\n"
                "</body>\n</html>\n")
-        .arg(colorToHex(options.backgroundColor), jsString(options.videoId), flag(options.autoplay), flag(options.loop),
+        .arg(colorToHex(options.backgroundColor), jsStringLiteral(options.videoId), flag(options.autoplay), flag(options.loop),
              flag(options.mute), flag(options.controls), QString::number(options.start),
              QStringLiteral("\"%1/iframe_api\"").arg(options.webOrigin.toHtmlEscaped()));
 }

@@ -15,6 +15,9 @@
 
 namespace orvane {
 
+// A text as a JavaScript string literal that is also safe inside an HTML script element.
+QString jsStringLiteral(const QString &text);
+
 // YouTube's origins; build settings by default, a local stand-in in tests.
 struct YoutubeOrigins
 {

@@ -1,5 +1,8 @@
 #include "test_http_server.h"
 
+#include <QTimer>
+#include <memory>
+
 #include <QFile>
 #include <QHttpServerResponder>
 #include <QMetaEnum>
@@ -70,6 +73,13 @@ bool TestHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket
     if (reply.neverAnswer)
         return true; // the socket stays open and silent until the client gives up
     QHttpServerResponder responder = makeResponder(request, socket);
+    if (reply.delayMs > 0) {
+        auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
+        QTimer::singleShot(reply.delayMs, this, [held, reply] {
+            held->write(reply.body, reply.contentType, QHttpServerResponder::StatusCode(reply.status));
+        });
+        return true;
+    }
     responder.write(reply.body, reply.contentType, QHttpServerResponder::StatusCode(reply.status));
     return true;
 }

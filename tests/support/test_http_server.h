@@ -31,6 +31,7 @@ struct CannedReply
     QByteArray body;
     QByteArray contentType = "application/json";
     bool neverAnswer = false; // keep the connection open and say nothing
+    int delayMs = 0;          // answer this much later
 
     static CannedReply json(int status, const QByteArray &body) { return {status, body, "application/json", false}; }
     static CannedReply text(int status, const QByteArray &body) { return {status, body, "text/plain", false}; }

@@ -1,0 +1,439 @@
+#include "features/home/desktop_home_page.h"
+
+#include "app/desktop_services.h"
+#include "app/local_dates.h"
+#include "app/navigator.h"
+#include "app/session_controller.h"
+#include "features/account/account_panel.h"
+#include "features/dispatch/stream_dispatch.h"
+#include "features/match/desktop_match_detail_page.h"
+
+#include <QJSEngine>
+#include <QUrlQuery>
+
+#include <algorithm>
+
+namespace orvane {
+
+namespace home_rules {
+
+QList<TabModel> visibleChannelTabs(const std::optional<ConfigModel> &config)
+{
+    QList<TabModel> tabs;
+    if (!config || !config->channelTabs)
+        return tabs;
+    for (const TabModel &tab : *config->channelTabs)
+        if (tab.enabled == true)
+            tabs << tab;
+    return tabs;
+}
+
+QList<TabModel> currentTabs(const std::optional<ConfigModel> &config, HomeSection section)
+{
+    if (!config)
+        return {};
+    switch (section) {
+    case HomeSection::live:
+        return config->liveTabs.value_or(QList<TabModel>());
+    case HomeSection::highlight:
+        return config->highlightTabs.value_or(QList<TabModel>());
+    case HomeSection::channels:
+        return visibleChannelTabs(config);
+    default:
+        return {};
+    }
+}
+
+std::optional<QString> channelUrlFor(const TabModel &tab)
+{
+    if (!tab.url)
+        return std::nullopt;
+    const QString url = tab.url->trimmed();
+    if (url.isEmpty())
+        return url;
+    const QString type = tab.sourceType.value_or(QString()).trimmed().toLower();
+    const QString key = tab.sourceKey.value_or(QString()).trimmed();
+    if (type != QLatin1StringView("admin") || key.isEmpty())
+        return url;
+    QUrl parsed(url, QUrl::StrictMode);
+    if (!parsed.isValid())
+        return url;
+    QUrlQuery query(parsed);
+    if (query.hasQueryItem(QStringLiteral("source")))
+        return url;
+    query.addQueryItem(QStringLiteral("source"), key);
+    parsed.setQuery(query);
+    return parsed.toString();
+}
+
+QList<SliderModel> visibleCarouselSliders(const std::optional<ConfigModel> &config)
+{
+    QList<SliderModel> slides;
+    if (config && config->carouselSliders)
+        for (const SliderModel &s : *config->carouselSliders)
+            if (s.enabled != false && !s.cover.value_or(QString()).trimmed().isEmpty())
+                slides << s;
+    std::stable_sort(slides.begin(), slides.end(), [](const SliderModel &a, const SliderModel &b) {
+        return a.sort.value_or(0) < b.sort.value_or(0);
+    });
+    return slides;
+}
+
+QList<ContactLink> visibleContactLinks(const std::optional<ConfigModel> &config)
+{
+    QList<ContactLink> links;
+    if (config && config->contactLinks)
+        for (const ContactLink &l : *config->contactLinks)
+            if (l.enabled != false && !l.url.value_or(QString()).trimmed().isEmpty())
+                links << l;
+    std::stable_sort(links.begin(), links.end(), [](const ContactLink &a, const ContactLink &b) {
+        return a.sort.value_or(0) < b.sort.value_or(0);
+    });
+    return links;
+}
+
+bool isLive(const MatchModel &match, const QDateTime &now)
+{
+    if (match.liveNow.value_or(false))
+        return true;
+    if (match.isHighlight.value_or(false))
+        return false;
+    const auto time = parseLocalDateTime(match.time.value_or(QString()));
+    return time && now > *time;
+}
+
+QString timeLabel(const MatchModel &match)
+{
+    const auto time = parseLocalDateTime(match.time.value_or(QString()));
+    return time ? DesktopMatchDetailPage::formatTimeLabel(*time) : QString();
+}
+
+QString logoUrl(const std::optional<QString> &logo, const std::optional<QString> &assetsUrl)
+{
+    const QString text = logo.value_or(QString()).trimmed();
+    if (text.isEmpty())
+        return {};
+    if (!text.startsWith(QLatin1StringView("http")))
+        return assetsUrl.value_or(QString()) + QLatin1Char('/') + text;
+    return text;
+}
+
+QString sectionName(HomeSection section)
+{
+    switch (section) {
+    case HomeSection::home: return QStringLiteral("home");
+    case HomeSection::live: return QStringLiteral("live");
+    case HomeSection::highlight: return QStringLiteral("highlight");
+    case HomeSection::channels: return QStringLiteral("channels");
+    case HomeSection::account: return QStringLiteral("account");
+    }
+    return {};
+}
+
+std::optional<HomeSection> sectionFromName(const QString &name)
+{
+    for (HomeSection s : {HomeSection::home, HomeSection::live, HomeSection::highlight, HomeSection::channels, HomeSection::account})
+        if (sectionName(s) == name)
+            return s;
+    return std::nullopt;
+}
+
+} // namespace home_rules
+
+DesktopHomePage::DesktopHomePage(DesktopServices *services, SessionController *session, Navigator *navigator,
+                                 DialogService *dialogs, MessageBar *messages, StreamDispatcher *dispatcher, QObject *parent)
+    : QObject(parent)
+    , services_(services)
+    , session_(session)
+    , navigator_(navigator)
+    , dialogs_(dialogs)
+    , messages_(messages)
+    , dispatcher_(dispatcher)
+{
+}
+
+DesktopHomePage::~DesktopHomePage() = default;
+
+QStringList DesktopHomePage::tabNames() const
+{
+    QStringList names;
+    const auto tabs = currentTabs();
+    for (int i = 0; i < tabs.size(); ++i)
+        names << tabs[i].name.value_or(QStringLiteral("Tab %1").arg(i + 1));
+    return names;
+}
+
+QString DesktopHomePage::title() const
+{
+    switch (section_) {
+    case HomeSection::live: return QStringLiteral("Live Matches");
+    case HomeSection::highlight: return QStringLiteral("Highlights");
+    case HomeSection::channels: return QStringLiteral("Channels");
+    default: return {};
+    }
+}
+
+QString DesktopHomePage::countText() const
+{
+    if (loading_ || matches_.isEmpty() || section_ == HomeSection::channels)
+        return {};
+    return QStringLiteral("%1 matches").arg(matches_.size());
+}
+
+QVariantList DesktopHomePage::matchCards() const
+{
+    const auto assets = config_ ? config_->assetsUrl : std::nullopt;
+    const QDateTime now = clock_();
+    QVariantList cards;
+    for (const MatchModel &m : matches_) {
+        const QString league = m.leagueName ? *m.leagueName
+                               : (m.league && m.league->name) ? *m.league->name
+                                                               : QStringLiteral("Match");
+        const QString score = m.score.value_or(QString());
+        cards << QVariantMap{{QStringLiteral("league"), league},
+                             {QStringLiteral("home"), m.homeTeam.value_or(QStringLiteral("Home"))},
+                             {QStringLiteral("away"), m.awayTeam.value_or(QStringLiteral("Away"))},
+                             {QStringLiteral("homeLogo"), home_rules::logoUrl(m.homeLogo, assets)},
+                             {QStringLiteral("awayLogo"), home_rules::logoUrl(m.awayLogo, assets)},
+                             {QStringLiteral("score"), score.trimmed().isEmpty() ? QStringLiteral("VS") : score},
+                             {QStringLiteral("live"), home_rules::isLive(m, now)},
+                             {QStringLiteral("timeLabel"), home_rules::timeLabel(m)}};
+    }
+    return cards;
+}
+
+QVariantList DesktopHomePage::channelCards() const
+{
+    const auto assets = config_ ? config_->assetsUrl : std::nullopt;
+    QVariantList cards;
+    for (const ChannelModel &c : channels_)
+        cards << QVariantMap{{QStringLiteral("name"), c.name.value_or(QStringLiteral("Channel"))},
+                             {QStringLiteral("logo"), home_rules::logoUrl(c.logo, assets)}};
+    return cards;
+}
+
+QVariantList DesktopHomePage::contactLinkRows() const
+{
+    QVariantList rows;
+    for (const ContactLink &l : home_rules::visibleContactLinks(config_))
+        rows << QVariantMap{{QStringLiteral("icon"), account_rules::contactIcon(l.type)},
+                            {QStringLiteral("label"), account_rules::contactLabel(l)},
+                            {QStringLiteral("url"), l.url.value_or(QString()).trimmed()}};
+    return rows;
+}
+
+QVariantList DesktopHomePage::slideRows() const
+{
+    const auto assets = config_ ? config_->assetsUrl : std::nullopt;
+    QVariantList rows;
+    for (const SliderModel &s : home_rules::visibleCarouselSliders(config_))
+        rows << QVariantMap{{QStringLiteral("cover"), home_rules::logoUrl(s.cover, assets)},
+                            {QStringLiteral("url"), s.url.value_or(QString())},
+                            {QStringLiteral("title"), s.title.value_or(QString())},
+                            {QStringLiteral("subtitle"), s.subtitle.value_or(QString())},
+                            {QStringLiteral("badge"), s.badge.value_or(QString())},
+                            {QStringLiteral("buttonText"), s.buttonText.value_or(QString())}};
+    return rows;
+}
+
+QString DesktopHomePage::marqueeText() const
+{
+    if (!config_ || !config_->marqueeText)
+        return {};
+    return config_->marqueeText->content.value_or(QString());
+}
+
+void DesktopHomePage::load()
+{
+    QCoro::connect(runLoad(), this, [] {});
+}
+
+QCoro::Task<std::optional<ConfigModel>> DesktopHomePage::fetchConfig()
+{
+    auto task = services_->configApi()->get(services_->identity().platform);
+    const ResponseModel response = co_await task;
+    if (response.status)
+        if (auto config = response.dataAs<ConfigModel>())
+            co_return config;
+    co_return std::nullopt;
+}
+
+QCoro::Task<> DesktopHomePage::runLoad()
+{
+    QPointer<DesktopHomePage> guard(this);
+    const quint64 mine = ++loadSequence_;
+    loading_ = true;
+    errorText_.reset();
+    Q_EMIT changed();
+    if (!services_)
+        co_return;
+    std::optional<QString> failure;
+    bool expired = false;
+    try {
+        if (!config_) {
+            std::optional<ConfigModel> config = services_->config();
+            if (!config) {
+                auto fetch = fetchConfig();
+                config = co_await fetch;
+                if (!guard || closed_)
+                    co_return;
+            }
+            if (!config_)
+                config_ = config;
+        }
+        if (config_ && services_ && services_->config() != config_)
+            services_->setConfig(config_);
+        if (section_ == HomeSection::channels && !hasVisibleChannelTabs()) {
+            section_ = HomeSection::home;
+            channels_.clear();
+        }
+        const HomeSection section = section_;
+        if (section == HomeSection::home) {
+            matches_.clear();
+            channels_.clear();
+        } else if (section != HomeSection::account) {
+            const QList<TabModel> tabs = currentTabs();
+            const bool channelsSection = section == HomeSection::channels;
+            if (tabs.isEmpty()) {
+                channelsSection ? channels_.clear() : matches_.clear();
+            } else {
+                selectedTab_ = std::clamp(selectedTab_, 0, int(tabs.size()) - 1);
+                const int tab = selectedTab_;
+                const std::optional<QString> url = channelsSection ? home_rules::channelUrlFor(tabs[tab]) : tabs[tab].url;
+                if (!url || url->trimmed().isEmpty()) {
+                    channelsSection ? channels_.clear() : matches_.clear();
+                } else {
+                    auto request = channelsSection ? services_->channelApi()->get(*url) : services_->matchApi()->get(*url);
+                    const ResponseModel response = co_await request;
+                    if (!guard || closed_)
+                        co_return;
+                    // A newer load (another tab, section or refresh) owns the list now.
+                    if (mine == loadSequence_ && section == section_ && tab == selectedTab_) {
+                        if (!response.status)
+                            failure = QStringLiteral("Exception: ") + response.message;
+                        else if (channelsSection)
+                            channels_ = response.dataAs<QList<ChannelModel>>().value_or(QList<ChannelModel>());
+                        else
+                            matches_ = response.dataAs<QList<MatchModel>>().value_or(QList<MatchModel>());
+                    }
+                }
+            }
+        }
+    } catch (const ApiSessionExpiredException &) {
+        expired = true;
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!guard || closed_)
+        co_return;
+    if (expired && session_) {
+        auto logout = session_->logout(true);
+        co_await logout;
+        if (!guard || closed_)
+            co_return;
+    }
+    if (mine != loadSequence_)
+        co_return;
+    errorText_ = failure;
+    loading_ = false;
+    Q_EMIT changed();
+}
+
+void DesktopHomePage::setSection(const QString &name)
+{
+    if (const auto s = home_rules::sectionFromName(name))
+        setSection(*s);
+}
+
+void DesktopHomePage::setSection(HomeSection section)
+{
+    if (section == HomeSection::channels && !hasVisibleChannelTabs())
+        section = HomeSection::home;
+    if (section == section_)
+        return;
+    section_ = section;
+    selectedTab_ = 0;
+    matches_.clear();
+    channels_.clear();
+    Q_EMIT changed();
+    load();
+}
+
+void DesktopHomePage::chooseTab(int index)
+{
+    selectedTab_ = index;
+    Q_EMIT changed();
+    load();
+}
+
+bool DesktopHomePage::ensureCanWatch()
+{
+    if (config_ && config_->freeMode == true)
+        return true;
+    if (!session_ || !session_->account()) {
+        Q_EMIT loginRequested();
+        return false;
+    }
+    if (session_->account()->isPremium == true)
+        return true;
+    QCoro::connect(showPremiumAlert(), this, [] {});
+    return false;
+}
+
+QCoro::Task<> DesktopHomePage::showPremiumAlert()
+{
+    QPointer<DesktopHomePage> guard(this);
+    if (!dialogs_)
+        co_return;
+    auto dialog = dialogs_->open(pages_.premium, {{QStringLiteral("contacts"), contactLinkRows()}});
+    const QVariant chosen = co_await dialog;
+    if (guard && !closed_ && chosen.isValid() && !chosen.isNull())
+        openExternalUrl(chosen.toString());
+}
+
+void DesktopHomePage::openMatch(int index)
+{
+    if (index < 0 || index >= matches_.size() || !ensureCanWatch())
+        return;
+    QCoro::connect(pushMatch(matches_[index]), this, [] {});
+}
+
+QCoro::Task<> DesktopHomePage::pushMatch(MatchModel match)
+{
+    if (!navigator_)
+        co_return;
+    auto *page = new DesktopMatchDetailPage(match, services_, dispatcher_);
+    QJSEngine::setObjectOwnership(page, QJSEngine::CppOwnership);
+    QPointer<DesktopMatchDetailPage> guard(page);
+    auto push = navigator_->push(pages_.matchDetail, {{QStringLiteral("controller"), QVariant::fromValue(page)},
+                                                      {QStringLiteral("navigator"), QVariant::fromValue(navigator_.data())}});
+    co_await push;
+    if (guard)
+        guard->deleteLater();
+}
+
+void DesktopHomePage::openChannel(int index)
+{
+    if (index < 0 || index >= channels_.size() || !ensureCanWatch() || !dispatcher_)
+        return;
+    const ChannelModel channel = channels_[index];
+    QPointer<DesktopHomePage> guard(this);
+    QCoro::connect(dispatcher_->chooseSource(channel.streams.value_or(QList<LinkModel>()), channel.name.value_or(QStringLiteral("Channel")),
+                                             [guard] { return guard && !guard->closed_; }),
+                   this, [] {});
+}
+
+void DesktopHomePage::openExternalUrl(const QString &url)
+{
+    const QUrl parsed(url.trimmed(), QUrl::StrictMode);
+    if (!parsed.isValid() || parsed.scheme().isEmpty()) {
+        if (messages_)
+            messages_->showError(QStringLiteral("Invalid link"));
+        return;
+    }
+    platform::UrlLauncher *launcher = services_ && services_->platform() ? services_->platform()->urls.get() : nullptr;
+    if ((!launcher || !launcher->open(parsed)) && messages_ && !closed_)
+        messages_->showError(QStringLiteral("Could not open link"));
+}
+
+} // namespace orvane

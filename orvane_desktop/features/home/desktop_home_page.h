@@ -1,0 +1,148 @@
+#pragma once
+
+#include "models/channel_model.h"
+#include "models/config_model.h"
+#include "models/match_model.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <optional>
+
+namespace orvane {
+
+class DesktopServices;
+class DialogService;
+class MessageBar;
+class Navigator;
+class SessionController;
+class StreamDispatcher;
+
+enum class HomeSection { home, live, highlight, channels, account };
+
+// The home screen's rules that need no screen: the tabs, slides and contact links the configuration
+// makes visible, a channel tab's address, the cards' live rule, time label and logo addresses.
+namespace home_rules {
+QList<TabModel> visibleChannelTabs(const std::optional<ConfigModel> &config);
+QList<TabModel> currentTabs(const std::optional<ConfigModel> &config, HomeSection section);
+std::optional<QString> channelUrlFor(const TabModel &tab);
+QList<SliderModel> visibleCarouselSliders(const std::optional<ConfigModel> &config);
+QList<ContactLink> visibleContactLinks(const std::optional<ConfigModel> &config);
+bool isLive(const MatchModel &match, const QDateTime &now);
+QString timeLabel(const MatchModel &match);
+// A logo's address: as given when it starts with "http", else under the assets base URL; empty for
+// no logo (the fallback is drawn).
+QString logoUrl(const std::optional<QString> &logo, const std::optional<QString> &assetsUrl);
+QString sectionName(HomeSection section);
+std::optional<HomeSection> sectionFromName(const QString &name);
+} // namespace home_rules
+
+// The home screen's controller: the configuration, the current section and tab, the section's list,
+// the viewing gate, and the roads to the match detail screen, the stream dispatch and the browser.
+class DesktopHomePage : public QObject
+{
+    Q_OBJECT
+    QML_NAMED_ELEMENT(DesktopHomePageController)
+    QML_UNCREATABLE("made by the session gate")
+    Q_PROPERTY(QString section READ sectionText NOTIFY changed)
+    Q_PROPERTY(bool hasChannelTabs READ hasVisibleChannelTabs NOTIFY changed)
+    Q_PROPERTY(QStringList tabNames READ tabNames NOTIFY changed)
+    Q_PROPERTY(int selectedTab READ selectedTab NOTIFY changed)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    Q_PROPERTY(bool hasError READ hasError NOTIFY changed)
+    Q_PROPERTY(QString title READ title NOTIFY changed)
+    Q_PROPERTY(QString countText READ countText NOTIFY changed)
+    // [{ league, home, away, homeLogo, awayLogo, score, live, timeLabel }]
+    Q_PROPERTY(QVariantList matches READ matchCards NOTIFY changed)
+    // [{ name, logo }]
+    Q_PROPERTY(QVariantList channels READ channelCards NOTIFY changed)
+    // [{ icon, label, url }]
+    Q_PROPERTY(QVariantList contactLinks READ contactLinkRows NOTIFY changed)
+    // [{ cover, url, title, subtitle, badge, buttonText }]
+    Q_PROPERTY(QVariantList slides READ slideRows NOTIFY changed)
+    Q_PROPERTY(QString marqueeText READ marqueeText NOTIFY changed)
+public:
+    DesktopHomePage(DesktopServices *services, SessionController *session, Navigator *navigator, DialogService *dialogs,
+                    MessageBar *messages, StreamDispatcher *dispatcher, QObject *parent = nullptr);
+    ~DesktopHomePage() override;
+
+    Q_INVOKABLE void load();
+    Q_INVOKABLE void setSection(const QString &name);
+    void setSection(HomeSection section);
+    Q_INVOKABLE void chooseTab(int index);
+    Q_INVOKABLE void openMatch(int index);
+    Q_INVOKABLE void openChannel(int index);
+    Q_INVOKABLE void openExternalUrl(const QString &url);
+    Q_INVOKABLE void close() { closed_ = true; }
+
+    // Whether the viewer may watch now; otherwise the sign-in page or the premium dialog is shown.
+    bool ensureCanWatch();
+
+    HomeSection section() const { return section_; }
+    QString sectionText() const { return home_rules::sectionName(section_); }
+    bool hasVisibleChannelTabs() const { return !home_rules::visibleChannelTabs(config_).isEmpty(); }
+    QList<TabModel> currentTabs() const { return home_rules::currentTabs(config_, section_); }
+    QStringList tabNames() const;
+    int selectedTab() const { return selectedTab_; }
+    bool loading() const { return loading_; }
+    QString errorText() const { return errorText_.value_or(QString()); }
+    bool hasError() const { return errorText_.has_value(); }
+    QString title() const;
+    QString countText() const;
+    QVariantList matchCards() const;
+    QVariantList channelCards() const;
+    QVariantList contactLinkRows() const;
+    QVariantList slideRows() const;
+    QString marqueeText() const;
+    const QList<MatchModel> &matches() const { return matches_; }
+    const QList<ChannelModel> &channels() const { return channels_; }
+    const std::optional<ConfigModel> &config() const { return config_; }
+
+    void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
+    struct Pages
+    {
+        QUrl login{QStringLiteral("qrc:/Orvane/qml/DesktopLoginPage.qml")};
+        QUrl matchDetail{QStringLiteral("qrc:/Orvane/qml/DesktopMatchDetailPage.qml")};
+        QUrl premium{QStringLiteral("qrc:/Orvane/qml/PremiumContactDialog.qml")};
+    };
+
+Q_SIGNALS:
+    void changed();
+    // The sign-in page is wanted (a guest asked to watch).
+    void loginRequested();
+
+private:
+    QCoro::Task<> runLoad();
+    QCoro::Task<std::optional<ConfigModel>> fetchConfig();
+    QCoro::Task<> showPremiumAlert();
+    QCoro::Task<> pushMatch(MatchModel match);
+
+    QPointer<DesktopServices> services_;
+    QPointer<SessionController> session_;
+    QPointer<Navigator> navigator_;
+    QPointer<DialogService> dialogs_;
+    QPointer<MessageBar> messages_;
+    QPointer<StreamDispatcher> dispatcher_;
+    std::function<QDateTime()> clock_ = [] { return QDateTime::currentDateTime(); };
+    Pages pages_;
+
+    HomeSection section_ = HomeSection::home;
+    std::optional<ConfigModel> config_;
+    QList<MatchModel> matches_;
+    QList<ChannelModel> channels_;
+    int selectedTab_ = 0;
+    bool loading_ = true;
+    std::optional<QString> errorText_;
+    bool messageChecked_ = false;
+    // Loads may overlap: only the newest one writes a list and ends the loading state.
+    quint64 loadSequence_ = 0;
+    bool closed_ = false;
+};
+
+} // namespace orvane

@@ -1,0 +1,292 @@
+// The home screen's controller: the configuration's visible tabs, slides and contact links, a channel
+// tab's address, the cards' live rule, time label and logo addresses; loading by section and tab
+// against a local server double, overlapping loads, session expiry during a load, and the viewing gate.
+
+#include "app/desktop_services.h"
+#include "app/navigator.h"
+#include "app/session_controller.h"
+#include "features/home/desktop_home_page.h"
+#include "fakes.h"
+
+#include "await.h"
+#include "test_http_server.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrlQuery>
+
+#include <ctime>
+
+using namespace orvane;
+using namespace orvane::test;
+namespace rules = orvane::home_rules;
+
+namespace {
+
+TabModel tab(const QString &url, const std::optional<QString> &type = std::nullopt, const std::optional<QString> &key = std::nullopt,
+             std::optional<bool> enabled = true)
+{
+    TabModel t;
+    t.url = url;
+    t.sourceType = type;
+    t.sourceKey = key;
+    t.enabled = enabled;
+    return t;
+}
+
+QByteArray matchesJson(const QStringList &ids)
+{
+    QByteArray items;
+    for (const QString &id : ids)
+        items += (items.isEmpty() ? "" : ",") + QByteArray(R"({"id":")") + id.toUtf8() + R"(","home_team":")" + id.toUtf8() + R"("})";
+    return R"({"status":true,"message":"ok","data":[)" + items + "]}";
+}
+
+// A content server double: the configuration names two live tabs (/a answered slowly, /b at once).
+struct Rig
+{
+    TestPlatform platform{nullptr};
+    TestHttpServer server;
+    std::unique_ptr<DesktopServices> services;
+    std::unique_ptr<SessionController> session;
+    Navigator navigator;
+    DialogService dialogs;
+    MessageBar messages;
+    std::unique_ptr<DesktopHomePage> page;
+    QByteArray config;
+    int slowMs = 0;
+
+    Rig()
+    {
+        server.start();
+        const QString base = server.baseUrl();
+        config = QStringLiteral(R"({"status":true,"message":"ok","data":{"assets_url":"%1/assets","free_mode":false,
+            "live_tabs":[{"name":"All","url":"%1/a"},{"name":"Premier","url":"%1/b"}],
+            "highlight_tabs":[{"name":"Only","url":"%1/h"}],
+            "channel_tabs":[{"name":"TV","url":"%1/c?x=1","source_type":" ADMIN ","source_key":"k1","enabled":true}],
+            "contact_links":[{"type":"telegram","label":"TG","url":" mailto:help@example.com ","sort":2},{"type":"phone","url":"tel:1","sort":1},{"type":"web","url":"  ","sort":0}],
+            "carousel_sliders":[{"cover":"s2.png","sort":5},{"cover":" ","sort":0},{"cover":"s1.png","enabled":false,"sort":1},{"cover":"s3.png"}]}})")
+                     .arg(base).toUtf8();
+        server.setHandler([this](const RecordedRequest &r) {
+            if (r.path.endsWith(QLatin1StringView("/v1/config/get")) || r.path.contains(QLatin1StringView("config")))
+                return CannedReply::json(200, config);
+            if (r.path == QLatin1StringView("/a"))
+                return CannedReply{200, matchesJson({QStringLiteral("a1"), QStringLiteral("a2")}), "application/json", false, slowMs};
+            if (r.path == QLatin1StringView("/b"))
+                return CannedReply::json(200, matchesJson({QStringLiteral("b1")}));
+            if (r.path == QLatin1StringView("/h"))
+                return CannedReply::json(200, matchesJson({QStringLiteral("h1")}));
+            if (r.path == QLatin1StringView("/c"))
+                return CannedReply::json(200, R"({"status":true,"message":"ok","data":[{"name":"One","logo":"one.png","streams":[]}]})");
+            return CannedReply::json(200, R"({"status":false,"message":"nope","data":null})");
+        });
+        services = await(DesktopServices::create(&platform.platform, {base, base}));
+        session = std::make_unique<SessionController>(services.get());
+        page = std::make_unique<DesktopHomePage>(services.get(), session.get(), &navigator, &dialogs, &messages, nullptr);
+    }
+    int requestsTo(const QString &path) const
+    {
+        int n = 0;
+        for (const auto &r : server.requests())
+            n += r.path == path;
+        return n;
+    }
+};
+
+} // namespace
+
+class TestHomePage : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void channelUrl_data();
+    void channelUrl();
+    void visibleLists();
+    void cardRules();
+    void loadsBySection();
+    void overlappingLoads();
+    void sessionExpiryDuringALoad();
+    void viewingGate();
+    void externalLinks();
+};
+
+void TestHomePage::initTestCase()
+{
+    qputenv("TZ", "Asia/Yangon");
+    tzset();
+}
+
+void TestHomePage::channelUrl_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("admin adds source") << " http://h/c?a=1 " << " Admin " << "k1" << "http://h/c?a=1&source=k1";
+    QTest::newRow("source kept") << "http://h/c?a=1&source=z" << "admin" << "k1" << "http://h/c?a=1&source=z";
+    QTest::newRow("empty key") << "http://h/c?a=1" << "admin" << " " << "http://h/c?a=1";
+    QTest::newRow("default type, trimmed") << "  http://h/c  " << "default" << "k1" << "http://h/c";
+}
+
+void TestHomePage::channelUrl()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, type);
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+    QCOMPARE(rules::channelUrlFor(tab(url, type, key)), std::optional<QString>(expected));
+}
+
+void TestHomePage::visibleLists()
+{
+    ConfigModel config;
+    config.channelTabs = QList<TabModel>{tab(QStringLiteral("a"), {}, {}, std::nullopt), tab(QStringLiteral("b"), {}, {}, false)};
+    QVERIFY(rules::visibleChannelTabs(config).isEmpty());
+    config.channelTabs->append(tab(QStringLiteral("c")));
+    QCOMPARE(rules::visibleChannelTabs(config).size(), 1);
+    config.liveTabs = QList<TabModel>{tab(QStringLiteral("x"), {}, {}, false)};
+    QCOMPARE(rules::currentTabs(config, HomeSection::live).size(), 1); // live tabs are not filtered
+    QVERIFY(rules::currentTabs(std::nullopt, HomeSection::live).isEmpty());
+}
+
+void TestHomePage::cardRules()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    MatchModel m;
+    m.time = now.addSecs(-60).toString(Qt::ISODate);
+    QVERIFY(rules::isLive(m, now));
+    m.isHighlight = true;
+    QVERIFY(!rules::isLive(m, now));
+    m.liveNow = true;
+    QVERIFY(rules::isLive(m, now));
+    MatchModel later;
+    later.time = QStringLiteral("2024-03-05T19:05:00+06:30");
+    QCOMPARE(rules::timeLabel(later), QStringLiteral("5 Mar · 7:05 PM"));
+    later.time = QStringLiteral("bad");
+    QCOMPARE(rules::timeLabel(later), QString());
+    QVERIFY(!rules::isLive(later, now));
+    QCOMPARE(rules::logoUrl(QStringLiteral(" teams/a.png "), QStringLiteral("https://cdn/x/")), QStringLiteral("https://cdn/x//teams/a.png"));
+    QCOMPARE(rules::logoUrl(QStringLiteral("logo.png"), std::nullopt), QStringLiteral("/logo.png"));
+    QCOMPARE(rules::logoUrl(QStringLiteral("https://x/a.png"), QStringLiteral("https://cdn")), QStringLiteral("https://x/a.png"));
+    QCOMPARE(rules::logoUrl(QStringLiteral("  "), QStringLiteral("https://cdn")), QString());
+}
+
+void TestHomePage::loadsBySection()
+{
+    Rig rig;
+    rig.page->load();
+    QTRY_VERIFY(!rig.page->loading());
+    QCOMPARE(rig.page->section(), HomeSection::home);
+    QVERIFY(rig.page->hasVisibleChannelTabs());
+    QVERIFY(rig.services->config().has_value());
+    // Slides: enabled unless false, with a cover, by sort (absent = 0).
+    const QVariantList slides = rig.page->slideRows();
+    QCOMPARE(slides.size(), 2);
+    QVERIFY(slides[0].toMap().value(QStringLiteral("cover")).toString().endsWith(QStringLiteral("s3.png")));
+    // Contact links: with an address, by sort.
+    const QVariantList links = rig.page->contactLinkRows();
+    QCOMPARE(links.size(), 2);
+    QCOMPARE(links[0].toMap().value(QStringLiteral("label")).toString(), QStringLiteral("phone"));
+    QCOMPARE(links[1].toMap().value(QStringLiteral("url")).toString(), QStringLiteral("mailto:help@example.com"));
+
+    rig.page->setSection(QStringLiteral("live"));
+    QTRY_VERIFY(!rig.page->loading());
+    QCOMPARE(rig.page->tabNames(), QStringList({QStringLiteral("All"), QStringLiteral("Premier")}));
+    QCOMPARE(rig.page->matches().size(), 2);
+    QCOMPARE(rig.page->countText(), QStringLiteral("2 matches"));
+    // The same section does nothing; the same tab reloads.
+    const int before = rig.requestsTo(QStringLiteral("/a"));
+    rig.page->setSection(QStringLiteral("live"));
+    QVERIFY(!rig.page->loading());
+    rig.page->chooseTab(0);
+    QTRY_VERIFY(!rig.page->loading());
+    QCOMPARE(rig.requestsTo(QStringLiteral("/a")), before + 1);
+    // A tab index beyond a shorter list is clamped.
+    rig.page->chooseTab(1);
+    QTRY_VERIFY(!rig.page->loading());
+    rig.page->setSection(QStringLiteral("highlight"));
+    QTRY_VERIFY(!rig.page->loading());
+    QCOMPARE(rig.page->selectedTab(), 0);
+    rig.page->chooseTab(5);
+    QTRY_VERIFY(!rig.page->loading());
+    QCOMPARE(rig.page->selectedTab(), 0);
+    QCOMPARE(rig.page->matches().size(), 1);
+
+    // Channels: the admin source is added to the tab's address.
+    rig.page->setSection(QStringLiteral("channels"));
+    QTRY_VERIFY(!rig.page->loading());
+    QCOMPARE(rig.page->channels().size(), 1);
+    QCOMPARE(QUrlQuery(rig.server.requests().last().query).queryItemValue(QStringLiteral("source")), QStringLiteral("k1"));
+    QVERIFY(rig.page->channelCards().first().toMap().value(QStringLiteral("logo")).toString().endsWith(QStringLiteral("/assets/one.png")));
+    QVERIFY(rig.page->countText().isEmpty());
+}
+
+void TestHomePage::overlappingLoads()
+{
+    Rig rig;
+    rig.page->load();
+    QTRY_VERIFY(!rig.page->loading());
+    rig.slowMs = 600;
+    rig.page->setSection(QStringLiteral("live")); // tab 0 (/a) answers in 600 ms
+    QTRY_COMPARE(rig.requestsTo(QStringLiteral("/a")), 1);
+    rig.page->chooseTab(1); // /b answers at once
+    QTRY_VERIFY(!rig.page->loading());
+    QCOMPARE(rig.page->matches().size(), 1);
+    QCOMPARE(rig.page->matches().first().id, std::optional<QString>(QStringLiteral("b1")));
+    QTest::qWait(900); // the slow answer for the earlier tab arrives
+    QCOMPARE(rig.page->matches().size(), 1);
+    QCOMPARE(rig.page->matches().first().id, std::optional<QString>(QStringLiteral("b1")));
+    QVERIFY(!rig.page->loading());
+}
+
+void TestHomePage::sessionExpiryDuringALoad()
+{
+    Rig rig;
+    rig.platform.secrets->values.insert(QStringLiteral("ACCESS_TOKEN"), QStringLiteral("t"));
+    rig.page->load();
+    QTRY_VERIFY(!rig.page->loading());
+    rig.page->setSection(QStringLiteral("live"));
+    QTRY_VERIFY(!rig.page->loading());
+    rig.server.setHandler([](const RecordedRequest &) { return CannedReply::json(401, R"({"status":false,"message":"Unauthorized"})"); });
+    rig.page->chooseTab(0);
+    QTRY_VERIFY(!rig.page->loading());
+    QVERIFY(!rig.page->hasError());
+    QCOMPARE(rig.page->matches().size(), 2); // kept
+    QCOMPARE(rig.session->stateName(), QStringLiteral("guest"));
+}
+
+void TestHomePage::viewingGate()
+{
+    Rig rig;
+    rig.page->load();
+    QTRY_VERIFY(!rig.page->loading());
+    QSignalSpy login(rig.page.get(), &DesktopHomePage::loginRequested);
+    QList<QUrl> dialogs;
+    connect(&rig.dialogs, &DialogService::openRequested, &rig.dialogs, [&](int token, const QUrl &url, const QVariantMap &) {
+        dialogs << url;
+        rig.dialogs.notifyClosed(token, {});
+    });
+    // A guest is sent to sign in.
+    QVERIFY(!rig.page->ensureCanWatch());
+    QCOMPARE(login.count(), 1);
+    // Free mode lets a guest watch.
+    rig.config.replace("\"free_mode\":false", "\"free_mode\":true");
+    Rig free;
+    free.config.replace("\"free_mode\":false", "\"free_mode\":true");
+    free.page->load();
+    QTRY_VERIFY(!free.page->loading());
+    QVERIFY(free.page->ensureCanWatch());
+}
+
+void TestHomePage::externalLinks()
+{
+    Rig rig;
+    rig.page->openExternalUrl(QStringLiteral("no scheme here"));
+    QCOMPARE(rig.messages.text(), QStringLiteral("Invalid link"));
+    rig.page->openExternalUrl(QStringLiteral("  https://example.com/x  "));
+    QCOMPARE(rig.platform.urls->opened.last(), QUrl(QStringLiteral("https://example.com/x")));
+}
+
+QTEST_MAIN(TestHomePage)
+#include "tst_home_page.moc"

@@ -61,6 +61,9 @@ QCoro::Task<> OrvaneDesktopApp::create()
                                                                    : QList<std::pair<QString, QString>>{});
     dispatcher_ = std::make_unique<StreamDispatcher>(services_.get(), navigator_, dialogs_, messages_, players_.get());
     session_ = std::make_unique<SessionController>(services_.get());
+    home_ = std::make_unique<DesktopHomePage>(services_.get(), session_.get(), navigator_, dialogs_, messages_, dispatcher_.get());
+    accountPanel_ = std::make_unique<AccountPanel>(session_.get(), services_.get(), dialogs_, messages_);
+    connect(accountPanel_.get(), &AccountPanel::signInRequested, home_.get(), &DesktopHomePage::showLoginGate);
     phase_ = Phase::ready;
     Q_EMIT phaseChanged();
     QCoro::connect(session_->bootstrap(), this, [] {});

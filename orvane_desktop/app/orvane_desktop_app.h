@@ -4,7 +4,9 @@
 #include "app/navigator.h"
 #include "app/session_controller.h"
 #include "app/update/app_updater.h"
+#include "features/account/account_panel.h"
 #include "features/dispatch/stream_dispatch.h"
+#include "features/home/desktop_home_page.h"
 #include "features/player/mpv/video_player.h"
 
 #include <QMetaEnum>
@@ -28,6 +30,9 @@ class OrvaneDesktopApp : public QObject
     Q_PROPERTY(orvane::SessionController *session READ session NOTIFY phaseChanged)
     Q_PROPERTY(orvane::DesktopServices *services READ services NOTIFY phaseChanged)
     Q_PROPERTY(orvane::Navigator *navigator READ navigator CONSTANT)
+    // The home screen's controller and the settings view's account panel, made with the services.
+    Q_PROPERTY(orvane::DesktopHomePage *home READ home NOTIFY phaseChanged)
+    Q_PROPERTY(orvane::AccountPanel *accountPanel READ accountPanel NOTIFY phaseChanged)
     Q_PROPERTY(orvane::DialogService *dialogs READ dialogs CONSTANT)
     Q_PROPERTY(orvane::MessageBar *messages READ messages CONSTANT)
     Q_PROPERTY(QString updateVersion READ updateVersion NOTIFY updateChanged)
@@ -49,6 +54,8 @@ public:
     DesktopServices *services() const { return services_.get(); }
     // Routes stream links to their screens; made with the services.
     StreamDispatcher *dispatcher() const { return dispatcher_.get(); }
+    DesktopHomePage *home() const { return home_.get(); }
+    AccountPanel *accountPanel() const { return accountPanel_.get(); }
     Navigator *navigator() const { return navigator_; }
     DialogService *dialogs() const { return dialogs_; }
     MessageBar *messages() const { return messages_; }
@@ -79,6 +86,8 @@ private:
     std::unique_ptr<VideoPlayerFactory> players_;
     std::unique_ptr<StreamDispatcher> dispatcher_;
     std::unique_ptr<SessionController> session_;
+    std::unique_ptr<DesktopHomePage> home_;
+    std::unique_ptr<AccountPanel> accountPanel_;
     Navigator *navigator_;
     DialogService *dialogs_;
     MessageBar *messages_;

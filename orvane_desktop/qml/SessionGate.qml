@@ -19,6 +19,6 @@ Item {
 
     Component {
         id: home
-        HomePlaceholder { app: gate.app }
+        DesktopHomePage { app: gate.app }
     }
 }

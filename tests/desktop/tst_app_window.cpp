@@ -32,10 +32,10 @@ void TestAppWindow::startsSizedCentredAndSettlesAsGuest()
 
     QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("bootSplash")), 5000);
     ui.screenshot(QStringLiteral("01-boot-splash"));
-    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("homePlaceholder")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("homePage")), 10000);
     QCOMPARE(ui.root->session()->stateName(), QStringLiteral("guest"));
-    QTRY_COMPARE_WITH_TIMEOUT(ui.item(QStringLiteral("sessionSummary"))->property("text").toString(),
-                              QStringLiteral("Browsing as a guest"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("signInButton")), 5000);
+    QVERIFY(!ui.shows(QStringLiteral("accountButton")));
     // The update check ran once the home screen was made, and the reference feed offers 1.1.0.
     QTRY_COMPARE_WITH_TIMEOUT(ui.root->updateVersion(), QStringLiteral("1.1.0"), 10000);
     ui.screenshot(QStringLiteral("02-home-guest"));
@@ -65,9 +65,10 @@ void TestAppWindow::settlesSignedInWithAStoredSession()
     }
     ui.start();
     QVERIFY(QTest::qWaitForWindowExposed(&ui.window));
-    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("homePlaceholder")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("homePage")), 10000);
     QCOMPARE(ui.root->session()->stateName(), QStringLiteral("authenticated"));
-    QTRY_VERIFY(ui.item(QStringLiteral("sessionSummary"))->property("text").toString().startsWith(QStringLiteral("Signed in as demo")));
+    QTRY_VERIFY(ui.shows(QStringLiteral("accountButton")));
+    QVERIFY(!ui.shows(QStringLiteral("signInButton")));
     ui.screenshot(QStringLiteral("04-home-signed-in"));
 
     // Signing out from the view returns to guest.
@@ -79,7 +80,7 @@ void TestAppWindow::navigationAndDialogsCanBeAwaited()
 {
     UiHarness ui;
     ui.start();
-    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("homePlaceholder")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("homePage")), 10000);
 
     std::optional<QVariant> popped;
     QCoro::connect(ui.root->navigator()->push(QUrl::fromLocalFile(QStringLiteral(ORVANE_TEST_QML "/TestPage.qml")),
@@ -94,7 +95,7 @@ void TestAppWindow::navigationAndDialogsCanBeAwaited()
     QTRY_VERIFY(popped.has_value());
     QCOMPARE(popped->toString(), QStringLiteral("closed with this"));
     QCOMPARE(ui.root->navigator()->depth(), 0);
-    QTRY_VERIFY(ui.shows(QStringLiteral("homePlaceholder")));
+    QTRY_VERIFY(ui.shows(QStringLiteral("homePage")));
 
     std::optional<QVariant> answered;
     QCoro::connect(ui.root->dialogs()->open(QUrl::fromLocalFile(QStringLiteral(ORVANE_TEST_QML "/TestDialog.qml")),

@@ -69,7 +69,7 @@ void TestMatchWindow::matchToPlayerAndBack()
 {
     UiHarness ui(media_.path());
     ui.start();
-    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("homePlaceholder")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("homePage")), 10000);
 
     // A match whose stream (its replay) comes from the content server.
     MatchModel match;
@@ -118,7 +118,7 @@ void TestMatchWindow::upcomingMatch()
 {
     UiHarness ui(media_.path());
     ui.start();
-    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("homePlaceholder")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("homePage")), 10000);
     MatchModel match;
     match.id = QStringLiteral("m-soon-2");
     match.homeTeam = QStringLiteral("Ayeyar Stars");

@@ -79,7 +79,7 @@ void TestPlayerWindow::playsInTheWindow()
 
     UiHarness ui;
     ui.start();
-    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("homePlaceholder")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("homePage")), 10000);
 
     LinkModel link;
     link.url = media.baseUrl() + QStringLiteral("/index.m3u8|Referer=https%3A%2F%2Fref.example%2F");
@@ -120,7 +120,7 @@ void TestPlayerWindow::playsInTheWindow()
 
     QTest::keyClick(&ui.window, Qt::Key_Escape);
     QTRY_VERIFY(closed);
-    QTRY_VERIFY(ui.shows(QStringLiteral("homePlaceholder")));
+    QTRY_VERIFY(ui.shows(QStringLiteral("homePage")));
     QTRY_VERIFY(!ui.item(QStringLiteral("playerPage"))); // the page has gone before its controller
 }
 
@@ -131,7 +131,7 @@ void TestPlayerWindow::deadAddressEndsOnTheErrorCard()
     dead.answer(CannedReply::text(404, "gone"));
     UiHarness ui;
     ui.start();
-    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("homePlaceholder")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("homePage")), 10000);
 
     LinkModel link;
     link.url = dead.baseUrl() + QStringLiteral("/gone/index.m3u8");
@@ -159,7 +159,7 @@ void TestPlayerWindow::liveLayout()
     serveMedia(media, media_.path());
     UiHarness ui;
     ui.start();
-    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("homePlaceholder")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("homePage")), 10000);
     LinkModel link;
     link.url = media.baseUrl() + QStringLiteral("/index.m3u8");
     MpvPlayerFactory players(ui.platform().platform.video->playerProperties());

@@ -154,7 +154,7 @@ void TestWebPages::embedPageRefusesHostileBehaviour()
     PageServer pages(media_.filePath(QStringLiteral("clip.webm")));
     UiHarness ui;
     ui.start();
-    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("homePlaceholder")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("homePage")), 10000);
 
     LinkModel link;
     link.url = QStringLiteral("  ") + pages.url(QStringLiteral("/hostile.html")) + QStringLiteral("  ");
@@ -203,7 +203,7 @@ void TestWebPages::embedPageKeepsItsAddress()
     PageServer pages(media_.filePath(QStringLiteral("clip.webm")));
     UiHarness ui;
     ui.start();
-    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("homePlaceholder")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("homePage")), 10000);
 
     // The page tries to send the whole window to another host every 300 ms.
     LinkModel link;
@@ -227,7 +227,7 @@ void TestWebPages::customScriptVerification()
     PageServer pages(media_.filePath(QStringLiteral("clip.webm")));
     UiHarness ui;
     ui.start();
-    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("homePlaceholder")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("homePage")), 10000);
 
     // A script that marks the page runs once; one that never does is tried six times.
     const QString marks = QStringLiteral(
@@ -259,7 +259,7 @@ void TestWebPages::leavingStopsThePage()
     PageServer pages(media_.filePath(QStringLiteral("clip.webm")));
     UiHarness ui;
     ui.start();
-    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("homePlaceholder")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("homePage")), 10000);
 
     LinkModel link;
     link.url = pages.url(QStringLiteral("/quiet.html"));
@@ -290,7 +290,7 @@ void TestWebPages::snippetAndErrorCard()
     PageServer pages(media_.filePath(QStringLiteral("clip.webm")));
     UiHarness ui;
     ui.start();
-    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("homePlaceholder")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("homePage")), 10000);
 
     // A snippet loads as a document of its own with the frame inside.
     LinkModel snippet;
@@ -329,7 +329,7 @@ void TestWebPages::youtubeUnderTheAppsControls()
     PageServer pages(media_.filePath(QStringLiteral("clip.webm")));
     UiHarness ui;
     ui.start();
-    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("homePlaceholder")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("homePage")), 10000);
 
     const YoutubeOrigins origins{pages.server.baseUrl(), pages.other};
     auto *page = new DesktopYouTubePage(QStringLiteral("M7lc1UVf-VE"), QStringLiteral("Match highlights"),
@@ -396,7 +396,7 @@ void TestWebPages::referenceServicePage()
 {
     UiHarness ui;
     ui.start();
-    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("homePlaceholder")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("homePage")), 10000);
 
     // The reference service's own embed link: a cluttered page with a fake captcha, a corner ad,
     // pop-ups on every click and a move to another host after load; the service's configuration

@@ -6,7 +6,10 @@
 #include "app/session_controller.h"
 #include "features/account/account_panel.h"
 #include "features/dispatch/stream_dispatch.h"
+#include "features/login/desktop_login_page.h"
 #include "features/match/desktop_match_detail_page.h"
+
+#include <QCoroSignal>
 
 #include <QJSEngine>
 #include <QUrlQuery>
@@ -372,6 +375,7 @@ bool DesktopHomePage::ensureCanWatch()
         return true;
     if (!session_ || !session_->account()) {
         Q_EMIT loginRequested();
+        showLoginGate();
         return false;
     }
     if (session_->account()->isPremium == true)
@@ -391,6 +395,27 @@ QCoro::Task<> DesktopHomePage::showPremiumAlert()
         openExternalUrl(chosen.toString());
 }
 
+void DesktopHomePage::showLoginGate()
+{
+    QCoro::connect(pushLogin(), this, [] {});
+}
+
+QCoro::Task<> DesktopHomePage::pushLogin()
+{
+    if (!navigator_ || !session_)
+        co_return;
+    auto *page = new DesktopLoginPage(session_);
+    QJSEngine::setObjectOwnership(page, QJSEngine::CppOwnership);
+    QPointer<DesktopLoginPage> guard(page);
+    auto push = navigator_->push(pages_.login, {{QStringLiteral("controller"), QVariant::fromValue(page)},
+                                                {QStringLiteral("navigator"), QVariant::fromValue(navigator_.data())}});
+    co_await push;
+    if (guard && !guard->isClosed())
+        co_await qCoro(guard.data(), &DesktopLoginPage::closed, std::chrono::seconds(10));
+    if (guard)
+        guard->deleteLater();
+}
+
 void DesktopHomePage::openMatch(int index)
 {
     if (index < 0 || index >= matches_.size() || !ensureCanWatch())
@@ -408,6 +433,8 @@ QCoro::Task<> DesktopHomePage::pushMatch(MatchModel match)
     auto push = navigator_->push(pages_.matchDetail, {{QStringLiteral("controller"), QVariant::fromValue(page)},
                                                       {QStringLiteral("navigator"), QVariant::fromValue(navigator_.data())}});
     co_await push;
+    if (guard && !guard->isClosed())
+        co_await qCoro(guard.data(), &DesktopMatchDetailPage::closed, std::chrono::seconds(10));
     if (guard)
         guard->deleteLater();
 }

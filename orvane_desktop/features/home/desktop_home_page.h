@@ -121,6 +121,11 @@ private:
     QCoro::Task<> runLoad();
     QCoro::Task<std::optional<ConfigModel>> fetchConfig();
     QCoro::Task<> showPremiumAlert();
+public:
+    // Pushes the sign-in page and waits until it closes.
+    Q_INVOKABLE void showLoginGate();
+private:
+    QCoro::Task<> pushLogin();
     QCoro::Task<> pushMatch(MatchModel match);
 
     QPointer<DesktopServices> services_;

@@ -46,7 +46,10 @@ void DesktopMatchDetailPage::start()
 
 void DesktopMatchDetailPage::close()
 {
+    const bool first = !closed_;
     closed_ = true;
+    if (first)
+        Q_EMIT closed();
     kickoffTimer_.stop();
     ticker_.stop();
 }

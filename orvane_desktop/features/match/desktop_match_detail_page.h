@@ -97,7 +97,11 @@ public:
     QTimer *kickoffTimer() { return &kickoffTimer_; }
     QTimer *ticker() { return &ticker_; }
 
+    bool isClosed() const { return closed_; }
+
 Q_SIGNALS:
+    // The screen has closed (its page is going away).
+    void closed();
     void changed();
     // Live, upcoming and the countdown are to be read again.
     void clockChanged();

@@ -1,0 +1,216 @@
+import QtQuick
+import QtQuick.Controls
+import Orvane
+
+// Sign in or create an account: the brand panel on the left, the 460-wide form on the right.
+FocusScope {
+    id: screen
+    objectName: "loginPage"
+    required property DesktopLoginPageController controller
+    required property Navigator navigator
+    focus: true
+
+    Component.onCompleted: username.forceActiveFocus()
+    Component.onDestruction: controller.close()
+    Keys.onEscapePressed: screen.navigator.pop()
+    Connections {
+        target: screen.controller
+        function onSucceeded() { screen.navigator.pop() }
+        function onModeSwitched() {
+            password.text = ""
+            username.forceActiveFocus()
+        }
+    }
+
+    component AuthField: Rectangle {
+        id: field
+        property alias text: input.text
+        property string hint
+        property string icon
+        property bool hidden: false
+        property int action: Qt.EnterKeyNext
+        property alias trailing: trailingHolder.data
+        signal submitted()
+        function forceActiveFocus() { input.forceActiveFocus() }
+        width: parent.width
+        height: 50
+        radius: 12
+        color: "#0FFFFFFF"
+        border.width: input.activeFocus ? 2 : 1
+        border.color: input.activeFocus ? AppTheme.accent : "#26FFFFFF"
+        Behavior on border.color { ColorAnimation { duration: 140 } }
+        Text {
+            id: leading
+            x: 14
+            anchors.verticalCenter: parent.verticalCenter
+            text: field.icon
+            font.family: AppTheme.iconFontFamily
+            font.pixelSize: 20
+            color: input.activeFocus ? AppTheme.accent : AppTheme.secondaryText
+        }
+        TextInput {
+            id: input
+            anchors.left: leading.right
+            anchors.leftMargin: 12
+            anchors.right: trailingHolder.left
+            anchors.rightMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            color: "white"
+            font.pixelSize: 15
+            clip: true
+            echoMode: field.hidden ? TextInput.Password : TextInput.Normal
+            passwordCharacter: "•"
+            selectByMouse: true
+            EnterKey.type: field.action
+            onAccepted: field.submitted()
+            Text {
+                visible: input.text === ""
+                text: field.hint
+                color: AppTheme.secondaryText
+                font.pixelSize: 15
+            }
+        }
+        Item {
+            id: trailingHolder
+            anchors.right: parent.right
+            anchors.rightMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            width: childrenRect.width
+            height: childrenRect.height
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: AppTheme.background
+    }
+
+    Rectangle {
+        id: brand
+        anchors.left: parent.left
+        anchors.right: form.left
+        height: parent.height
+        color: "#0B1626"
+        Column {
+            anchors.centerIn: parent
+            spacing: 14
+            Image {
+                anchors.horizontalCenter: parent.horizontalCenter
+                source: "qrc:/Orvane/assets/images/icon_app.png"
+                width: 96; height: 96
+                sourceSize: Qt.size(192, 192)
+            }
+            Text { anchors.horizontalCenter: parent.horizontalCenter; text: "Orvane"; color: "white"; font.pixelSize: 34; font.weight: Font.Black }
+            Text { anchors.horizontalCenter: parent.horizontalCenter; text: "Live · Highlights · Channels"; color: AppTheme.secondaryText; font.pixelSize: 15 }
+        }
+    }
+
+    Item {
+        id: form
+        anchors.right: parent.right
+        width: 460
+        height: parent.height
+        Column {
+            anchors.verticalCenter: parent.verticalCenter
+            x: 40
+            width: parent.width - 80
+            spacing: 16
+            Rectangle {
+                objectName: "loginBack"
+                width: 40; height: 40; radius: 20
+                color: backMouse.containsMouse ? "#22FFFFFF" : "transparent"
+                Text { anchors.centerIn: parent; text: "arrow_back"; font.family: AppTheme.iconFontFamily; font.pixelSize: 22; color: "white" }
+                MouseArea { id: backMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: screen.navigator.pop() }
+                ToolTip.visible: backMouse.containsMouse
+                ToolTip.delay: 500
+                ToolTip.text: "Back"
+            }
+            Column {
+                spacing: 6
+                Text { objectName: "loginHeading"; text: screen.controller.registering ? "Create account" : "Welcome back"; color: "white"; font.pixelSize: 28; font.bold: true }
+                Text { text: screen.controller.registering ? "Register your device to get started." : "Sign in to access your premium content."; color: AppTheme.secondaryText; font.pixelSize: 14 }
+            }
+            AuthField {
+                id: username
+                objectName: "usernameField"
+                hint: "Username"
+                icon: "person"
+                action: Qt.EnterKeyNext
+                onSubmitted: password.forceActiveFocus()
+            }
+            AuthField {
+                id: password
+                objectName: "passwordField"
+                hint: "Password"
+                icon: "lock"
+                hidden: screen.controller.passwordHidden
+                action: Qt.EnterKeyDone
+                onSubmitted: screen.controller.submit(username.text, password.text)
+                trailing: Text {
+                    objectName: "passwordEye"
+                    text: screen.controller.passwordHidden ? "visibility_off" : "visibility"
+                    font.family: AppTheme.iconFontFamily
+                    font.pixelSize: 20
+                    color: AppTheme.secondaryText
+                    MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: screen.controller.togglePasswordHidden() }
+                }
+            }
+            Rectangle {
+                objectName: "loginError"
+                visible: screen.controller.hasError
+                width: parent.width
+                height: errorText.implicitHeight + 24
+                radius: 10
+                color: "#1AFF4D43"
+                border.color: "#66FF4D43"
+                Text { id: errorIcon; x: 12; y: 12; text: "error_outline"; font.family: AppTheme.iconFontFamily; font.pixelSize: 18; color: AppTheme.error }
+                Text {
+                    id: errorText
+                    anchors.left: errorIcon.right
+                    anchors.leftMargin: 8
+                    anchors.right: parent.right
+                    anchors.rightMargin: 12
+                    y: 12
+                    text: screen.controller.error
+                    color: AppTheme.error
+                    font.pixelSize: 13
+                    wrapMode: Text.Wrap
+                }
+            }
+            Rectangle {
+                objectName: "submitButton"
+                width: parent.width
+                height: 48
+                radius: 12
+                opacity: screen.controller.busy ? 0.6 : 1
+                color: submitMouse.containsMouse && !screen.controller.busy ? Qt.lighter(AppTheme.accent, 1.12) : AppTheme.accent
+                Spinner { visible: screen.controller.busy; anchors.centerIn: parent; scale: 0.5 }
+                Row {
+                    visible: !screen.controller.busy
+                    anchors.centerIn: parent
+                    spacing: 8
+                    Text { text: screen.controller.registering ? "person_add" : "login"; font.family: AppTheme.iconFontFamily; font.pixelSize: 20; color: "white"; anchors.verticalCenter: parent.verticalCenter }
+                    Text { text: screen.controller.registering ? "Create account" : "Sign in"; color: "white"; font.pixelSize: 15; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
+                }
+                MouseArea {
+                    id: submitMouse
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    enabled: !screen.controller.busy
+                    cursorShape: screen.controller.busy ? Qt.ArrowCursor : Qt.PointingHandCursor
+                    onClicked: screen.controller.submit(username.text, password.text)
+                }
+            }
+            Text {
+                objectName: "switchLine"
+                anchors.horizontalCenter: parent.horizontalCenter
+                textFormat: Text.StyledText
+                text: (screen.controller.registering ? "Already have an account?&nbsp;&nbsp;" : "Don't have an account?&nbsp;&nbsp;")
+                      + "<font color='" + AppTheme.accent + "'>" + (screen.controller.registering ? "Sign in" : "Create one") + "</font>"
+                color: AppTheme.secondaryText
+                font.pixelSize: 14
+                MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: if (!screen.controller.busy) screen.controller.toggleMode() }
+            }
+        }
+    }
+}

@@ -10,7 +10,7 @@ FocusScope {
     required property Navigator navigator
     focus: true
 
-    Component.onCompleted: username.forceActiveFocus()
+    Component.onCompleted: username.focusInput()
     Component.onDestruction: controller.close()
     Keys.onEscapePressed: screen.navigator.pop()
     Connections {
@@ -18,7 +18,7 @@ FocusScope {
         function onSucceeded() { screen.navigator.pop() }
         function onModeSwitched() {
             password.text = ""
-            username.forceActiveFocus()
+            username.focusInput()
         }
     }
 
@@ -31,7 +31,7 @@ FocusScope {
         property int action: Qt.EnterKeyNext
         property alias trailing: trailingHolder.data
         signal submitted()
-        function forceActiveFocus() { input.forceActiveFocus() }
+        function focusInput() { input.forceActiveFocus() }
         width: parent.width
         height: 50
         radius: 12
@@ -136,7 +136,7 @@ FocusScope {
                 hint: "Username"
                 icon: "person"
                 action: Qt.EnterKeyNext
-                onSubmitted: password.forceActiveFocus()
+                onSubmitted: password.focusInput()
             }
             AuthField {
                 id: password

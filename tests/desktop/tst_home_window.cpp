@@ -1,0 +1,97 @@
+// The home screen in the real app window under Xvfb against the reference service: the sections and
+// their lists, the viewing gate sending a guest to the sign-in page, signing in there, opening a match
+// and a channel's source picker, and the settings view.
+
+#include "ui_harness.h"
+
+#include <QQuickWindow>
+
+using namespace orvane;
+using namespace orvane::test;
+
+class TestHomeWindow : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL); }
+    void guestToSignInToMatch();
+};
+
+namespace {
+void type(UiHarness &ui, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(&ui.window, c.toLatin1());
+}
+
+void click(UiHarness &ui, QQuickItem *item)
+{
+    QVERIFY(item);
+    const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    QTest::mouseMove(&ui.window, centre);
+    QTest::mouseClick(&ui.window, Qt::LeftButton, {}, centre);
+}
+} // namespace
+
+void TestHomeWindow::guestToSignInToMatch()
+{
+    UiHarness ui;
+    ui.start();
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("homePage")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("promoCarousel")), 10000);
+    ui.root->dismissUpdate();
+
+    click(ui, ui.item(QStringLiteral("pillLive")));
+    QTRY_VERIFY_WITH_TIMEOUT(ui.item(QStringLiteral("matchCard0")) && !ui.root->home()->loading(), 10000);
+    QVERIFY(ui.shows(QStringLiteral("subTabBar")));
+    QTest::qWait(500);
+    ui.screenshot(QStringLiteral("50-home-live"));
+
+    // A guest who opens a match is sent to sign in.
+    click(ui, ui.item(QStringLiteral("matchCard0")));
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("loginPage")), 5000);
+    QTest::qWait(500);
+    ui.screenshot(QStringLiteral("51-sign-in"));
+    // The user name has the focus; Return moves to the password.
+    type(ui, QStringLiteral("  demo "));
+    QTest::keyClick(&ui.window, Qt::Key_Return);
+    type(ui, QStringLiteral("wrong"));
+    QTest::keyClick(&ui.window, Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("loginError")), 5000);
+    ui.screenshot(QStringLiteral("52-sign-in-error"));
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(&ui.window, Qt::Key_Backspace);
+    type(ui, QStringLiteral("demo1234"));
+    QTest::keyClick(&ui.window, Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(!ui.shows(QStringLiteral("loginPage")), 5000);
+    QCOMPARE(ui.root->session()->stateName(), QStringLiteral("authenticated"));
+    QTRY_VERIFY(ui.shows(QStringLiteral("accountButton")));
+
+    // Premium now: the match opens.
+    click(ui, ui.item(QStringLiteral("matchCard0")));
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("matchDetailPage")), 5000);
+    QTest::keyClick(&ui.window, Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!ui.shows(QStringLiteral("matchDetailPage")), 5000);
+    QTest::qWait(500); // the screen's exit transition
+
+    // Channels: a channel's links in the picker.
+    click(ui, ui.item(QStringLiteral("pillChannels")));
+    QTRY_VERIFY_WITH_TIMEOUT(ui.item(QStringLiteral("channelCard0")) && !ui.root->home()->loading(), 10000);
+    QTest::qWait(400);
+    ui.screenshot(QStringLiteral("53-home-channels"));
+    click(ui, ui.item(QStringLiteral("channelCard0")));
+    QTRY_VERIFY_WITH_TIMEOUT(ui.item(QStringLiteral("sourcePicker")), 5000);
+    QTest::qWait(300);
+    ui.screenshot(QStringLiteral("54-source-picker"));
+    click(ui, ui.item(QStringLiteral("sourcePickerClose")));
+    QTRY_VERIFY(!ui.item(QStringLiteral("sourcePicker")));
+
+    // Settings.
+    ui.root->home()->setSection(QStringLiteral("account"));
+    QTRY_VERIFY(ui.shows(QStringLiteral("settingsView")));
+    QTest::qWait(400);
+    ui.screenshot(QStringLiteral("55-settings"));
+}
+
+QTEST_MAIN(TestHomeWindow)
+#include "tst_home_window.moc"

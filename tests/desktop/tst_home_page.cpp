@@ -6,11 +6,14 @@
 #include "app/navigator.h"
 #include "app/session_controller.h"
 #include "features/home/desktop_home_page.h"
+#include "features/login/desktop_login_page.h"
 #include "fakes.h"
 
 #include "await.h"
 #include "test_http_server.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrlQuery>
@@ -109,6 +112,7 @@ private Q_SLOTS:
     void sessionExpiryDuringALoad();
     void viewingGate();
     void externalLinks();
+    void signInFields();
 };
 
 void TestHomePage::initTestCase()
@@ -286,6 +290,40 @@ void TestHomePage::externalLinks()
     QCOMPARE(rig.messages.text(), QStringLiteral("Invalid link"));
     rig.page->openExternalUrl(QStringLiteral("  https://example.com/x  "));
     QCOMPARE(rig.platform.urls->opened.last(), QUrl(QStringLiteral("https://example.com/x")));
+}
+
+void TestHomePage::signInFields()
+{
+    Rig rig;
+    DesktopLoginPage login(rig.session.get());
+    const auto logins = [&rig] {
+        QList<QByteArray> bodies;
+        for (const auto &r : rig.server.requests())
+            if (r.path.contains(QLatin1StringView("login")))
+                bodies << r.body;
+        return bodies;
+    };
+    // A blank user name or an empty password does nothing.
+    login.submit(QStringLiteral("   "), QStringLiteral("secret"));
+    login.submit(QStringLiteral("bob"), QString());
+    QTest::qWait(50);
+    QVERIFY(logins().isEmpty());
+    // The user name is sent trimmed, the password as typed.
+    login.submit(QStringLiteral("  bob "), QStringLiteral(" pw "));
+    QTRY_COMPARE(logins().size(), 1);
+    const QJsonObject body = QJsonDocument::fromJson(logins().first()).object();
+    QCOMPARE(body.value(QStringLiteral("name")).toString(), QStringLiteral("bob"));
+    QCOMPARE(body.value(QStringLiteral("password")).toString(), QStringLiteral(" pw "));
+    QTRY_VERIFY(login.hasError()); // the double refuses every sign-in
+    // Switching mode clears the error and hides the password again.
+    login.togglePasswordHidden();
+    QVERIFY(!login.passwordHidden());
+    QSignalSpy switched(&login, &DesktopLoginPage::modeSwitched);
+    login.toggleMode();
+    QVERIFY(login.registering());
+    QVERIFY(!login.hasError());
+    QVERIFY(login.passwordHidden());
+    QCOMPARE(switched.count(), 1);
 }
 
 QTEST_MAIN(TestHomePage)

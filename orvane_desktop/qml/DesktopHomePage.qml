@@ -85,6 +85,59 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 10
             Rectangle {
+                objectName: "supportButton"
+                visible: home.controller.contactLinks.length > 0
+                height: 38
+                width: supportRow.implicitWidth + 24
+                radius: 19
+                color: supportMouse.containsMouse ? "#14FFFFFF" : "transparent"
+                Row {
+                    id: supportRow
+                    anchors.centerIn: parent
+                    spacing: 6
+                    Text { text: "support_agent"; font.family: AppTheme.iconFontFamily; font.pixelSize: 18; color: "white"; anchors.verticalCenter: parent.verticalCenter }
+                    Text { text: "အကူအညီ"; color: "white"; font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
+                }
+                MouseArea { id: supportMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: supportMenu.open() }
+                ToolTip.visible: supportMouse.containsMouse && !supportMenu.visible
+                ToolTip.delay: 500
+                ToolTip.text: "Support"
+                Popup {
+                    id: supportMenu
+                    objectName: "supportMenu"
+                    y: parent.height + 8
+                    x: parent.width - width
+                    width: 260
+                    padding: 8
+                    background: Rectangle { radius: 14; color: AppTheme.surface; border.color: "#22FFFFFF" }
+                    contentItem: Column {
+                        objectName: "supportMenuContent"
+                        spacing: 4
+                        Text { padding: 8; text: "Contact support"; color: AppTheme.secondaryText; font.pixelSize: 12; font.bold: true }
+                        Rectangle { width: parent.width; height: 1; color: "#1AFFFFFF" }
+                        Repeater {
+                            model: home.controller.contactLinks
+                            delegate: Rectangle {
+                                id: contactEntry
+                                required property var modelData
+                                width: parent.width
+                                height: 40
+                                radius: 8
+                                color: contactMouse.containsMouse ? "#14FFFFFF" : "transparent"
+                                Row {
+                                    x: 10
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    spacing: 10
+                                    Text { text: contactEntry.modelData.icon; font.family: AppTheme.iconFontFamily; font.pixelSize: 18; color: AppTheme.accent; anchors.verticalCenter: parent.verticalCenter }
+                                    Text { text: contactEntry.modelData.label; color: "white"; font.pixelSize: 14; width: 190; elide: Text.ElideRight; anchors.verticalCenter: parent.verticalCenter }
+                                }
+                                MouseArea { id: contactMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: { supportMenu.close(); home.controller.openContact(contactEntry.modelData.url) } }
+                            }
+                        }
+                    }
+                }
+            }
+            Rectangle {
                 objectName: "signInButton"
                 visible: home.session.stateName !== "authenticated"
                 height: 38
@@ -123,12 +176,64 @@ Rectangle {
                     Text { text: home.session.account.name || "Account"; color: "white"; font.pixelSize: 14; width: Math.min(implicitWidth, 120); elide: Text.ElideRight; anchors.verticalCenter: parent.verticalCenter }
                     Text { text: "expand_more"; font.family: AppTheme.iconFontFamily; font.pixelSize: 18; color: AppTheme.secondaryText; anchors.verticalCenter: parent.verticalCenter }
                 }
-                MouseArea { id: accountMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: accountMenu.popup(0, parent.height + 8) }
-                Menu {
+                MouseArea { id: accountMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: accountMenu.open() }
+                Popup {
                     id: accountMenu
-                    MenuItem { text: "Settings"; onTriggered: home.controller.setSection("account") }
-                    MenuSeparator {}
-                    MenuItem { text: "Logout"; onTriggered: home.app.accountPanel.logout() }
+                    objectName: "accountMenu"
+                    y: parent.height + 8
+                    x: parent.width - width
+                    width: 260
+                    padding: 8
+                    background: Rectangle { radius: 14; color: AppTheme.surface; border.color: "#22FFFFFF" }
+                    component MenuEntry: Rectangle {
+                        id: entry
+                        property string icon
+                        property string label
+                        property color tint: "white"
+                        signal picked()
+                        width: parent.width
+                        height: 40
+                        radius: 8
+                        color: entryMouse.containsMouse ? "#14FFFFFF" : "transparent"
+                        Row {
+                            x: 10
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: 10
+                            Text { text: entry.icon; font.family: AppTheme.iconFontFamily; font.pixelSize: 18; color: entry.tint; anchors.verticalCenter: parent.verticalCenter }
+                            Text { text: entry.label; color: entry.tint; font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
+                        }
+                        MouseArea { id: entryMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: { accountMenu.close(); entry.picked() } }
+                    }
+                    contentItem: Column {
+                        objectName: "accountMenuContent"
+                        spacing: 4
+                        Row {
+                            spacing: 12
+                            padding: 8
+                            Rectangle {
+                                width: 40; height: 40; radius: 20
+                                color: AppTheme.accent
+                                Text { anchors.centerIn: parent; text: home.app.accountPanel.initial; color: "white"; font.pixelSize: 18; font.bold: true }
+                            }
+                            Column {
+                                anchors.verticalCenter: parent.verticalCenter
+                                Text { text: home.controller.accountName; color: "white"; font.pixelSize: 15; font.bold: true; width: 170; elide: Text.ElideRight }
+                                Text { objectName: "accountStatus"; text: home.controller.accountStatus; color: AppTheme.secondaryText; font.pixelSize: 12 }
+                            }
+                        }
+                        Rectangle { width: parent.width; height: 1; color: "#1AFFFFFF" }
+                        MenuEntry { objectName: "menuSettings"; icon: "settings"; label: "Settings"; onPicked: home.controller.setSection("account") }
+                        MenuEntry { objectName: "menuRestart"; icon: "restart_alt"; label: "Restart app"; onPicked: home.controller.restartApp() }
+                        Rectangle { width: parent.width; height: 1; color: "#1AFFFFFF" }
+                        Row {
+                            padding: 10
+                            spacing: 10
+                            Text { text: "info"; font.family: AppTheme.iconFontFamily; font.pixelSize: 16; color: AppTheme.secondaryText; anchors.verticalCenter: parent.verticalCenter }
+                            Text { text: home.controller.versionText !== "" ? "Orvane  " + home.controller.versionText : "App version"; color: AppTheme.secondaryText; font.pixelSize: 12; anchors.verticalCenter: parent.verticalCenter }
+                        }
+                        Rectangle { width: parent.width; height: 1; color: "#1AFFFFFF" }
+                        MenuEntry { objectName: "menuLogout"; icon: "logout"; label: "Logout"; tint: "#FF4D43"; onPicked: home.app.accountPanel.logout() }
+                    }
                 }
             }
         }

@@ -174,6 +174,22 @@ void TestHomePage::cardRules()
     QCOMPARE(rules::logoUrl(QStringLiteral("logo.png"), std::nullopt), QStringLiteral("/logo.png"));
     QCOMPARE(rules::logoUrl(QStringLiteral("https://x/a.png"), QStringLiteral("https://cdn")), QStringLiteral("https://x/a.png"));
     QCOMPARE(rules::logoUrl(QStringLiteral("  "), QStringLiteral("https://cdn")), QString());
+
+    // The account menu's status label.
+    AccountModel account;
+    QCOMPARE(rules::statusLabel(account, now), QStringLiteral("Free account"));
+    account.isPremium = true;
+    QCOMPARE(rules::statusLabel(account, now), QStringLiteral("Premium"));
+    account.expiryDate = QStringLiteral("soon");
+    QCOMPARE(rules::statusLabel(account, now), QStringLiteral("Premium"));
+    account.expiryDate = now.addSecs(-20 * 3600).toUTC().toString(Qt::ISODate);
+    QCOMPARE(rules::statusLabel(account, now), QStringLiteral("Expires today"));
+    account.expiryDate = now.addSecs(-30 * 3600).toUTC().toString(Qt::ISODate);
+    QCOMPARE(rules::statusLabel(account, now), QStringLiteral("Expired"));
+    account.expiryDate = now.addSecs(50 * 3600).toUTC().toString(Qt::ISODate);
+    QCOMPARE(rules::statusLabel(account, now), QStringLiteral("2 days left"));
+    account.expiryDate = now.addSecs(25 * 3600).toUTC().toString(Qt::ISODate);
+    QCOMPARE(rules::statusLabel(account, now), QStringLiteral("1 days left"));
 }
 
 void TestHomePage::loadsBySection()

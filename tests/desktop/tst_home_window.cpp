@@ -39,6 +39,7 @@ void TestHomeWindow::guestToSignInToMatch()
     ui.start();
     QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("homePage")), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("promoCarousel")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!ui.root->updateVersion().isEmpty(), 10000);
     ui.root->dismissUpdate();
 
     click(ui, ui.item(QStringLiteral("pillLive")));
@@ -85,6 +86,23 @@ void TestHomeWindow::guestToSignInToMatch()
     ui.screenshot(QStringLiteral("54-source-picker"));
     click(ui, ui.item(QStringLiteral("sourcePickerClose")));
     QTRY_VERIFY(!ui.item(QStringLiteral("sourcePicker")));
+
+    // The account menu: status, settings, restart, version, logout.
+    click(ui, ui.item(QStringLiteral("accountButton")));
+    QTRY_VERIFY(ui.shows(QStringLiteral("accountMenuContent")));
+    QCOMPARE(ui.item(QStringLiteral("accountStatus"))->property("text").toString(), ui.root->home()->accountStatus());
+    QTest::qWait(300);
+    ui.screenshot(QStringLiteral("56-account-menu"));
+    click(ui, ui.item(QStringLiteral("menuSettings")));
+    QTRY_VERIFY(ui.shows(QStringLiteral("settingsView")));
+    QCOMPARE(ui.root->home()->sectionText(), QStringLiteral("account"));
+
+    // The support menu.
+    click(ui, ui.item(QStringLiteral("supportButton")));
+    QTRY_VERIFY(ui.shows(QStringLiteral("supportMenuContent")));
+    QTest::qWait(300);
+    ui.screenshot(QStringLiteral("57-support-menu"));
+    QTest::keyClick(&ui.window, Qt::Key_Escape);
 
     // Settings.
     ui.root->home()->setSection(QStringLiteral("account"));

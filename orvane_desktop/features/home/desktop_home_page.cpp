@@ -133,6 +133,23 @@ QString sectionName(HomeSection section)
     return {};
 }
 
+QString statusLabel(const AccountModel &account, const QDateTime &now)
+{
+    if (account.isPremium != true)
+        return QStringLiteral("Free account");
+    if (!account.expiryDate)
+        return QStringLiteral("Premium");
+    const auto expiry = parseLocalDateTime(*account.expiryDate);
+    if (!expiry)
+        return QStringLiteral("Premium");
+    const qint64 days = now.msecsTo(*expiry) / (24LL * 3600 * 1000);
+    if (days < 0)
+        return QStringLiteral("Expired");
+    if (days == 0)
+        return QStringLiteral("Expires today");
+    return QStringLiteral("%1 days left").arg(days);
+}
+
 std::optional<HomeSection> sectionFromName(const QString &name)
 {
     for (HomeSection s : {HomeSection::home, HomeSection::live, HomeSection::highlight, HomeSection::channels, HomeSection::account})
@@ -153,6 +170,8 @@ DesktopHomePage::DesktopHomePage(DesktopServices *services, SessionController *s
     , messages_(messages)
     , dispatcher_(dispatcher)
 {
+    if (session_)
+        connect(session_, &SessionController::changed, this, &DesktopHomePage::accountChanged);
 }
 
 DesktopHomePage::~DesktopHomePage() = default;
@@ -244,6 +263,46 @@ QString DesktopHomePage::marqueeText() const
     if (!config_ || !config_->marqueeText)
         return {};
     return config_->marqueeText->content.value_or(QString());
+}
+
+QString DesktopHomePage::accountName() const
+{
+    if (!session_ || !session_->account())
+        return QStringLiteral("Account");
+    return session_->account()->name.value_or(QStringLiteral("Account"));
+}
+
+QString DesktopHomePage::accountStatus() const
+{
+    if (!session_ || !session_->account())
+        return {};
+    return home_rules::statusLabel(*session_->account(), clock_());
+}
+
+QString DesktopHomePage::versionText() const
+{
+    platform::Platform *p = services_ ? services_->platform() : nullptr;
+    const QString version = p && p->version ? p->version->version() : QString();
+    return version.isEmpty() ? QString() : QStringLiteral("v") + version;
+}
+
+void DesktopHomePage::openContact(const QString &url)
+{
+    const QString trimmed = url.trimmed();
+    const QUrl parsed(trimmed, QUrl::StrictMode);
+    platform::Platform *p = services_ ? services_->platform() : nullptr;
+    if (trimmed.isEmpty() || !parsed.isValid() || parsed.scheme().isEmpty() || !p || !p->urls)
+        return;
+    p->urls->open(parsed);
+}
+
+void DesktopHomePage::restartApp()
+{
+    platform::Platform *p = services_ ? services_->platform() : nullptr;
+    if (!p || !p->processes)
+        return;
+    p->processes->startDetached(p->processes->applicationFilePath(), {});
+    p->processes->exitProcess(0);
 }
 
 void DesktopHomePage::load()

@@ -2,6 +2,7 @@
 
 #include "models/channel_model.h"
 #include "models/config_model.h"
+#include "models/account_model.h"
 #include "models/match_model.h"
 
 #include <QCoroTask>
@@ -39,6 +40,8 @@ QString timeLabel(const MatchModel &match);
 // no logo (the fallback is drawn).
 QString logoUrl(const std::optional<QString> &logo, const std::optional<QString> &assetsUrl);
 QString sectionName(HomeSection section);
+// The account menu's status: "Free account", "Premium", "Expired", "Expires today" or "<n> days left".
+QString statusLabel(const AccountModel &account, const QDateTime &now);
 std::optional<HomeSection> sectionFromName(const QString &name);
 } // namespace home_rules
 
@@ -67,6 +70,10 @@ class DesktopHomePage : public QObject
     // [{ cover, url, title, subtitle, badge, buttonText }]
     Q_PROPERTY(QVariantList slides READ slideRows NOTIFY changed)
     Q_PROPERTY(QString marqueeText READ marqueeText NOTIFY changed)
+    // The account menu: the signed-in name ("Account"), its status and the version row.
+    Q_PROPERTY(QString accountName READ accountName NOTIFY accountChanged)
+    Q_PROPERTY(QString accountStatus READ accountStatus NOTIFY accountChanged)
+    Q_PROPERTY(QString versionText READ versionText CONSTANT)
 public:
     DesktopHomePage(DesktopServices *services, SessionController *session, Navigator *navigator, DialogService *dialogs,
                     MessageBar *messages, StreamDispatcher *dispatcher, QObject *parent = nullptr);
@@ -80,6 +87,10 @@ public:
     Q_INVOKABLE void openChannel(int index);
     Q_INVOKABLE void openExternalUrl(const QString &url);
     Q_INVOKABLE void close() { closed_ = true; }
+    // Starts the app's own executable again, then ends this process.
+    Q_INVOKABLE void restartApp();
+    // A support menu entry: opened when it is an address with a scheme; nothing is said otherwise.
+    Q_INVOKABLE void openContact(const QString &url);
 
     // Whether the viewer may watch now; otherwise the sign-in page or the premium dialog is shown.
     bool ensureCanWatch();
@@ -100,6 +111,9 @@ public:
     QVariantList contactLinkRows() const;
     QVariantList slideRows() const;
     QString marqueeText() const;
+    QString accountName() const;
+    QString accountStatus() const;
+    QString versionText() const;
     const QList<MatchModel> &matches() const { return matches_; }
     const QList<ChannelModel> &channels() const { return channels_; }
     const std::optional<ConfigModel> &config() const { return config_; }
@@ -114,6 +128,7 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void accountChanged();
     // The sign-in page is wanted (a guest asked to watch).
     void loginRequested();
 

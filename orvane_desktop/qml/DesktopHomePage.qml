@@ -404,7 +404,8 @@ Rectangle {
                     anchors.fill: parent
                     anchors.leftMargin: 32
                     anchors.rightMargin: 32
-                    visible: home.controller.section !== "channels" && !home.controller.hasError && (home.controller.loading || home.controller.matches.length > 0)
+                    // While loading, every list section shows the skeleton grid with the match grid's geometry.
+                    visible: home.controller.loading || (home.controller.section !== "channels" && !home.controller.hasError && home.controller.matches.length > 0)
                     readonly property int columns: Math.max(1, Math.ceil(width / (400 + 16)))
                     cellWidth: width / columns
                     cellHeight: 180 + 16
@@ -468,6 +469,36 @@ Rectangle {
                                 }
                             }
                             Rectangle { y: 44; width: parent.width; height: 1; color: "#14FFFFFF" }
+                            // The skeleton while loading: shimmer bars and blocks in the card's shape.
+                            Item {
+                                objectName: "cardSkeleton"
+                                visible: cardCell.match === null
+                                anchors.fill: parent
+                                Rectangle { x: 16; y: 16; width: 100; height: 12; radius: 4; color: "#12FFFFFF" }
+                                Rectangle { anchors.right: parent.right; anchors.rightMargin: 16; y: 16; width: 40; height: 12; radius: 4; color: "#12FFFFFF" }
+                                Row {
+                                    y: 44
+                                    height: parent.height - 44
+                                    anchors.horizontalCenter: parent.horizontalCenter
+                                    spacing: 36
+                                    Repeater {
+                                        model: 3
+                                        delegate: Item {
+                                            required property int index
+                                            width: index === 1 ? 44 : 70
+                                            height: parent.height
+                                            Column {
+                                                visible: parent.index !== 1
+                                                anchors.centerIn: parent
+                                                spacing: 8
+                                                Rectangle { anchors.horizontalCenter: parent.horizontalCenter; width: 40; height: 40; radius: 8; color: "#12FFFFFF" }
+                                                Rectangle { width: 70; height: 10; radius: 4; color: "#12FFFFFF" }
+                                            }
+                                            Rectangle { visible: parent.index === 1; anchors.centerIn: parent; width: 44; height: 28; radius: 8; color: "#12FFFFFF" }
+                                        }
+                                    }
+                                }
+                            }
                             Row {
                                 visible: cardCell.match !== null
                                 y: 44

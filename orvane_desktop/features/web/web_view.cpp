@@ -18,6 +18,9 @@ constexpr auto bootstrapMarker = "orvane-referer";
 // Chromium's code for a load that was cut short by the next one: not an error of the page.
 constexpr int abortedLoad = -3;
 constexpr std::chrono::milliseconds fullProgressGrace{150};
+// A page that is being replaced may never answer a script; the caller must not wait for ever (leaving
+// a screen waits for its stop script).
+constexpr std::chrono::milliseconds evaluationLimit{2000};
 } // namespace
 
 struct WebViewBridge::Pending
@@ -155,6 +158,7 @@ QCoro::Task<ScriptResult> WebViewBridge::evaluate(QString source)
     Pending pending;
     const int id = ++nextId_;
     pending_[id] = &pending;
+    QTimer::singleShot(evaluationLimit, this, [this, id] { finish(id, ScriptResult{false, false, {}, QStringLiteral("the page did not answer")}); });
     Q_EMIT evaluateRequested(id, source);
     // Nothing of `this` is touched after the wait: the view may have gone meanwhile.
     co_await EvaluationAwaiter{&pending};
@@ -169,12 +173,17 @@ void WebViewBridge::evaluateAndForget(const QString &source)
 
 void WebViewBridge::evaluated(int id, const QVariant &result)
 {
+    finish(id, ScriptResult{true, false, result, {}});
+}
+
+void WebViewBridge::finish(int id, ScriptResult result)
+{
     const auto it = pending_.find(id);
     if (it == pending_.end())
         return;
     Pending *p = it->second;
     pending_.erase(it);
-    p->result = ScriptResult{true, false, result, {}};
+    p->result = std::move(result);
     p->done = true;
     if (p->waiting)
         p->waiting.resume();

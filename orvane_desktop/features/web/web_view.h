@@ -116,6 +116,7 @@ private:
     struct Pending;
     struct EvaluationAwaiter;
     bool isBootstrapEvent(const QUrl &url);
+    void finish(int id, ScriptResult result);
     void resumeAll();
 
     QPointer<QObject> clientObject_;

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Orvane
 
 // The embed screen: the stream's web page letterboxed to 16:9 on black, a thin overlay (back, title,
@@ -24,6 +25,13 @@ FocusScope {
     Keys.onPressed: (event) => {
         if (screen.controller.handleKey(event.key, event.isAutoRepeat))
             event.accepted = true
+    }
+    // Esc leaves even while the page holds the keyboard (the web view may take it on a click).
+    Shortcut {
+        sequence: "Esc"
+        context: Qt.WindowShortcut
+        enabled: screen.visible && screen.StackView.status === StackView.Active
+        onActivated: screen.controller.handleKey(Qt.Key_Escape, false)
     }
     Connections {
         target: screen.controller

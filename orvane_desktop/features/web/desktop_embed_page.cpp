@@ -322,6 +322,10 @@ bool DesktopEmbedPage::handleKey(int key, bool autoRepeat)
 
 void DesktopEmbedPage::stopAndPop()
 {
+    // One leave at a time: a second Esc while the page is being stopped changes nothing.
+    if (leaving_)
+        return;
+    leaving_ = true;
     QCoro::connect(stopThenPop(), this, [] {});
 }
 

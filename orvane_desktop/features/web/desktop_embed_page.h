@@ -158,6 +158,7 @@ private:
     bool started_ = false;
     bool closed_ = false;
     bool initialContentLoaded_ = false;
+    bool leaving_ = false;
 };
 
 } // namespace orvane

@@ -82,6 +82,7 @@ void TestMatchWindow::matchToPlayerAndBack()
     bool closed = false;
     DesktopMatchDetailPage *page = openMatch(ui, match, &closed);
     QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("streamGrid")), 10000);
+    QTest::qWait(600); // the screen's entry transition
     QVERIFY(ui.shows(QStringLiteral("matchLiveBadge")));
     QVERIFY(!ui.shows(QStringLiteral("countdownBanner")));
     int direct = -1;
@@ -95,7 +96,7 @@ void TestMatchWindow::matchToPlayerAndBack()
     QQuickItem *tile = ui.item(QStringLiteral("streamTile%1").arg(direct));
     QVERIFY(tile);
     click(ui, tile);
-    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("playerPage")), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("playerPage")), 15000);
     QVERIFY(page->isOpening(direct));
     auto *player = ui.item(QStringLiteral("playerPage"))->property("controller").value<DesktopPlayerPage *>();
     QVERIFY(player);

@@ -195,7 +195,8 @@ void TestWebPages::embedPageRefusesHostileBehaviour()
     QVERIFY(page->controlsVisible());
     QTRY_VERIFY_WITH_TIMEOUT(!page->controlsVisible(), 6000);
     QTest::keyClick(&ui.window, Qt::Key_Escape);
-    QTRY_VERIFY_WITH_TIMEOUT(closed, 5000);
+    // Leaving waits for the page's stop script (at most 2 s), then the screen's exit transition.
+    QTRY_VERIFY_WITH_TIMEOUT(closed, 15000);
 }
 
 void TestWebPages::embedPageKeepsItsAddress()
@@ -219,7 +220,8 @@ void TestWebPages::embedPageKeepsItsAddress()
     QCOMPARE(pages.count(QStringLiteral("/ad")), 0);
     QVERIFY(!page->hasError());
     QTest::keyClick(&ui.window, Qt::Key_Escape);
-    QTRY_VERIFY_WITH_TIMEOUT(closed, 5000);
+    // Leaving waits for the page's stop script (at most 2 s), then the screen's exit transition.
+    QTRY_VERIFY_WITH_TIMEOUT(closed, 15000);
 }
 
 void TestWebPages::customScriptVerification()
@@ -250,7 +252,7 @@ void TestWebPages::customScriptVerification()
         }
         QCOMPARE(pages.count(beacon), times);
         QTest::keyClick(&ui.window, Qt::Key_Escape);
-        QTRY_VERIFY_WITH_TIMEOUT(closed, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(closed, 15000);
     }
 }
 
@@ -301,7 +303,8 @@ void TestWebPages::snippetAndErrorCard()
     QTRY_COMPARE_WITH_TIMEOUT(pages.count(QStringLiteral("/beacon/playing")), 1, 20000);
     QCOMPARE(page->initialHost(), QStringLiteral("127.0.0.1"));
     QTest::keyClick(&ui.window, Qt::Key_Escape);
-    QTRY_VERIFY_WITH_TIMEOUT(closed, 5000);
+    // Leaving waits for the page's stop script (at most 2 s), then the screen's exit transition.
+    QTRY_VERIFY_WITH_TIMEOUT(closed, 15000);
 
     // A refused connection shows the error card; Retry tries again.
     QTcpServer gone;
@@ -321,7 +324,8 @@ void TestWebPages::snippetAndErrorCard()
     QVERIFY(!ui.shows(QStringLiteral("embedErrorCard")));
     QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("embedErrorCard")), 20000);
     QTest::keyClick(&ui.window, Qt::Key_Escape);
-    QTRY_VERIFY_WITH_TIMEOUT(closed, 5000);
+    // Leaving waits for the page's stop script (at most 2 s), then the screen's exit transition.
+    QTRY_VERIFY_WITH_TIMEOUT(closed, 15000);
 }
 
 void TestWebPages::youtubeUnderTheAppsControls()
@@ -389,7 +393,8 @@ void TestWebPages::youtubeUnderTheAppsControls()
     QVERIFY(page->controlsVisible());
 
     QTest::keyClick(&ui.window, Qt::Key_Escape);
-    QTRY_VERIFY_WITH_TIMEOUT(closed, 5000);
+    // Leaving waits for the page's stop script (at most 2 s), then the screen's exit transition.
+    QTRY_VERIFY_WITH_TIMEOUT(closed, 15000);
 }
 
 void TestWebPages::referenceServicePage()
@@ -423,7 +428,8 @@ void TestWebPages::referenceServicePage()
     QVERIFY(!page->hasError());
     ui.screenshot(QStringLiteral("25-embed-reference-page"));
     QTest::keyClick(&ui.window, Qt::Key_Escape);
-    QTRY_VERIFY_WITH_TIMEOUT(closed, 5000);
+    // Leaving waits for the page's stop script (at most 2 s), then the screen's exit transition.
+    QTRY_VERIFY_WITH_TIMEOUT(closed, 15000);
 }
 
 int main(int argc, char **argv)

@@ -219,7 +219,9 @@ void TestWebPages::embedPageKeepsItsAddress()
     QVERIFY2(reloads >= 2 && reloads <= 3, qPrintable(QString::number(reloads)));
     QCOMPARE(pages.count(QStringLiteral("/ad")), 0);
     QVERIFY(!page->hasError());
-    // Leaving is covered by the other cases; the harness closes this one.
+    QTest::keyClick(&ui.window, Qt::Key_Escape);
+    // Leaving waits for the page's stop script (at most 2 s), then the screen's exit transition.
+    QTRY_VERIFY_WITH_TIMEOUT(closed, 15000);
 }
 
 void TestWebPages::customScriptVerification()
@@ -249,7 +251,8 @@ void TestWebPages::customScriptVerification()
             QTest::qWait(2000);
         }
         QCOMPARE(pages.count(beacon), times);
-        // The next page opens above this one; the harness closes both.
+        QTest::keyClick(&ui.window, Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(closed, 15000);
     }
 }
 

@@ -36,6 +36,10 @@ public:
     {
         root = startApp(platform_.platform, window, OrvaneEndpoints{server->accountBaseUrl(), server->contentBaseUrl()},
                         server->contentBaseUrl());
+        // Key presses go to the active window; make sure it is this one before a case types.
+        window.requestActivate();
+        if (!QTest::qWaitForWindowActive(&window, 5000))
+            qWarning("The test window did not become active; key presses may go astray");
     }
 
     QQuickItem *item(const QString &objectName) const

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QUrl>
 #include <QTimer>
 #include <QVariant>
@@ -58,6 +60,8 @@ Q_SIGNALS:
 
 private:
     int nextToken_ = 0;
+    QSet<int> open_;
+    QHash<int, QVariant> results_;
 };
 
 // The transient message bar at the bottom of the window (red, for failed actions). It hides itself

@@ -5,6 +5,7 @@
 #include "app/desktop_services.h"
 #include "app/navigator.h"
 #include "app/session_controller.h"
+#include "features/home/app_message.h"
 #include "features/home/desktop_home_page.h"
 #include "features/login/desktop_login_page.h"
 #include "fakes.h"
@@ -112,6 +113,8 @@ private Q_SLOTS:
     void sessionExpiryDuringALoad();
     void viewingGate();
     void externalLinks();
+    void appMessageRules();
+    void appMessageShownOncePerPage();
     void signInFields();
 };
 
@@ -306,6 +309,78 @@ void TestHomePage::externalLinks()
     QCOMPARE(rig.messages.text(), QStringLiteral("Invalid link"));
     rig.page->openExternalUrl(QStringLiteral("  https://example.com/x  "));
     QCOMPARE(rig.platform.urls->opened.last(), QUrl(QStringLiteral("https://example.com/x")));
+}
+
+void TestHomePage::appMessageRules()
+{
+    const auto message = [](const QByteArray &json) { return AppMessage::fromJson(QJsonDocument::fromJson(json).object()); };
+    struct Case
+    {
+        QByteArray json;
+        bool shown;
+        QString cover;
+        bool action;
+    };
+    const QString assets = QStringLiteral("http://127.0.0.1:1/a");
+    const Case cases[] = {
+        {R"({"show_status":false,"is_update":false})", false, {}, false},
+        {R"({"show_status":true,"is_update":true})", false, {}, false},
+        {R"({"show_status":true})", true, {}, false},
+        // A picture asked for without a cover: none, and the header keeps its larger margin.
+        {R"({"show_status":true,"show_image":true,"cover":""})", true, {}, false},
+        // The cover is joined as stored, even when it is a full address.
+        {R"({"show_status":true,"show_image":true,"cover":"/m.png"})", true, assets + QStringLiteral("//m.png"), false},
+        {R"({"show_status":true,"show_image":true,"cover":"http://x/m.png"})", true, assets + QStringLiteral("/http://x/m.png"), false},
+        {R"({"show_status":true,"show_image":false,"cover":"m.png"})", true, {}, false},
+        {R"({"show_status":true,"action_url":"http://x","action_text":""})", true, {}, false},
+        {R"({"show_status":true,"action_url":"http://x","action_text":"Go"})", true, {}, true},
+    };
+    for (const Case &c : cases) {
+        const AppMessage m = message(c.json);
+        QCOMPARE(app_message_rules::shouldShow(m), c.shown);
+        QCOMPARE(app_message_rules::coverUrl(m, assets), c.cover);
+        QCOMPARE(app_message_rules::hasAction(m), c.action);
+    }
+    // Without an assets base there is no picture (the rest of the dialog still shows).
+    QCOMPARE(app_message_rules::coverUrl(message(R"({"show_image":true,"cover":"m.png"})"), std::nullopt), QString());
+
+    // The action address is opened as given when it parses; blank or unparsable ones open nothing.
+    TestPlatform platform{nullptr};
+    openMessageUrl(&platform.platform, QString());
+    openMessageUrl(&platform.platform, QStringLiteral("http://exa mple.com:99999"));
+    QVERIFY(platform.urls->opened.isEmpty());
+    openMessageUrl(&platform.platform, QStringLiteral("news/today"));
+    QCOMPARE(platform.urls->opened, QList<QUrl>{QUrl(QStringLiteral("news/today"))});
+}
+
+void TestHomePage::appMessageShownOncePerPage()
+{
+    const QByteArray message =
+        R"("app_message":{"title":"Hello","content":"Text","show_status":true,"show_image":true,"cover":"m.png","action_url":"http://127.0.0.1:1/news","action_text":"Read"},)";
+    for (int start = 0; start < 2; ++start) { // a restart with the same configuration shows it again
+        Rig rig;
+        rig.config.replace(R"("free_mode":false,)", R"("free_mode":false,)" + message);
+        QList<QVariantMap> shown;
+        connect(&rig.dialogs, &DialogService::openRequested, &rig.dialogs, [&](int token, const QUrl &url, const QVariantMap &properties) {
+            QVERIFY(url.toString().endsWith(QLatin1StringView("InAppMessageDialog.qml")));
+            shown << properties;
+            rig.dialogs.notifyClosed(token, QStringLiteral("action"));
+        });
+        rig.page->load();
+        QTRY_COMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].value(QStringLiteral("title")).toString(), QStringLiteral("Hello"));
+        QCOMPARE(shown[0].value(QStringLiteral("coverUrl")).toString(), rig.server.baseUrl() + QStringLiteral("/assets/m.png"));
+        QCOMPARE(shown[0].value(QStringLiteral("actionText")).toString(), QStringLiteral("Read"));
+        // The action closes the dialog, then opens its address.
+        QTRY_COMPARE(rig.platform.urls->opened, QList<QUrl>{QUrl(QStringLiteral("http://127.0.0.1:1/news"))});
+        // Refreshes, tab and section changes never ask again.
+        rig.page->setSection(HomeSection::live);
+        QTRY_VERIFY(!rig.page->loading());
+        rig.page->load();
+        QTRY_VERIFY(!rig.page->loading());
+        QTest::qWait(100);
+        QCOMPARE(shown.size(), 1);
+    }
 }
 
 void TestHomePage::signInFields()

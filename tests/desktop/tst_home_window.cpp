@@ -4,6 +4,7 @@
 
 #include "ui_harness.h"
 
+#include <QJsonObject>
 #include <QQuickWindow>
 
 using namespace orvane;
@@ -15,6 +16,7 @@ class TestHomeWindow : public QObject
 private Q_SLOTS:
     void initTestCase() { QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL); }
     void guestToSignInToMatch();
+    void appMessageDialog();
 };
 
 namespace {
@@ -112,4 +114,50 @@ void TestHomeWindow::guestToSignInToMatch()
 }
 
 QTEST_MAIN(TestHomeWindow)
+void TestHomeWindow::appMessageDialog()
+{
+    {
+        // The reference service's message: picture, title, text, close and action buttons.
+        UiHarness ui({}, QJsonObject{});
+        ui.start();
+        QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("appMessageDialog")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(ui.item(QStringLiteral("appMessageCover"))->height() > 0, 5000);
+        QVERIFY(ui.shows(QStringLiteral("appMessageAction")));
+        QTest::qWait(800); // the picture arrives
+        ui.screenshot(QStringLiteral("58-app-message"));
+        click(ui, ui.item(QStringLiteral("appMessageAction")));
+        QTRY_VERIFY(!ui.item(QStringLiteral("appMessageDialog")));
+        QTRY_COMPARE(ui.platform().urls->opened.size(), 1);
+        QVERIFY(ui.platform().urls->opened[0].path().endsWith(QLatin1StringView("/news")));
+        // Refreshing does not bring it back.
+        ui.root->home()->load();
+        QTRY_VERIFY(!ui.root->home()->loading());
+        QTest::qWait(300);
+        QVERIFY(!ui.item(QStringLiteral("appMessageDialog")));
+    }
+    {
+        // A picture asked for without a cover, an address without a label: no picture, one button.
+        const QJsonObject message{{QStringLiteral("title"), QStringLiteral("Maintenance tonight")},
+                                  {QStringLiteral("content"), QStringLiteral("Streams pause from 02:00 to 03:00.")},
+                                  {QStringLiteral("show_status"), true},
+                                  {QStringLiteral("show_image"), true},
+                                  {QStringLiteral("cover"), QString()},
+                                  {QStringLiteral("action_url"), QStringLiteral("http://127.0.0.1:1/x")},
+                                  {QStringLiteral("action_text"), QString()}};
+        UiHarness ui({}, QJsonObject{{QStringLiteral("app_message"), message}});
+        ui.start();
+        QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("appMessageDialog")), 10000);
+        QVERIFY(!ui.shows(QStringLiteral("appMessageCover")));
+        QVERIFY(!ui.shows(QStringLiteral("appMessageAction")));
+        QQuickItem *close = ui.item(QStringLiteral("appMessageClose"));
+        QCOMPARE(close->width(), ui.item(QStringLiteral("appMessagePanel"))->width() - 48);
+        QTest::qWait(300);
+        ui.screenshot(QStringLiteral("59-app-message-plain"));
+        // A click outside the panel closes it; nothing opens.
+        QTest::mouseClick(&ui.window, Qt::LeftButton, {}, QPoint(10, ui.window.height() - 10));
+        QTRY_VERIFY(!ui.item(QStringLiteral("appMessageDialog")));
+        QVERIFY(ui.platform().urls->opened.isEmpty());
+    }
+}
+
 #include "tst_home_window.moc"

@@ -20,10 +20,12 @@ namespace orvane::test {
 class UiHarness
 {
 public:
-    // With `mediaDir`, the reference service serves the media found there.
-    explicit UiHarness(const QString &mediaDir = {})
+    // With `mediaDir`, the reference service serves the media found there. `configOverrides` replace
+    // members of the service's configuration; by default its start-up message is left out, so that
+    // no dialog covers the home screen.
+    explicit UiHarness(const QString &mediaDir = {}, QJsonObject configOverrides = withoutAppMessage())
         : platform_(&window)
-        , server(startReferenceServer(data_.path(), "ui-admin", mediaDir))
+        , server(startReferenceServer(data_.path(), "ui-admin", mediaDir, {}, std::move(configOverrides)))
     {
     }
     ~UiHarness()
@@ -41,6 +43,8 @@ public:
         if (!QTest::qWaitForWindowActive(&window, 5000))
             qWarning("The test window did not become active; key presses may go astray");
     }
+
+    static QJsonObject withoutAppMessage() { return {{QStringLiteral("app_message"), QJsonValue::Null}}; }
 
     QQuickItem *item(const QString &objectName) const
     {

@@ -11,7 +11,8 @@ namespace orvane::test {
 
 inline std::unique_ptr<reference::ReferenceServer> startReferenceServer(const QString &dataDir, const QByteArray &adminToken,
                                                                         const QString &mediaDir = {},
-                                                                        std::function<QDateTime()> clock = {})
+                                                                        std::function<QDateTime()> clock = {},
+                                                                        QJsonObject configOverrides = {})
 {
     reference::ServerOptions o;
     o.accountPort = 0;
@@ -19,6 +20,7 @@ inline std::unique_ptr<reference::ReferenceServer> startReferenceServer(const QS
     o.dataDir = dataDir;
     o.mediaDir = mediaDir;
     o.adminToken = adminToken;
+    o.configOverrides = std::move(configOverrides);
     if (clock)
         o.clock = std::move(clock);
     auto server = std::make_unique<reference::ReferenceServer>(o);

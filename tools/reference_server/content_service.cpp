@@ -3,6 +3,7 @@
 #include "account_service.h"
 
 #include <QCryptographicHash>
+#include <cmath>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -64,7 +65,14 @@ HttpResponse ContentService::config(const HttpRequest &r)
     const QString platform = r.query.queryItemValue(QStringLiteral("platform")).trimmed();
     if (platform.isEmpty())
         return HttpResponse::envelope(false, QStringLiteral("The platform query parameter is required"), QJsonValue::Null, 400);
-    return HttpResponse::envelope(true, QStringLiteral("Configuration"), demo_.config());
+    QJsonObject config = demo_.config();
+    for (auto it = configOverrides_.constBegin(); it != configOverrides_.constEnd(); ++it) {
+        if (it.value().isNull())
+            config.remove(it.key());
+        else
+            config.insert(it.key(), it.value());
+    }
+    return HttpResponse::envelope(true, QStringLiteral("Configuration"), config);
 }
 
 HttpResponse ContentService::matchList(const HttpRequest &r, bool highlights)
@@ -234,6 +242,30 @@ HttpResponse ContentService::appcast(const HttpRequest &)
     return HttpResponse::content("application/rss+xml; charset=utf-8", xml);
 }
 
+namespace {
+// QtSvg knows no hsl() colours (they draw black), so the demo pictures carry hex colours.
+QString hslHex(int hue, int saturationPercent, int lightnessPercent)
+{
+    const double s = saturationPercent / 100.0;
+    const double l = lightnessPercent / 100.0;
+    const double c = (1 - std::abs(2 * l - 1)) * s;
+    const double h = hue / 60.0;
+    const double x = c * (1 - std::abs(std::fmod(h, 2.0) - 1));
+    double r = 0, g = 0, b = 0;
+    switch (int(h) % 6) {
+    case 0: r = c; g = x; break;
+    case 1: r = x; g = c; break;
+    case 2: g = c; b = x; break;
+    case 3: g = x; b = c; break;
+    case 4: r = x; b = c; break;
+    default: r = c; b = x; break;
+    }
+    const double m = l - c / 2;
+    auto channel = [m](double v) { return QStringLiteral("%1").arg(int(std::lround((v + m) * 255)), 2, 16, QLatin1Char('0')); };
+    return QLatin1Char('#') + channel(r) + channel(g) + channel(b);
+}
+} // namespace
+
 QByteArray demoImageSvg(const QString &kind, const QString &name)
 {
     // Colours from the name, so each logo is distinct and stable.
@@ -247,30 +279,30 @@ QByteArray demoImageSvg(const QString &kind, const QString &name)
     if (initials.isEmpty())
         initials = QStringLiteral("?");
 
-    if (kind == QLatin1StringView("slide")) {
+    if (kind == QLatin1StringView("slide") || (kind.isEmpty() && name == QLatin1StringView("message"))) {
         return QStringLiteral(
                    "<svg xmlns='http://www.w3.org/2000/svg' width='1280' height='540' viewBox='0 0 1280 540'>"
                    "<defs><linearGradient id='g' x1='0' y1='0' x2='1' y2='1'>"
-                   "<stop offset='0' stop-color='hsl(%1,70%,35%)'/><stop offset='1' stop-color='hsl(%2,70%,18%)'/>"
+                   "<stop offset='0' stop-color='%1'/><stop offset='1' stop-color='%2'/>"
                    "</linearGradient></defs><rect width='1280' height='540' fill='url(#g)'/>"
-                   "<circle cx='1040' cy='270' r='190' fill='none' stroke='rgba(255,255,255,0.25)' stroke-width='24'/>"
-                   "<path d='M1040 110 l50 100 h-100 z M930 330 l60 -40 l60 40 l-20 70 h-80 z' fill='rgba(255,255,255,0.3)'/>"
-                   "<rect x='0' y='420' width='1280' height='120' fill='rgba(0,0,0,0.25)'/></svg>")
-            .arg(hue)
-            .arg(hue2)
+                   "<circle cx='1040' cy='270' r='190' fill='none' stroke='#ffffff' stroke-opacity='0.25' stroke-width='24'/>"
+                   "<path d='M1040 110 l50 100 h-100 z M930 330 l60 -40 l60 40 l-20 70 h-80 z' fill='#ffffff' fill-opacity='0.3'/>"
+                   "<rect x='0' y='420' width='1280' height='120' fill='#000000' fill-opacity='0.25'/></svg>")
+            .arg(hslHex(hue, 70, 35))
+            .arg(hslHex(hue2, 70, 18))
             .toUtf8();
     }
     if (kind == QLatin1StringView("team") || kind == QLatin1StringView("league")) {
         // A crest: shield with stripes and initials.
         return QStringLiteral(
                    "<svg xmlns='http://www.w3.org/2000/svg' width='256' height='256' viewBox='0 0 256 256'>"
-                   "<path d='M128 12 L228 48 V120 C228 184 184 226 128 244 C72 226 28 184 28 120 V48 Z' fill='hsl(%1,65%,42%)' "
-                   "stroke='hsl(%2,70%,80%)' stroke-width='10'/>"
-                   "<path d='M128 12 L128 244 C72 226 28 184 28 120 V48 Z' fill='rgba(0,0,0,0.18)'/>"
+                   "<path d='M128 12 L228 48 V120 C228 184 184 226 128 244 C72 226 28 184 28 120 V48 Z' fill='%1' "
+                   "stroke='%2' stroke-width='10'/>"
+                   "<path d='M128 12 L128 244 C72 226 28 184 28 120 V48 Z' fill='#000000' fill-opacity='0.18'/>"
                    "<text x='128' y='150' font-family='DejaVu Sans, sans-serif' font-size='%3' font-weight='bold' "
                    "fill='#ffffff' text-anchor='middle'>%4</text></svg>")
-            .arg(hue)
-            .arg(hue2)
+            .arg(hslHex(hue, 65, 42))
+            .arg(hslHex(hue2, 70, 80))
             .arg(initials.size() > 2 ? 62 : 78)
             .arg(initials)
             .toUtf8();
@@ -278,12 +310,12 @@ QByteArray demoImageSvg(const QString &kind, const QString &name)
     // Channel logos and anything else: a rounded tile with initials.
     return QStringLiteral(
                "<svg xmlns='http://www.w3.org/2000/svg' width='256' height='256' viewBox='0 0 256 256'>"
-               "<rect x='8' y='8' width='240' height='240' rx='48' fill='hsl(%1,60%,40%)'/>"
-               "<rect x='8' y='168' width='240' height='80' rx='0' fill='hsl(%2,60%,30%)'/>"
+               "<rect x='8' y='8' width='240' height='240' rx='48' fill='%1'/>"
+               "<rect x='8' y='168' width='240' height='80' rx='0' fill='%2'/>"
                "<text x='128' y='148' font-family='DejaVu Sans, sans-serif' font-size='%3' font-weight='bold' "
                "fill='#ffffff' text-anchor='middle'>%4</text></svg>")
-        .arg(hue)
-        .arg(hue2)
+        .arg(hslHex(hue, 60, 40))
+        .arg(hslHex(hue2, 60, 30))
         .arg(initials.size() > 2 ? 66 : 84)
         .arg(initials)
         .toUtf8();

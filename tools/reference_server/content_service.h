@@ -16,6 +16,8 @@ public:
 
     ContentService(QString publicBase, QString mediaDir, QByteArray accessCode, Clock clock);
     void install(HttpServer &server);
+    // Top-level members that replace the demo configuration's; a null value removes the member.
+    void setConfigOverrides(QJsonObject overrides) { configOverrides_ = std::move(overrides); }
 
 private:
     HttpResponse config(const HttpRequest &r);
@@ -34,6 +36,7 @@ private:
     QByteArray accessCode_;
     Clock now_;
     DemoData demo_;
+    QJsonObject configOverrides_;
 };
 
 // Draws the demo's images (team, league and channel logos, slide covers) as SVG.

@@ -138,7 +138,7 @@ QJsonObject DemoData::config() const
 
     return QJsonObject{
         {QStringLiteral("_id"), QStringLiteral("config-desktop")},
-        {QStringLiteral("assets_url"), url(QStringLiteral("/images/"))},
+        {QStringLiteral("assets_url"), url(QStringLiteral("/images"))},
         {QStringLiteral("ns_url"), url(QStringLiteral("/ns/"))},
         {QStringLiteral("show_football"), true},
         {QStringLiteral("allow_zone"), QJsonArray{QStringLiteral("MM"), QStringLiteral("TH"), QStringLiteral("SG")}},
@@ -176,7 +176,7 @@ QJsonObject DemoData::config() const
                     contact(QStringLiteral("c7"), QStringLiteral("line"), QStringLiteral("Hidden contact"), url(QStringLiteral("/support/line")), false, 7)}},
         {QStringLiteral("app_message"),
          QJsonObject{{QStringLiteral("title"), QStringLiteral("Welcome to Orvane")},
-                     {QStringLiteral("cover"), url(QStringLiteral("/images/message.svg"))},
+                     {QStringLiteral("cover"), QStringLiteral("message.svg")},
                      {QStringLiteral("content"), QStringLiteral("This is the reference service. Sign in with a demo account to watch.")},
                      {QStringLiteral("version"), QStringLiteral("1.1.0")},
                      {QStringLiteral("is_update"), false},

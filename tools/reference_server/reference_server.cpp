@@ -77,6 +77,7 @@ bool ReferenceServer::start(QString *error)
     accountService_ = std::make_unique<AccountService>(&store_, options_.accessCode, options_.clock);
     accountService_->install(account_);
     contentService_ = std::make_unique<ContentService>(contentBaseUrl(), options_.mediaDir, options_.accessCode, options_.clock);
+    contentService_->setConfigOverrides(options_.configOverrides);
     contentService_->install(content_);
     installAdmin(account_);
     installAdmin(content_);

@@ -22,6 +22,7 @@ struct ServerOptions
     QByteArray accessCode = "Qelto_NX_ARK";
     QByteArray adminToken;       // empty: a random one, written to <dataDir>/admin-token (0600)
     bool seedDemoAccounts = true;
+    QJsonObject configOverrides; // top-level configuration members replaced (null: removed)
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
 };
 

@@ -5,6 +5,7 @@
 #include "app/navigator.h"
 #include "app/session_controller.h"
 #include "features/account/account_panel.h"
+#include "features/home/app_message.h"
 #include "features/dispatch/stream_dispatch.h"
 #include "features/login/desktop_login_page.h"
 #include "features/match/desktop_match_detail_page.h"
@@ -12,6 +13,7 @@
 #include <QCoroSignal>
 
 #include <QJSEngine>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include <algorithm>
@@ -305,6 +307,20 @@ void DesktopHomePage::restartApp()
     p->processes->exitProcess(0);
 }
 
+void DesktopHomePage::scheduleAppMessage()
+{
+    // After the screen has drawn the new state (one frame at 60 Hz), and only while it is shown.
+    QTimer::singleShot(16, this, [this] {
+        if (closed_ || !config_)
+            return;
+        AppMessageContext context;
+        context.dialogs = dialogs_;
+        context.platform = services_ ? services_->platform() : nullptr;
+        context.stillShown = [guard = QPointer<DesktopHomePage>(this)] { return guard && !guard->closed_; };
+        QCoro::connect(checkAndShowAppMessage(std::move(context), *config_), this, [] {});
+    });
+}
+
 void DesktopHomePage::load()
 {
     QCoro::connect(runLoad(), this, [] {});
@@ -332,6 +348,7 @@ QCoro::Task<> DesktopHomePage::runLoad()
     std::optional<QString> failure;
     bool expired = false;
     try {
+        const bool firstConfig = !config_;
         if (!config_) {
             std::optional<ConfigModel> config = services_->config();
             if (!config) {
@@ -345,6 +362,10 @@ QCoro::Task<> DesktopHomePage::runLoad()
         }
         if (config_ && services_ && services_->config() != config_)
             services_->setConfig(config_);
+        if (firstConfig && !messageChecked_ && config_ && config_->appMessage) {
+            messageChecked_ = true;
+            scheduleAppMessage();
+        }
         if (section_ == HomeSection::channels && !hasVisibleChannelTabs()) {
             section_ = HomeSection::home;
             channels_.clear();

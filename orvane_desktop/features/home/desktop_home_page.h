@@ -136,6 +136,8 @@ private:
     QCoro::Task<> runLoad();
     QCoro::Task<std::optional<ConfigModel>> fetchConfig();
     QCoro::Task<> showPremiumAlert();
+    // Runs the configuration message's check once the screen has drawn the new state.
+    void scheduleAppMessage();
 public:
     // Pushes the sign-in page and waits until it closes.
     Q_INVOKABLE void showLoginGate();

@@ -259,60 +259,16 @@ Rectangle {
                 Text { anchors.horizontalCenter: parent.horizontalCenter; text: home.controller.hasError ? "signal_wifi_off" : "movie"; font.family: AppTheme.iconFontFamily; font.pixelSize: 44; color: AppTheme.secondaryText }
                 Text { anchors.horizontalCenter: parent.horizontalCenter; text: home.controller.hasError ? home.controller.errorText : "No featured slides"; color: AppTheme.secondaryText; font.pixelSize: 14 }
             }
-            Rectangle {
-                id: carousel
-                objectName: "promoCarousel"
-                visible: !home.controller.loading && home.controller.slides.length > 0
-                x: 32
-                y: 24
-                width: parent.width - 64
-                height: Math.min(parent.height - 48, width * 9 / 21)
-                radius: 20
-                clip: true
-                color: AppTheme.surface
-                property int index: 0
-                readonly property var slide: home.controller.slides.length > 0 ? home.controller.slides[Math.min(index, home.controller.slides.length - 1)] : null
-                Timer { interval: 6000; running: carousel.visible; repeat: true; onTriggered: carousel.index = (carousel.index + 1) % Math.max(1, home.controller.slides.length) }
-                Image { anchors.fill: parent; source: carousel.slide ? carousel.slide.cover : ""; fillMode: Image.PreserveAspectCrop; asynchronous: true }
-                Rectangle {
-                    anchors.fill: parent
-                    gradient: Gradient {
-                        orientation: Gradient.Horizontal
-                        GradientStop { position: 0; color: "#E607101F" }
-                        GradientStop { position: 0.6; color: "transparent" }
-                    }
-                }
-                Column {
-                    x: 40
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: parent.width * 0.5
-                    spacing: 12
-                    Text { text: carousel.slide ? carousel.slide.badge : ""; visible: text !== ""; color: AppTheme.accent; font.pixelSize: 13; font.bold: true }
-                    Text { width: parent.width; text: carousel.slide ? carousel.slide.title : ""; color: "white"; font.pixelSize: text.length > 28 ? 38 : 46; font.weight: Font.Black; wrapMode: Text.Wrap }
-                    Text { width: parent.width; text: carousel.slide ? carousel.slide.subtitle : ""; color: "#DDFFFFFF"; font.pixelSize: 16; wrapMode: Text.Wrap }
-                    PlayerPillButton {
-                        visible: carousel.slide && carousel.slide.url !== ""
-                        icon: "play_arrow"
-                        label: carousel.slide && carousel.slide.buttonText !== "" ? carousel.slide.buttonText : "Open"
-                        onClicked: home.controller.openExternalUrl(carousel.slide.url)
-                    }
-                }
-                Row {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    anchors.bottom: parent.bottom
-                    anchors.bottomMargin: 16
-                    spacing: 8
-                    Repeater {
-                        model: home.controller.slides.length
-                        delegate: Rectangle {
-                            required property int index
-                            width: index === carousel.index ? 22 : 8; height: 8; radius: 4
-                            color: index === carousel.index ? "white" : "#66FFFFFF"
-                            Behavior on width { NumberAnimation { duration: 200 } }
-                            MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: carousel.index = parent.index }
-                        }
-                    }
-                }
+            PromoCarousel {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.leftMargin: 12
+                anchors.rightMargin: 12
+                y: 4
+                height: Math.min(parent.height - 8, (width - 40) * 9 / 21 + 40)
+                visible: !home.controller.loading && count > 0
+                slides: home.controller.slides
+                onOpenLink: (url) => home.controller.openExternalUrl(url)
             }
         }
 
@@ -620,28 +576,11 @@ Rectangle {
             text: home.app.accountPanel.bannerText
             expired: home.app.accountPanel.bannerExpired
         }
-        Rectangle {
+        MarqueeSlide {
             id: marquee
-            objectName: "marquee"
-            visible: !banner.visible && home.controller.marqueeText !== ""
+            visible: !banner.visible && text !== ""
             width: parent.width
-            height: 30
-            color: "#0F5EA2FF"
-            clip: true
-            Text {
-                id: marqueeText
-                anchors.verticalCenter: parent.verticalCenter
-                text: home.controller.marqueeText
-                color: "white"
-                font.pixelSize: 12
-                NumberAnimation on x {
-                    running: marquee.visible
-                    loops: Animation.Infinite
-                    from: marquee.width
-                    to: -marqueeText.implicitWidth
-                    duration: Math.max(1000, (marquee.width + marqueeText.implicitWidth) / 45 * 1000)
-                }
-            }
+            text: home.controller.marqueeText
         }
     }
 }

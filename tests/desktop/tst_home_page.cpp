@@ -7,6 +7,7 @@
 #include "app/session_controller.h"
 #include "features/home/app_message.h"
 #include "features/home/desktop_home_page.h"
+#include "features/home/promo_carousel.h"
 #include "features/login/desktop_login_page.h"
 #include "fakes.h"
 
@@ -114,6 +115,8 @@ private Q_SLOTS:
     void viewingGate();
     void externalLinks();
     void appMessageRules();
+    void carouselRules();
+    void carouselPaging();
     void appMessageShownOncePerPage();
     void signInFields();
 };
@@ -309,6 +312,100 @@ void TestHomePage::externalLinks()
     QCOMPARE(rig.messages.text(), QStringLiteral("Invalid link"));
     rig.page->openExternalUrl(QStringLiteral("  https://example.com/x  "));
     QCOMPARE(rig.platform.urls->opened.last(), QUrl(QStringLiteral("https://example.com/x")));
+}
+
+void TestHomePage::carouselRules()
+{
+    using promo_rules::coverUrl;
+    // The slide rule differs from the logo rule: the base is trimmed, one leading slash dropped, and
+    // without a base the path is used unchanged.
+    QCOMPARE(coverUrl(QStringLiteral(" /s.png "), QStringLiteral("   ")), QStringLiteral("/s.png"));
+    QCOMPARE(coverUrl(QStringLiteral("/s.png"), std::nullopt), QStringLiteral("/s.png"));
+    QCOMPARE(coverUrl(QStringLiteral("/s.png"), QStringLiteral(" http://a/b ")), QStringLiteral("http://a/b/s.png"));
+    QCOMPARE(coverUrl(QStringLiteral("s.png"), QStringLiteral("http://a/b")), QStringLiteral("http://a/b/s.png"));
+    QCOMPARE(coverUrl(QStringLiteral(" https://c/s.png"), QStringLiteral("http://a")), QStringLiteral("https://c/s.png"));
+    QCOMPARE(home_rules::logoUrl(QStringLiteral("/s.png"), std::nullopt), QStringLiteral("//s.png"));
+
+    QCOMPARE(promo_rules::stepTarget(2, 1, 3), 0);
+    QCOMPARE(promo_rules::stepTarget(0, -1, 3), 2);
+    QCOMPARE(promo_rules::stepTarget(1, 1, 3), 2);
+    QCOMPARE(promo_rules::stepTarget(0, 1, 1), std::nullopt);
+    QCOMPARE(promo_rules::stepTarget(0, -1, 0), std::nullopt);
+
+    QCOMPARE(promo_rules::heroTitleSize(QString(24, QLatin1Char('x'))), 46);
+    QCOMPARE(promo_rules::heroTitleSize(QStringLiteral("  ") + QString(24, QLatin1Char('x')) + QStringLiteral(" ")), 46);
+    QCOMPARE(promo_rules::heroTitleSize(QString(25, QLatin1Char('x'))), 38);
+
+    // The slide rows the carousel draws: trimmed texts, trimmed link, "Open" for a blank button text.
+    Rig rig;
+    rig.config.replace(R"({"cover":"s2.png","sort":5})", R"({"cover":"s2.png","sort":5,"title":" Big night ","url":" http://x/y ","button_text":"  "})");
+    rig.page->load();
+    QTRY_VERIFY(!rig.page->loading());
+    const QVariantMap row = rig.page->slideRows().at(1).toMap();
+    QCOMPARE(row.value(QStringLiteral("title")).toString(), QStringLiteral("Big night"));
+    QCOMPARE(row.value(QStringLiteral("url")).toString(), QStringLiteral("http://x/y"));
+    QCOMPARE(row.value(QStringLiteral("buttonText")).toString(), QStringLiteral("Open"));
+    QCOMPARE(row.value(QStringLiteral("cover")).toString(), rig.server.baseUrl() + QStringLiteral("/assets/s2.png"));
+}
+
+void TestHomePage::carouselPaging()
+{
+    PromoCarouselState state;
+    QList<std::pair<int, int>> animations;
+    connect(&state, &PromoCarouselState::animateRequested, &state, [&](int page, int ms) { animations << std::pair{page, ms}; });
+    state.setShown(true);
+    state.setAttached(true);
+
+    // One slide: no auto-advance, arrows do nothing.
+    state.setCount(1);
+    QVERIFY(!state.autoAdvancing());
+    state.move(1);
+    state.tick();
+    QVERIFY(animations.isEmpty());
+
+    // Three slides, on the third: the tick and the right arrow go to the first; left from the first
+    // goes to the third.
+    state.setCount(3);
+    QVERIFY(state.autoAdvancing());
+    state.pageShown(2);
+    state.tick();
+    state.move(1);
+    state.pageShown(0);
+    state.move(-1);
+    QCOMPARE(animations, (QList<std::pair<int, int>>{{0, 320}, {0, 220}, {2, 220}}));
+
+    // Not shown or not attached: ticks and steps do nothing.
+    animations.clear();
+    state.setShown(false);
+    state.tick();
+    state.setShown(true);
+    state.setAttached(false);
+    state.tick();
+    state.move(1);
+    QVERIFY(animations.isEmpty());
+    state.setAttached(true);
+
+    // A list of the same length changes nothing; four slides shrinking to two while the third is shown
+    // leave the second in view; none stops the auto-advance.
+    state.setCount(4);
+    state.pageShown(2);
+    QSignalSpy indexChanges(&state, &PromoCarouselState::currentIndexChanged);
+    state.setCount(4);
+    QCOMPARE(indexChanges.count(), 0);
+    state.setCount(2);
+    QCOMPARE(state.currentIndex(), 1);
+    state.setCount(0);
+    QCOMPARE(state.currentIndex(), 0);
+    QVERIFY(!state.autoAdvancing());
+
+    // The auto-advance keeps its phase across manual steps.
+    state.setCount(3);
+    state.setAdvancePeriod(std::chrono::milliseconds(400));
+    animations.clear();
+    QTest::qWait(250);
+    state.move(1);
+    QTRY_COMPARE_WITH_TIMEOUT(animations.size(), 2, 300); // the tick at 400 ms, not 650 ms
+    QCOMPARE(animations[1].second, 320);
 }
 
 void TestHomePage::appMessageRules()

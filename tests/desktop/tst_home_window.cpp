@@ -4,6 +4,8 @@
 
 #include "ui_harness.h"
 
+#include "features/home/promo_carousel.h"
+
 #include <QJsonObject>
 #include <QQuickWindow>
 
@@ -17,6 +19,7 @@ private Q_SLOTS:
     void initTestCase() { QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL); }
     void guestToSignInToMatch();
     void appMessageDialog();
+    void carousel();
 };
 
 namespace {
@@ -158,6 +161,68 @@ void TestHomeWindow::appMessageDialog()
         QTRY_VERIFY(!ui.item(QStringLiteral("appMessageDialog")));
         QVERIFY(ui.platform().urls->opened.isEmpty());
     }
+}
+
+void TestHomeWindow::carousel()
+{
+    UiHarness ui;
+    ui.start();
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("promoCarousel")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!ui.root->updateVersion().isEmpty(), 10000);
+    ui.root->dismissUpdate();
+    QQuickItem *carousel = ui.item(QStringLiteral("promoCarousel"));
+    auto *pager = carousel->findChild<PromoCarouselState *>(QStringLiteral("carouselState"));
+    QVERIFY(pager);
+    QCOMPARE(pager->count(), 3);
+    QVERIFY(pager->autoAdvancing());
+    QTest::qWait(800);
+    ui.screenshot(QStringLiteral("60-home-carousel"));
+
+    // The left arrow on the first slide goes to the last; the right arrow from there to the first.
+    click(ui, ui.item(QStringLiteral("carouselLeft")));
+    QTRY_COMPARE(pager->currentIndex(), 2);
+    QTRY_COMPARE(carousel->property("position").toReal(), 2.0);
+    click(ui, ui.item(QStringLiteral("carouselRight")));
+    QTRY_COMPARE(carousel->property("position").toReal(), 0.0);
+    QCOMPARE(pager->currentIndex(), 0);
+    // The texts follow the slide in view.
+    QCOMPARE(ui.item(QStringLiteral("heroTitle"))->property("text").toString(), QStringLiteral("ပွဲတိုင်း တိုက်ရိုက်"));
+    click(ui, ui.item(QStringLiteral("carouselRight")));
+    QTRY_COMPARE(carousel->property("position").toReal(), 1.0);
+    QCOMPARE(ui.item(QStringLiteral("heroTitle"))->property("text").toString(), QStringLiteral("Match day, every day"));
+
+    // By itself it turns on, wrapping after the last.
+    pager->setAdvancePeriod(std::chrono::milliseconds(700));
+    QTRY_COMPARE_WITH_TIMEOUT(pager->currentIndex(), 2, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(pager->currentIndex(), 0, 3000);
+
+    // A slide's button opens its link through the home screen.
+    QTRY_COMPARE(carousel->property("position").toReal(), 0.0);
+    pager->setAdvancePeriod(std::chrono::minutes(1));
+    click(ui, ui.item(QStringLiteral("heroOpen")));
+    QTRY_COMPARE(ui.platform().urls->opened.size(), 1);
+
+    // Four slides shrinking to two while the third is shown: the second is in view.
+    const QVariantList four = ui.root->home()->slideRows() + QVariantList{ui.root->home()->slideRows().first()};
+    carousel->setProperty("slides", four);
+    click(ui, ui.item(QStringLiteral("carouselLeft")));
+    click(ui, ui.item(QStringLiteral("carouselLeft")));
+    QTRY_COMPARE(pager->currentIndex(), 2);
+    carousel->setProperty("slides", four.mid(0, 2));
+    QCOMPARE(pager->currentIndex(), 1);
+    QTRY_COMPARE(carousel->property("position").toReal(), 1.0);
+
+    // One slide without a title: no texts, arrows, dots or auto-advance; the picture still opens its link.
+    QVariantMap only = four.first().toMap();
+    only[QStringLiteral("title")] = QString();
+    carousel->setProperty("slides", QVariantList{only});
+    QVERIFY(!pager->autoAdvancing());
+    QVERIFY(!ui.shows(QStringLiteral("heroCopy")));
+    QVERIFY(!ui.shows(QStringLiteral("carouselLeft")));
+    QVERIFY(!ui.shows(QStringLiteral("carouselDots")));
+    click(ui, ui.item(QStringLiteral("promoSlide0")));
+    QTRY_COMPARE(ui.platform().urls->opened.size(), 2);
+    ui.screenshot(QStringLiteral("61-home-carousel-one"));
 }
 
 #include "tst_home_window.moc"

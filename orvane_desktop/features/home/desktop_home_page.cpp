@@ -6,6 +6,7 @@
 #include "app/session_controller.h"
 #include "features/account/account_panel.h"
 #include "features/home/app_message.h"
+#include "features/home/promo_carousel.h"
 #include "features/dispatch/stream_dispatch.h"
 #include "features/login/desktop_login_page.h"
 #include "features/match/desktop_match_detail_page.h"
@@ -250,13 +251,17 @@ QVariantList DesktopHomePage::slideRows() const
 {
     const auto assets = config_ ? config_->assetsUrl : std::nullopt;
     QVariantList rows;
-    for (const SliderModel &s : home_rules::visibleCarouselSliders(config_))
-        rows << QVariantMap{{QStringLiteral("cover"), home_rules::logoUrl(s.cover, assets)},
-                            {QStringLiteral("url"), s.url.value_or(QString())},
-                            {QStringLiteral("title"), s.title.value_or(QString())},
-                            {QStringLiteral("subtitle"), s.subtitle.value_or(QString())},
-                            {QStringLiteral("badge"), s.badge.value_or(QString())},
-                            {QStringLiteral("buttonText"), s.buttonText.value_or(QString())}};
+    for (const SliderModel &s : home_rules::visibleCarouselSliders(config_)) {
+        const QString title = s.title.value_or(QString()).trimmed();
+        const QString buttonText = s.buttonText.value_or(QString()).trimmed();
+        rows << QVariantMap{{QStringLiteral("cover"), promo_rules::coverUrl(s.cover, assets)},
+                            {QStringLiteral("url"), s.url.value_or(QString()).trimmed()},
+                            {QStringLiteral("title"), title},
+                            {QStringLiteral("titleSize"), promo_rules::heroTitleSize(title)},
+                            {QStringLiteral("subtitle"), s.subtitle.value_or(QString()).trimmed()},
+                            {QStringLiteral("badge"), s.badge.value_or(QString()).trimmed()},
+                            {QStringLiteral("buttonText"), buttonText.isEmpty() ? QStringLiteral("Open") : buttonText}};
+    }
     return rows;
 }
 
@@ -264,7 +269,7 @@ QString DesktopHomePage::marqueeText() const
 {
     if (!config_ || !config_->marqueeText)
         return {};
-    return config_->marqueeText->content.value_or(QString());
+    return config_->marqueeText->content.value_or(QString()).trimmed();
 }
 
 QString DesktopHomePage::accountName() const

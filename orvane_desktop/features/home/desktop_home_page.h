@@ -67,7 +67,8 @@ class DesktopHomePage : public QObject
     Q_PROPERTY(QVariantList channels READ channelCards NOTIFY changed)
     // [{ icon, label, url }]
     Q_PROPERTY(QVariantList contactLinks READ contactLinkRows NOTIFY changed)
-    // [{ cover, url, title, subtitle, badge, buttonText }]
+    // [{ cover, url, title, titleSize, subtitle, badge, buttonText }], texts trimmed; buttonText "Open"
+    // when blank
     Q_PROPERTY(QVariantList slides READ slideRows NOTIFY changed)
     Q_PROPERTY(QString marqueeText READ marqueeText NOTIFY changed)
     // The account menu: the signed-in name ("Account"), its status and the version row.

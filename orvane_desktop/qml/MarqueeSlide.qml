@@ -1,0 +1,94 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Orvane
+
+// The configuration's notice, scrolling sideways without end in a thin strip: 50 per second, 300 of
+// blank space before the text repeats, starting 20 in, speeding up over 500 ms and slowing down over
+// 300 ms each round, then resting 1 s. The edges fade only while it moves. Takes no space when the
+// notice is blank; clicks do nothing.
+Rectangle {
+    id: strip
+    objectName: "marquee"
+    // The notice's content (the home screen trims it).
+    property string text
+    readonly property real velocity: 50
+    readonly property real blankSpace: 300
+    readonly property real startPadding: 20
+    readonly property int accelerationMs: 500
+    readonly property int decelerationMs: 300
+    readonly property int pauseMs: 1000
+
+    visible: text !== ""
+    height: visible ? 30 : 0
+    color: "#0AFFFFFF"
+    clip: true
+
+    // How far the text has moved in the current round.
+    property real offset: 0
+    property bool moving: false
+    readonly property real roundLength: label.implicitWidth + blankSpace
+    // Distances covered while speeding up and slowing down (mean speed half the full speed).
+    readonly property real accelerationLength: velocity * accelerationMs / 2000
+    readonly property real decelerationLength: velocity * decelerationMs / 2000
+
+    Item {
+        id: track
+        anchors.fill: parent
+        layer.enabled: strip.moving
+        layer.effect: OpacityMask {
+            maskSource: Rectangle {
+                width: track.width
+                height: track.height
+                gradient: Gradient {
+                    orientation: Gradient.Horizontal
+                    GradientStop { position: 0; color: "transparent" }
+                    GradientStop { position: 0.04; color: "white" }
+                    GradientStop { position: 0.9; color: "white" }
+                    GradientStop { position: 1; color: "transparent" }
+                }
+            }
+        }
+        Row {
+            x: strip.startPadding - strip.offset
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: strip.blankSpace
+            // Enough copies to fill the strip while one scrolls out.
+            Repeater {
+                model: Math.max(2, Math.ceil(strip.width / Math.max(1, strip.roundLength)) + 1)
+                delegate: Text {
+                    objectName: "marqueeText"
+                    text: strip.text
+                    color: AppTheme.secondaryText
+                    font.pixelSize: 12
+                    font.weight: Font.Normal
+                }
+            }
+        }
+        Text { id: label; visible: false; text: strip.text; font.pixelSize: 12 }
+    }
+
+    SequentialAnimation {
+        running: strip.visible && strip.roundLength > strip.blankSpace
+        loops: Animation.Infinite
+        ScriptAction { script: { strip.offset = 0; strip.moving = true } }
+        NumberAnimation {
+            target: strip; property: "offset"
+            to: strip.accelerationLength
+            duration: strip.accelerationMs
+            easing.type: Easing.InQuad
+        }
+        NumberAnimation {
+            target: strip; property: "offset"
+            to: strip.roundLength - strip.decelerationLength
+            duration: Math.max(0, (strip.roundLength - strip.accelerationLength - strip.decelerationLength) / strip.velocity * 1000)
+        }
+        NumberAnimation {
+            target: strip; property: "offset"
+            to: strip.roundLength
+            duration: strip.decelerationMs
+            easing.type: Easing.OutQuad
+        }
+        ScriptAction { script: { strip.moving = false; strip.offset = 0 } }
+        PauseAnimation { duration: strip.pauseMs }
+    }
+}

@@ -1,0 +1,247 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Orvane
+
+// The featured slides, one at a time across a rounded panel: the pictures page sideways (by
+// themselves every 6 s, by the arrows, or dragged), the current slide's texts and open button lie
+// over a shading gradient, and dots show the position. Draws nothing without slides.
+Item {
+    id: carousel
+    objectName: "promoCarousel"
+    // [{ cover, url, title, titleSize, subtitle, badge, buttonText }] (the home screen's slide rows)
+    property var slides: []
+    signal openLink(string url)
+
+    readonly property int count: slides.length
+    readonly property var current: count > 0 ? slides[Math.min(pager.currentIndex, count - 1)] : null
+    // The paging position in pages; fractional while the pictures move.
+    property real position: 0
+    visible: count > 0
+
+    PromoCarouselState {
+        id: pager
+        objectName: "carouselState"
+        count: carousel.count
+        shown: carousel.visible
+        attached: panel.width > 0
+        onAnimateRequested: (page, durationMs) => {
+            paging.stop()
+            paging.duration = durationMs
+            paging.from = carousel.position
+            paging.to = page
+            paging.start()
+        }
+        // A new list of another length: jump to the (clamped) slide in view.
+        onCountChanged: {
+            paging.stop()
+            carousel.position = currentIndex
+        }
+    }
+
+    // The page in view follows the position, during animations and drags alike.
+    onPositionChanged: pager.pageShown(Math.round(position))
+
+    NumberAnimation {
+        id: paging
+        target: carousel
+        property: "position"
+        easing.type: Easing.OutCubic
+    }
+
+    Item {
+        id: panel
+        anchors.fill: parent
+        anchors.margins: 20
+        layer.enabled: true
+        layer.effect: OpacityMask { maskSource: Rectangle { width: panel.width; height: panel.height; radius: 20 } }
+
+        Rectangle { anchors.fill: parent; color: AppTheme.surface }
+
+        // 1. The pictures, side by side; only the ones near the view are drawn.
+        Repeater {
+            model: carousel.slides
+            delegate: Item {
+                id: slide
+                required property var modelData
+                required property int index
+                readonly property bool linked: modelData.url !== ""
+                objectName: "promoSlide" + index
+                x: (index - carousel.position) * panel.width
+                width: panel.width
+                height: panel.height
+                visible: Math.abs(index - carousel.position) < 1
+                clip: true
+                Image {
+                    id: picture
+                    anchors.fill: parent
+                    source: slide.modelData.cover
+                    fillMode: Image.PreserveAspectCrop
+                    asynchronous: true
+                    sourceSize.width: 1600
+                    scale: slide.linked && slideMouse.containsMouse ? 1.012 : 1
+                    Behavior on scale { NumberAnimation { duration: 180; easing.type: Easing.OutCubic } }
+                }
+                Rectangle {
+                    anchors.fill: parent
+                    visible: picture.status === Image.Error
+                    color: AppTheme.surface
+                    Text { anchors.centerIn: parent; text: "image_not_supported"; font.family: AppTheme.iconFontFamily; font.pixelSize: 32; color: AppTheme.secondaryText }
+                }
+                MouseArea {
+                    id: slideMouse
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    cursorShape: slide.linked ? Qt.PointingHandCursor : Qt.ArrowCursor
+                    onClicked: if (slide.linked) carousel.openLink(slide.modelData.url)
+                }
+            }
+        }
+        // Dragging pages by hand; on release the nearest page (or the next, for a flick) settles in view.
+        DragHandler {
+            id: drag
+            target: null
+            xAxis.enabled: true
+            yAxis.enabled: false
+            enabled: carousel.count > 1
+            property real startPosition: 0
+            onActiveChanged: {
+                if (active) {
+                    paging.stop()
+                    startPosition = carousel.position
+                } else {
+                    const v = centroid.velocity.x
+                    let page = Math.round(carousel.position)
+                    if (Math.abs(v) > 400)
+                        page = v < 0 ? Math.ceil(carousel.position) : Math.floor(carousel.position)
+                    paging.stop()
+                    paging.duration = 220
+                    paging.from = carousel.position
+                    paging.to = Math.max(0, Math.min(carousel.count - 1, page))
+                    paging.start()
+                }
+            }
+            onTranslationChanged: if (active) carousel.position = Math.max(0, Math.min(carousel.count - 1, startPosition - translation.x / panel.width))
+        }
+
+        // 2. Shading, so the texts stay readable; the pointer goes through it.
+        Rectangle {
+            anchors.fill: parent
+            gradient: Gradient {
+                GradientStop { position: 0; color: "#0A07101F" }
+                GradientStop { position: 0.45; color: "#3307101F" }
+                GradientStop { position: 1; color: "#F207101F" }
+            }
+        }
+
+        // 3. The current slide's texts.
+        Column {
+            id: hero
+            objectName: "heroCopy"
+            readonly property var slide: carousel.current
+            visible: slide !== null && slide.title !== ""
+            anchors.left: parent.left
+            anchors.leftMargin: 34
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 46
+            width: Math.min(460, parent.width - 68)
+            Rectangle {
+                objectName: "heroBadge"
+                visible: hero.slide !== null && hero.slide.badge !== ""
+                width: badgeText.implicitWidth + 20
+                height: 26
+                radius: 8
+                color: "#1FFFFFFF"
+                border.color: "#33FFFFFF"
+                Text { id: badgeText; anchors.centerIn: parent; text: hero.slide ? hero.slide.badge : ""; color: "white"; font.pixelSize: 12; font.bold: true }
+            }
+            Item { visible: hero.slide !== null && hero.slide.badge !== ""; width: 1; height: 14 }
+            Text {
+                objectName: "heroTitle"
+                width: parent.width
+                text: hero.slide ? hero.slide.title : ""
+                color: "white"
+                font.pixelSize: hero.slide ? hero.slide.titleSize : 46
+                font.weight: Font.Black
+                font.letterSpacing: -0.7
+                maximumLineCount: 2
+                wrapMode: Text.Wrap
+                elide: Text.ElideRight
+            }
+            Item { visible: subtitle.visible; width: 1; height: 10 }
+            Text {
+                id: subtitle
+                objectName: "heroSubtitle"
+                visible: text !== ""
+                width: parent.width
+                text: hero.slide ? hero.slide.subtitle : ""
+                color: "#B3C1D3"
+                font.pixelSize: 16
+                maximumLineCount: 2
+                wrapMode: Text.Wrap
+                elide: Text.ElideRight
+            }
+            Item { visible: openButton.visible; width: 1; height: 20 }
+            Rectangle {
+                id: openButton
+                objectName: "heroOpen"
+                visible: hero.slide !== null && hero.slide.url !== ""
+                width: openRow.implicitWidth + 36
+                height: 44
+                radius: 22
+                color: openMouse.containsMouse ? "#E6FFFFFF" : "white"
+                Row {
+                    id: openRow
+                    anchors.centerIn: parent
+                    spacing: 8
+                    Text { text: "open_in_new"; font.family: AppTheme.iconFontFamily; font.pixelSize: 18; color: "black"; anchors.verticalCenter: parent.verticalCenter }
+                    Text { objectName: "heroOpenLabel"; text: hero.slide ? hero.slide.buttonText : ""; color: "black"; font.pixelSize: 14; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
+                }
+                MouseArea { id: openMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: carousel.openLink(hero.slide.url) }
+            }
+        }
+
+        // 4. Arrows and dots, with two or more slides.
+        component CarouselArrow: Rectangle {
+            id: arrow
+            property string icon
+            signal pressed()
+            width: 40; height: 40; radius: 12
+            color: arrowMouse.containsMouse ? "#99000000" : "#66000000"
+            Text { anchors.centerIn: parent; text: arrow.icon; font.family: AppTheme.iconFontFamily; font.pixelSize: 26; color: "white" }
+            MouseArea { id: arrowMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: arrow.pressed() }
+        }
+        Row {
+            visible: carousel.count >= 2
+            anchors.right: parent.right
+            anchors.rightMargin: 30
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 34
+            spacing: 10
+            CarouselArrow { objectName: "carouselLeft"; icon: "chevron_left"; onPressed: pager.move(-1) }
+            CarouselArrow { objectName: "carouselRight"; icon: "chevron_right"; onPressed: pager.move(1) }
+        }
+        Row {
+            objectName: "carouselDots"
+            visible: carousel.count >= 2
+            anchors.left: parent.left
+            anchors.leftMargin: 36
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 26
+            spacing: 8
+            Repeater {
+                model: carousel.count
+                delegate: Rectangle {
+                    required property int index
+                    readonly property bool isCurrent: index === pager.currentIndex
+                    width: isCurrent ? 34 : 8
+                    height: 7
+                    radius: 3.5
+                    color: isCurrent ? "white" : Qt.rgba(1, 1, 1, 0.38)
+                    Behavior on width { NumberAnimation { duration: 160 } }
+                    Behavior on color { ColorAnimation { duration: 160 } }
+                }
+            }
+        }
+    }
+}

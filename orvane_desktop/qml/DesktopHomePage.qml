@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Qt5Compat.GraphicalEffects
 import Orvane
 
 // The home screen: the app bar, the current section's body (carousel, match or channel grid, or the
@@ -20,6 +21,7 @@ Rectangle {
     component NavPill: Rectangle {
         id: pill
         property string icon
+        property string image
         property string label
         property bool selected: false
         signal clicked()
@@ -32,31 +34,18 @@ Rectangle {
             id: pillRow
             anchors.centerIn: parent
             spacing: 8
-            Text { text: pill.icon; font.family: AppTheme.iconFontFamily; font.pixelSize: 18; color: pill.selected ? "black" : AppTheme.secondaryText; anchors.verticalCenter: parent.verticalCenter }
+            Text { visible: pill.image === ""; text: pill.icon; font.family: AppTheme.iconFontFamily; font.pixelSize: 18; color: pill.selected ? "black" : AppTheme.secondaryText; anchors.verticalCenter: parent.verticalCenter }
+            // The section's own picture, drawn white and tinted like the label.
+            Item {
+                visible: pill.image !== ""
+                width: 18; height: 18
+                anchors.verticalCenter: parent.verticalCenter
+                Image { id: pillImage; anchors.fill: parent; source: pill.image; sourceSize: Qt.size(36, 36); visible: false }
+                ColorOverlay { anchors.fill: parent; source: pillImage; color: pill.selected ? "black" : AppTheme.secondaryText }
+            }
             Text { text: pill.label; font.pixelSize: 14; font.bold: pill.selected; color: pill.selected ? "black" : AppTheme.secondaryText; anchors.verticalCenter: parent.verticalCenter }
         }
         MouseArea { id: pillMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: pill.clicked() }
-    }
-
-    component TeamCell: Column {
-        id: cell
-        property string name
-        property string logo
-        spacing: 8
-        Item {
-            anchors.horizontalCenter: parent.horizontalCenter
-            width: 40; height: 40
-            Image { id: img; anchors.fill: parent; source: cell.logo; fillMode: Image.PreserveAspectFit; asynchronous: true; sourceSize: Qt.size(80, 80); visible: status === Image.Ready }
-            BusyIndicator { anchors.centerIn: parent; width: 16; height: 16; running: img.status === Image.Loading; visible: running }
-            Rectangle {
-                anchors.fill: parent
-                visible: cell.logo === "" || img.status === Image.Error
-                radius: 8
-                color: "#14FFFFFF"
-                Text { anchors.centerIn: parent; text: "sports_soccer"; font.family: AppTheme.iconFontFamily; font.pixelSize: 18; color: AppTheme.secondaryText }
-            }
-        }
-        Text { width: parent.width; horizontalAlignment: Text.AlignHCenter; text: cell.name; color: "white"; font.pixelSize: 13; font.weight: Font.DemiBold; elide: Text.ElideRight }
     }
 
     // App bar.
@@ -75,9 +64,9 @@ Rectangle {
             Text { text: "Orvane"; color: "white"; font.pixelSize: 20; font.weight: Font.Black; anchors.verticalCenter: parent.verticalCenter }
             Item { width: 18; height: 1 }
             NavPill { objectName: "pillHome"; icon: "home"; label: "Home"; selected: home.controller.section === "home"; onClicked: home.controller.setSection("home") }
-            NavPill { objectName: "pillLive"; icon: "sports_soccer"; label: "Match"; selected: home.controller.section === "live"; onClicked: home.controller.setSection("live") }
-            NavPill { objectName: "pillHighlight"; icon: "ondemand_video"; label: "Highlight"; selected: home.controller.section === "highlight"; onClicked: home.controller.setSection("highlight") }
-            NavPill { objectName: "pillChannels"; visible: home.controller.hasChannelTabs; icon: "live_tv"; label: "Channels"; selected: home.controller.section === "channels"; onClicked: home.controller.setSection("channels") }
+            NavPill { objectName: "pillLive"; image: "qrc:/Orvane/assets/images/icon_match.png"; label: "Match"; selected: home.controller.section === "live"; onClicked: home.controller.setSection("live") }
+            NavPill { objectName: "pillHighlight"; image: "qrc:/Orvane/assets/images/icon_highlight.png"; label: "Highlight"; selected: home.controller.section === "highlight"; onClicked: home.controller.setSection("highlight") }
+            NavPill { objectName: "pillChannels"; visible: home.controller.hasChannelTabs; image: "qrc:/Orvane/assets/images/icon_channels.png"; label: "Channels"; selected: home.controller.section === "channels"; onClicked: home.controller.setSection("channels") }
         }
         Row {
             anchors.right: parent.right
@@ -252,12 +241,17 @@ Rectangle {
             anchors.fill: parent
             visible: home.controller.section === "home"
             Spinner { anchors.centerIn: parent; visible: home.controller.loading }
-            Column {
+            ErrorState {
                 anchors.centerIn: parent
-                visible: !home.controller.loading && home.controller.slides.length === 0
-                spacing: 14
-                Text { anchors.horizontalCenter: parent.horizontalCenter; text: home.controller.hasError ? "signal_wifi_off" : "movie"; font.family: AppTheme.iconFontFamily; font.pixelSize: 44; color: AppTheme.secondaryText }
-                Text { anchors.horizontalCenter: parent.horizontalCenter; text: home.controller.hasError ? home.controller.errorText : "No featured slides"; color: AppTheme.secondaryText; font.pixelSize: 14 }
+                visible: !home.controller.loading && home.controller.hasError
+                text: home.controller.errorText
+                onRetry: home.controller.load()
+            }
+            EmptyState {
+                anchors.centerIn: parent
+                visible: !home.controller.loading && !home.controller.hasError && home.controller.slides.length === 0
+                icon: "movie"
+                text: "No featured slides"
             }
             PromoCarousel {
                 anchors.left: parent.left
@@ -266,7 +260,7 @@ Rectangle {
                 anchors.rightMargin: 12
                 y: 4
                 height: Math.min(parent.height - 8, (width - 40) * 9 / 21 + 40)
-                visible: !home.controller.loading && count > 0
+                visible: !home.controller.loading && !home.controller.hasError && count > 0
                 slides: home.controller.slides
                 onOpenLink: (url) => home.controller.openExternalUrl(url)
             }
@@ -338,203 +332,38 @@ Rectangle {
             Item {
                 width: parent.width
                 height: parent.height - y
-                Column {
+                // While loading, every list section shows skeleton cards in the match grid's geometry.
+                CardGrid {
+                    objectName: "skeletonGrid"
+                    anchors.fill: parent
+                    anchors.leftMargin: 32
+                    anchors.rightMargin: 32 - gap
+                    visible: home.controller.loading
+                    interactive: false
+                    model: visible ? 12 : 0
+                    delegate: Item {
+                        width: GridView.view.cellWidth
+                        height: GridView.view.cellHeight
+                        CardSkeleton { width: parent.width - 16; height: 180 }
+                    }
+                }
+                ErrorState {
                     anchors.centerIn: parent
                     visible: !home.controller.loading && home.controller.hasError
-                    spacing: 14
-                    Text { anchors.horizontalCenter: parent.horizontalCenter; text: "signal_wifi_off"; font.family: AppTheme.iconFontFamily; font.pixelSize: 44; color: AppTheme.secondaryText }
-                    Text { anchors.horizontalCenter: parent.horizontalCenter; text: home.controller.errorText; color: AppTheme.secondaryText; font.pixelSize: 14 }
-                    PlayerPillButton { anchors.horizontalCenter: parent.horizontalCenter; icon: "refresh"; label: "Retry"; onClicked: home.controller.load() }
+                    text: home.controller.errorText
+                    onRetry: home.controller.load()
                 }
-                Column {
-                    anchors.centerIn: parent
-                    visible: !home.controller.loading && !home.controller.hasError
-                             && (home.controller.section === "channels" ? home.controller.channels.length === 0 : home.controller.matches.length === 0)
-                    spacing: 14
-                    Text { anchors.horizontalCenter: parent.horizontalCenter; text: home.controller.section === "channels" ? "tv" : "sports_soccer"; font.family: AppTheme.iconFontFamily; font.pixelSize: 44; color: AppTheme.secondaryText }
-                    Text { anchors.horizontalCenter: parent.horizontalCenter; text: home.controller.section === "channels" ? "No channels" : "No matches"; color: AppTheme.secondaryText; font.pixelSize: 14 }
-                }
-                GridView {
-                    id: matchGrid
-                    objectName: "matchGrid"
+                MatchGrid {
                     anchors.fill: parent
-                    anchors.leftMargin: 32
-                    anchors.rightMargin: 32
-                    // While loading, every list section shows the skeleton grid with the match grid's geometry.
-                    visible: home.controller.loading || (home.controller.section !== "channels" && !home.controller.hasError && home.controller.matches.length > 0)
-                    readonly property int columns: Math.max(1, Math.ceil(width / (400 + 16)))
-                    cellWidth: width / columns
-                    cellHeight: 180 + 16
-                    bottomMargin: 40
-                    clip: true
-                    boundsBehavior: Flickable.StopAtBounds
-                    ScrollBar.vertical: ScrollBar {}
-                    model: home.controller.loading ? 12 : home.controller.matches
-                    delegate: Item {
-                        id: cardCell
-                        required property int index
-                        required property var modelData
-                        width: matchGrid.cellWidth
-                        height: matchGrid.cellHeight
-                        readonly property var match: home.controller.loading ? null : modelData
-                        Rectangle {
-                            objectName: "matchCard" + cardCell.index
-                            width: parent.width - 16
-                            height: 180
-                            radius: 16
-                            color: cardMouse.containsMouse ? "#F2101B2B" : AppTheme.surface
-                            border.width: cardMouse.containsMouse ? 1.5 : 1
-                            border.color: cardCell.match && cardCell.match.live ? (cardMouse.containsMouse ? "#FF4D43" : "#99FF4D43")
-                                                                               : (cardMouse.containsMouse ? "#5EA2FF" : "#1AFFFFFF")
-                            Behavior on border.color { ColorAnimation { duration: 150 } }
-                            Rectangle {
-                                width: parent.width
-                                height: 44
-                                radius: 16
-                                color: cardCell.match && cardCell.match.live ? "#14FF4D43" : "#08FFFFFF"
-                                Text {
-                                    x: 16
-                                    width: parent.width - 120
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    text: cardCell.match ? cardCell.match.league : ""
-                                    color: AppTheme.secondaryText
-                                    font.pixelSize: 12
-                                    elide: Text.ElideRight
-                                }
-                                Rectangle {
-                                    visible: cardCell.match && cardCell.match.live
-                                    anchors.right: parent.right
-                                    anchors.rightMargin: 14
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    width: liveRow.implicitWidth + 12; height: 20; radius: 4
-                                    color: "#1AFF4D43"
-                                    border.color: "#FF4D43"
-                                    Row { id: liveRow; anchors.centerIn: parent; spacing: 4
-                                        Rectangle { width: 5; height: 5; radius: 2.5; color: "#FF4D43"; anchors.verticalCenter: parent.verticalCenter }
-                                        Text { text: "LIVE"; color: "#FF4D43"; font.pixelSize: 10; font.bold: true }
-                                    }
-                                }
-                                Text {
-                                    visible: cardCell.match && !cardCell.match.live
-                                    anchors.right: parent.right
-                                    anchors.rightMargin: 14
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    text: cardCell.match ? cardCell.match.timeLabel : ""
-                                    color: AppTheme.accent
-                                    font.pixelSize: 11
-                                }
-                            }
-                            Rectangle { y: 44; width: parent.width; height: 1; color: "#14FFFFFF" }
-                            // The skeleton while loading: shimmer bars and blocks in the card's shape.
-                            Item {
-                                objectName: "cardSkeleton"
-                                visible: cardCell.match === null
-                                anchors.fill: parent
-                                Rectangle { x: 16; y: 16; width: 100; height: 12; radius: 4; color: "#12FFFFFF" }
-                                Rectangle { anchors.right: parent.right; anchors.rightMargin: 16; y: 16; width: 40; height: 12; radius: 4; color: "#12FFFFFF" }
-                                Row {
-                                    y: 44
-                                    height: parent.height - 44
-                                    anchors.horizontalCenter: parent.horizontalCenter
-                                    spacing: 36
-                                    Repeater {
-                                        model: 3
-                                        delegate: Item {
-                                            required property int index
-                                            width: index === 1 ? 44 : 70
-                                            height: parent.height
-                                            Column {
-                                                visible: parent.index !== 1
-                                                anchors.centerIn: parent
-                                                spacing: 8
-                                                Rectangle { anchors.horizontalCenter: parent.horizontalCenter; width: 40; height: 40; radius: 8; color: "#12FFFFFF" }
-                                                Rectangle { width: 70; height: 10; radius: 4; color: "#12FFFFFF" }
-                                            }
-                                            Rectangle { visible: parent.index === 1; anchors.centerIn: parent; width: 44; height: 28; radius: 8; color: "#12FFFFFF" }
-                                        }
-                                    }
-                                }
-                            }
-                            Row {
-                                visible: cardCell.match !== null
-                                y: 44
-                                height: parent.height - 44
-                                anchors.horizontalCenter: parent.horizontalCenter
-                                spacing: 12
-                                TeamCell { width: (matchGrid.cellWidth - 16 - 44 - 60) / 2; anchors.verticalCenter: parent.verticalCenter; name: cardCell.match ? cardCell.match.home : ""; logo: cardCell.match ? cardCell.match.homeLogo : "" }
-                                Rectangle {
-                                    width: 44; height: 28; radius: 8
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    color: "#14FFFFFF"
-                                    Text { anchors.centerIn: parent; text: cardCell.match ? cardCell.match.score : ""; color: "white"; font.pixelSize: 12; font.bold: true }
-                                }
-                                TeamCell { width: (matchGrid.cellWidth - 16 - 44 - 60) / 2; anchors.verticalCenter: parent.verticalCenter; name: cardCell.match ? cardCell.match.away : ""; logo: cardCell.match ? cardCell.match.awayLogo : "" }
-                            }
-                            MouseArea {
-                                id: cardMouse
-                                anchors.fill: parent
-                                hoverEnabled: cardCell.match !== null
-                                cursorShape: cardCell.match ? Qt.PointingHandCursor : Qt.ArrowCursor
-                                onClicked: if (cardCell.match) home.controller.openMatch(cardCell.index)
-                            }
-                        }
-                    }
+                    visible: !home.controller.loading && !home.controller.hasError && home.controller.section !== "channels"
+                    matches: visible ? home.controller.matches : []
+                    onOpen: (index) => home.controller.openMatch(index)
                 }
-                GridView {
-                    id: channelGrid
-                    objectName: "channelGrid"
+                ChannelGrid {
                     anchors.fill: parent
-                    anchors.leftMargin: 32
-                    anchors.rightMargin: 32
-                    visible: home.controller.section === "channels" && !home.controller.loading && !home.controller.hasError && home.controller.channels.length > 0
-                    readonly property int columns: Math.max(1, Math.ceil(width / (160 + 12)))
-                    cellWidth: width / columns
-                    cellHeight: 170 + 12
-                    bottomMargin: 40
-                    clip: true
-                    ScrollBar.vertical: ScrollBar {}
-                    model: home.controller.channels
-                    delegate: Item {
-                        id: channelCell
-                        required property int index
-                        required property var modelData
-                        width: channelGrid.cellWidth
-                        height: channelGrid.cellHeight
-                        Rectangle {
-                            objectName: "channelCard" + channelCell.index
-                            width: parent.width - 12
-                            height: 170
-                            radius: 16
-                            color: AppTheme.surface
-                            border.width: channelMouse.containsMouse ? 1.5 : 1
-                            border.color: channelMouse.containsMouse ? AppTheme.accent : "#1AFFFFFF"
-                            Behavior on border.color { ColorAnimation { duration: 150 } }
-                            clip: true
-                            Item {
-                                width: parent.width
-                                height: parent.height - 36
-                                Image { id: channelLogo; anchors.centerIn: parent; width: Math.min(120, parent.height - 16); height: width; source: channelCell.modelData.logo; fillMode: Image.PreserveAspectFit; asynchronous: true; sourceSize: Qt.size(240, 240) }
-                                Rectangle {
-                                    anchors.centerIn: parent
-                                    width: 44; height: 44; radius: 22
-                                    color: "#CC000000"
-                                    border.color: AppTheme.accent
-                                    opacity: channelMouse.containsMouse ? 1 : 0
-                                    Behavior on opacity { NumberAnimation { duration: 150 } }
-                                    Text { anchors.centerIn: parent; text: "play_arrow"; font.family: AppTheme.iconFontFamily; font.pixelSize: 26; color: "white" }
-                                }
-                            }
-                            Rectangle {
-                                anchors.bottom: parent.bottom
-                                width: parent.width
-                                height: 36
-                                color: channelMouse.containsMouse ? "#1A5EA2FF" : "transparent"
-                                Rectangle { width: parent.width; height: 1; color: "#14FFFFFF" }
-                                Text { anchors.centerIn: parent; width: parent.width - 16; horizontalAlignment: Text.AlignHCenter; text: channelCell.modelData.name; color: channelMouse.containsMouse ? AppTheme.accent : "white"; font.pixelSize: 13; elide: Text.ElideRight }
-                            }
-                            MouseArea { id: channelMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: home.controller.openChannel(channelCell.index) }
-                        }
-                    }
+                    visible: !home.controller.loading && !home.controller.hasError && home.controller.section === "channels"
+                    channels: visible ? home.controller.channels : []
+                    onOpen: (index) => home.controller.openChannel(index)
                 }
             }
         }

@@ -45,10 +45,12 @@ Item {
         app: root.app
     }
 
+    // Below the home screen's 64-high app bar, so the account and sign-in buttons stay reachable.
     UpdateNotice {
         anchors.top: parent.top
         anchors.right: parent.right
-        anchors.margins: 16
+        anchors.topMargin: 64 + 12
+        anchors.rightMargin: 16
         app: root.app
     }
 

@@ -3,6 +3,7 @@ import Orvane
 
 // A small turning ring.
 Image {
+    id: spinner
     width: 30
     height: 30
     source: "qrc:/Orvane/assets/images/spinner_arc.png"
@@ -13,6 +14,6 @@ Image {
         to: 360
         duration: 1000
         loops: Animation.Infinite
-        running: true
+        running: spinner.visible
     }
 }

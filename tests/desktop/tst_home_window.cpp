@@ -20,6 +20,7 @@ private Q_SLOTS:
     void guestToSignInToMatch();
     void appMessageDialog();
     void carousel();
+    void gridGeometryAndLogos();
 };
 
 namespace {
@@ -223,6 +224,54 @@ void TestHomeWindow::carousel()
     click(ui, ui.item(QStringLiteral("promoSlide0")));
     QTRY_COMPARE(ui.platform().urls->opened.size(), 2);
     ui.screenshot(QStringLiteral("61-home-carousel-one"));
+}
+
+void TestHomeWindow::gridGeometryAndLogos()
+{
+    UiHarness ui;
+    ui.start();
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("promoCarousel")), 10000);
+    ui.root->home()->setSection(QStringLiteral("live"));
+    QTRY_VERIFY_WITH_TIMEOUT(ui.item(QStringLiteral("matchCard0")) && !ui.root->home()->loading(), 10000);
+    QQuickItem *grid = ui.item(QStringLiteral("matchGrid"));
+
+    // 1000 wide inside the 32 side paddings: three columns sharing what two gaps of 16 leave; 800: two.
+    for (const auto &[inner, columns] : {std::pair{1000, 3}, std::pair{800, 2}}) {
+        ui.window.resize(inner + 64, 800);
+        QTRY_COMPARE(grid->property("columns").toInt(), columns);
+        QTRY_COMPARE(grid->property("tileWidth").toReal(), (inner - (columns - 1) * 16.0) / columns);
+        QTRY_COMPARE(ui.item(QStringLiteral("matchCard0"))->width(), (inner - (columns - 1) * 16.0) / columns);
+        QCOMPARE(ui.item(QStringLiteral("matchCard0"))->height(), 180.0);
+    }
+    ui.window.resize(1280, 800);
+
+    // A logo that fails leaves the football fallback in the same 40 square.
+    QQuickItem *card = ui.item(QStringLiteral("matchCard0"));
+    QQuickItem *logo = nullptr;
+    for (QQuickItem *i : card->findChildren<QQuickItem *>())
+        if (QString::fromLatin1(i->metaObject()->className()).startsWith(QLatin1StringView("NetworkLogo"))) {
+            logo = i;
+            break;
+        }
+    QVERIFY(logo);
+    QTRY_VERIFY(!UiHarness::visualChild(logo, QStringLiteral("logoFallback"))->isVisible());
+    logo->setProperty("source", ui.server->contentBaseUrl() + QStringLiteral("/images/none/missing.png"));
+    QTRY_VERIFY(UiHarness::visualChild(logo, QStringLiteral("logoFallback"))->isVisible());
+    QCOMPARE(logo->width(), 40.0);
+    QCOMPARE(UiHarness::visualChild(logo, QStringLiteral("logoFallback"))->width(), 40.0);
+    // Hovering a card frames it.
+    QTest::mouseMove(&ui.window, ui.item(QStringLiteral("matchCard2"))->mapToScene(QPointF(100, 100)).toPoint());
+    QTest::qWait(400);
+    ui.screenshot(QStringLiteral("62-home-grid-hover"));
+
+    ui.root->home()->setSection(QStringLiteral("channels"));
+    QTRY_VERIFY_WITH_TIMEOUT(ui.item(QStringLiteral("channelCard0")) && !ui.root->home()->loading(), 10000);
+    QQuickItem *channels = ui.item(QStringLiteral("channelGrid"));
+    QCOMPARE(channels->property("columns").toInt(), int(std::ceil((1280 - 64) / (160.0 + 12))));
+    QCOMPARE(ui.item(QStringLiteral("channelCard0"))->height(), 170.0);
+    QTest::mouseMove(&ui.window, ui.item(QStringLiteral("channelCard1"))->mapToScene(QPointF(60, 60)).toPoint());
+    QTest::qWait(800);
+    ui.screenshot(QStringLiteral("63-home-channels-hover"));
 }
 
 #include "tst_home_window.moc"

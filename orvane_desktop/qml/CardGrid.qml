@@ -1,0 +1,23 @@
+import QtQuick
+import QtQuick.Controls
+
+// The card grids' geometry: as many columns as the width inside the padding divided by (maximum tile
+// width + gap), rounded up; the tiles of a row share what the gaps leave, at a fixed height. Place it
+// 32 in from the left and `32 - gap` from the right: each cell carries one gap at its right.
+GridView {
+    id: grid
+    property real maxTileWidth: 400
+    property real tileHeight: 180
+    property real gap: 16
+    readonly property real innerWidth: width - gap
+    readonly property int columns: Math.max(1, Math.ceil(innerWidth / (maxTileWidth + gap)))
+    readonly property real tileWidth: cellWidth - gap
+
+    cellWidth: width / columns
+    cellHeight: tileHeight + gap
+    bottomMargin: 40 - gap
+    clip: true
+    boundsBehavior: Flickable.StopAtBounds
+    reuseItems: true
+    ScrollBar.vertical: ScrollBar {}
+}

@@ -1,0 +1,32 @@
+import QtQuick
+import Orvane
+
+// The match card's shape while the list loads: header bars, a divider, two team placeholders with
+// the score block between them.
+Rectangle {
+    objectName: "cardSkeleton"
+    radius: 16
+    color: AppTheme.surface
+    border.color: "#1AFFFFFF"
+    Item {
+        width: parent.width
+        height: 44
+        Shimmer { x: 16; anchors.verticalCenter: parent.verticalCenter; width: 100; height: 12; radius: 4 }
+        Shimmer { anchors.right: parent.right; anchors.rightMargin: 16; anchors.verticalCenter: parent.verticalCenter; width: 40; height: 12; radius: 4 }
+    }
+    Rectangle { y: 44; width: parent.width; height: 1; color: "#14FFFFFF" }
+    component TeamPlaceholder: Column {
+        spacing: 8
+        Shimmer { anchors.horizontalCenter: parent.horizontalCenter; width: 40; height: 40; radius: 8 }
+        Shimmer { width: 70; height: 10; radius: 4 }
+    }
+    Row {
+        y: 45
+        height: parent.height - 45
+        anchors.horizontalCenter: parent.horizontalCenter
+        spacing: 36
+        TeamPlaceholder { anchors.verticalCenter: parent.verticalCenter }
+        Shimmer { anchors.verticalCenter: parent.verticalCenter; width: 44; height: 28; radius: 8 }
+        TeamPlaceholder { anchors.verticalCenter: parent.verticalCenter }
+    }
+}

@@ -1,0 +1,78 @@
+import QtQuick
+import Orvane
+
+// One channel: its logo (120, rounded) with a play button fading in while hovered, and the name
+// strip below, which turns blue while hovered.
+Item {
+    id: card
+    // { name, logo } (the home screen's channel rows)
+    required property var channel
+    signal tapped()
+    readonly property bool hovered: mouse.containsMouse
+
+    Rectangle {
+        anchors.fill: frame
+        anchors.margins: -3
+        radius: frame.radius + 3
+        color: "transparent"
+        border.width: 3
+        border.color: "#335EA2FF"
+        opacity: card.hovered ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 150 } }
+    }
+    Rectangle {
+        id: frame
+        anchors.fill: parent
+        radius: 16
+        color: AppTheme.surface
+        border.width: card.hovered ? 1.5 : 1
+        border.color: card.hovered ? "#5EA2FF" : "#1AFFFFFF"
+        Behavior on border.color { ColorAnimation { duration: 150 } }
+        clip: true
+        Item {
+            width: parent.width
+            height: parent.height - 36
+            NetworkLogo {
+                anchors.centerIn: parent
+                size: Math.min(120, parent.height - 12, parent.width - 12)
+                source: card.channel.logo
+                radius: 18
+            }
+            Rectangle {
+                objectName: "channelPlay"
+                anchors.centerIn: parent
+                width: 44; height: 44; radius: 22
+                color: "#CC000000"
+                border.color: "#5EA2FF"
+                border.width: 2
+                opacity: card.hovered ? 1 : 0
+                Behavior on opacity { NumberAnimation { duration: 150 } }
+                Text { anchors.centerIn: parent; text: "play_arrow"; font.family: AppTheme.iconFontFamily; font.pixelSize: 26; color: "white" }
+            }
+        }
+        Rectangle {
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: 36
+            color: card.hovered ? "#1A5EA2FF" : "transparent"
+            Rectangle { width: parent.width; height: 1; color: "#14FFFFFF" }
+            Text {
+                anchors.centerIn: parent
+                width: parent.width - 16
+                horizontalAlignment: Text.AlignHCenter
+                text: card.channel.name
+                color: card.hovered ? "#5EA2FF" : "white"
+                font.pixelSize: 13
+                font.weight: Font.DemiBold
+                elide: Text.ElideRight
+            }
+        }
+    }
+    MouseArea {
+        id: mouse
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: card.tapped()
+    }
+}

@@ -1,0 +1,39 @@
+import QtQuick
+import Orvane
+
+// The channels of a tab as cards, built as they scroll into view; "No channels" for an empty list.
+Item {
+    id: root
+    // The home screen's channel rows.
+    property var channels: []
+    signal open(int index)
+    property alias grid: grid
+
+    EmptyState { anchors.centerIn: parent; visible: root.channels.length === 0; icon: "tv"; text: "No channels" }
+    CardGrid {
+        id: grid
+        objectName: "channelGrid"
+        anchors.fill: parent
+        anchors.leftMargin: 32
+        anchors.rightMargin: 32 - gap
+        maxTileWidth: 160
+        tileHeight: 170
+        gap: 12
+        visible: root.channels.length > 0
+        model: root.channels
+        delegate: Item {
+            id: cell
+            required property int index
+            required property var modelData
+            width: grid.cellWidth
+            height: grid.cellHeight
+            ChannelCard {
+                objectName: "channelCard" + cell.index
+                width: grid.tileWidth
+                height: grid.tileHeight
+                channel: cell.modelData
+                onTapped: root.open(cell.index)
+            }
+        }
+    }
+}

@@ -1,0 +1,11 @@
+import QtQuick
+import Orvane
+
+// A centred grey icon above a grey text.
+Column {
+    property string icon
+    property string text
+    spacing: 14
+    Text { anchors.horizontalCenter: parent.horizontalCenter; text: parent.icon; font.family: AppTheme.iconFontFamily; font.pixelSize: 44; color: AppTheme.secondaryText }
+    Text { anchors.horizontalCenter: parent.horizontalCenter; text: parent.text; color: AppTheme.secondaryText; font.pixelSize: 14 }
+}

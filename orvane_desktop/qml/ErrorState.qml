@@ -1,0 +1,21 @@
+import QtQuick
+import Orvane
+
+// A failed load: the no-connection icon, the error text and a Retry button.
+Column {
+    id: errorState
+    property string text
+    signal retry()
+    spacing: 14
+    Text { anchors.horizontalCenter: parent.horizontalCenter; text: "signal_wifi_off"; font.family: AppTheme.iconFontFamily; font.pixelSize: 44; color: AppTheme.secondaryText }
+    Text {
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(implicitWidth, 520)
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        text: errorState.text
+        color: AppTheme.secondaryText
+        font.pixelSize: 14
+    }
+    PlayerPillButton { objectName: "retryButton"; anchors.horizontalCenter: parent.horizontalCenter; icon: "refresh"; label: "Retry"; onClicked: errorState.retry() }
+}

@@ -1,0 +1,20 @@
+import QtQuick
+import Orvane
+
+// Stands in for a missing or failed logo: a faint rounded square with a grey football.
+Rectangle {
+    id: fallback
+    objectName: "logoFallback"
+    property real size: 40
+    width: size
+    height: size
+    radius: size / 5
+    color: "#14FFFFFF"
+    Text {
+        anchors.centerIn: parent
+        text: "sports_soccer"
+        font.family: AppTheme.iconFontFamily
+        font.pixelSize: Math.max(1, Math.round(fallback.size * 0.45))
+        color: AppTheme.secondaryText
+    }
+}

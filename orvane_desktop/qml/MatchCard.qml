@@ -1,0 +1,100 @@
+import QtQuick
+import Orvane
+
+// One match: the league with the LIVE badge or the time label, a divider, and the two teams either
+// side of the score box. Live cards are framed red; hovered ones get a stronger frame and a shadow.
+Item {
+    id: card
+    // { league, home, away, homeLogo, awayLogo, score, live, timeLabel } (the home screen's match rows)
+    required property var match
+    signal tapped()
+    readonly property bool hovered: mouse.containsMouse
+    readonly property bool live: match.live
+
+    // The drop shadow of a hovered card.
+    Rectangle {
+        anchors.fill: frame
+        anchors.topMargin: 6
+        anchors.leftMargin: 2
+        anchors.rightMargin: -2
+        anchors.bottomMargin: -8
+        radius: frame.radius + 2
+        color: "#66000000"
+        opacity: card.hovered ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 150 } }
+    }
+    Rectangle {
+        id: frame
+        anchors.fill: parent
+        radius: 16
+        color: card.hovered ? "#F2111C2D" : AppTheme.surface
+        border.width: card.hovered ? 1.5 : 1
+        border.color: card.live ? (card.hovered ? "#FF4D43" : "#99FF4D43") : (card.hovered ? "#5EA2FF" : "#1AFFFFFF")
+        Behavior on border.color { ColorAnimation { duration: 150 } }
+        Behavior on color { ColorAnimation { duration: 150 } }
+
+        Item {
+            objectName: "matchHeader"
+            x: 1
+            y: 1
+            width: parent.width - 2
+            height: 43
+            clip: true
+            // The tint follows the card's rounded top corners and ends square at the divider.
+            Rectangle { width: parent.width; height: parent.height + radius; radius: 15; color: card.live ? "#14FF4D43" : "#08FFFFFF" }
+            Text {
+                x: 15
+                width: parent.width - 30 - (badge.visible ? badge.width + 8 : timeLabel.visible ? timeLabel.implicitWidth + 8 : 0)
+                anchors.verticalCenter: parent.verticalCenter
+                text: card.match.league
+                color: AppTheme.secondaryText
+                font.pixelSize: 12
+                font.weight: Font.DemiBold
+                elide: Text.ElideRight
+            }
+            LiveBadge {
+                id: badge
+                visible: card.live
+                anchors.right: parent.right
+                anchors.rightMargin: 13
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Text {
+                id: timeLabel
+                objectName: "timeLabel"
+                visible: !card.live && text !== ""
+                anchors.right: parent.right
+                anchors.rightMargin: 13
+                anchors.verticalCenter: parent.verticalCenter
+                text: card.match.timeLabel
+                color: AppTheme.accent
+                font.pixelSize: 11
+                font.weight: Font.DemiBold
+            }
+        }
+        Rectangle { y: 44; width: parent.width; height: 1; color: "#14FFFFFF" }
+        Row {
+            y: 45
+            height: parent.height - 45
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 12
+            readonly property real teamWidth: (frame.width - 44 - 2 * 12 - 32) / 2
+            TeamCell { width: parent.teamWidth; anchors.verticalCenter: parent.verticalCenter; name: card.match.home; logo: card.match.homeLogo }
+            Rectangle {
+                objectName: "scoreBox"
+                width: 44; height: 28; radius: 8
+                anchors.verticalCenter: parent.verticalCenter
+                color: "#14FFFFFF"
+                Text { anchors.centerIn: parent; text: card.match.score; color: "white"; font.pixelSize: 12; font.bold: true }
+            }
+            TeamCell { width: parent.teamWidth; anchors.verticalCenter: parent.verticalCenter; name: card.match.away; logo: card.match.awayLogo }
+        }
+    }
+    MouseArea {
+        id: mouse
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: card.tapped()
+    }
+}

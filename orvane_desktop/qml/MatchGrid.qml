@@ -1,0 +1,36 @@
+import QtQuick
+import Orvane
+
+// The matches of a tab as cards, built as they scroll into view; "No matches" for an empty list.
+Item {
+    id: root
+    // The home screen's match rows.
+    property var matches: []
+    signal open(int index)
+    property alias grid: grid
+
+    EmptyState { anchors.centerIn: parent; visible: root.matches.length === 0; icon: "sports_soccer"; text: "No matches" }
+    CardGrid {
+        id: grid
+        objectName: "matchGrid"
+        anchors.fill: parent
+        anchors.leftMargin: 32
+        anchors.rightMargin: 32 - gap
+        visible: root.matches.length > 0
+        model: root.matches
+        delegate: Item {
+            id: cell
+            required property int index
+            required property var modelData
+            width: grid.cellWidth
+            height: grid.cellHeight
+            MatchCard {
+                objectName: "matchCard" + cell.index
+                width: grid.tileWidth
+                height: grid.tileHeight
+                match: cell.modelData
+                onTapped: root.open(cell.index)
+            }
+        }
+    }
+}

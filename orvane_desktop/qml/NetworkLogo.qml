@@ -1,0 +1,40 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Orvane
+
+// A logo from the network in a square of `size`, fitted without cropping; a small turning ring
+// while it loads, and the football fallback when there is none or it fails. `source` is the address
+// the home screen worked out (empty: no logo). Pictures come through the engine's image cache and the
+// app's disk cache, so a logo is fetched once.
+Item {
+    id: logo
+    property string source
+    property real size: 40
+    property real radius: 0
+    width: size
+    height: size
+
+    Image {
+        id: image
+        anchors.fill: parent
+        source: logo.source
+        fillMode: Image.PreserveAspectFit
+        asynchronous: true
+        cache: true
+        sourceSize: Qt.size(Math.ceil(logo.size * 2), Math.ceil(logo.size * 2))
+        visible: status === Image.Ready
+        // Rounded corners when asked for (channel logos).
+        layer.enabled: logo.radius > 0
+        layer.effect: OpacityMask { maskSource: Rectangle { width: image.width; height: image.height; radius: logo.radius } }
+    }
+    Spinner {
+        anchors.centerIn: parent
+        width: logo.size * 0.4
+        height: width
+        visible: image.status === Image.Loading
+    }
+    LogoFallback {
+        size: logo.size
+        visible: logo.source === "" || image.status === Image.Error
+    }
+}

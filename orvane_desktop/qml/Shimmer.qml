@@ -1,0 +1,6 @@
+import QtQuick
+
+// A placeholder bar or block: white at 7 % opacity, not animated.
+Rectangle {
+    color: Qt.rgba(1, 1, 1, 0.07)
+}

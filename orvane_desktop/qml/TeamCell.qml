@@ -1,0 +1,11 @@
+import QtQuick
+
+// A team on a match card: its logo (40) above its name, centred.
+Column {
+    id: cell
+    property string name
+    property string logo
+    spacing: 8
+    NetworkLogo { anchors.horizontalCenter: parent.horizontalCenter; size: 40; source: cell.logo }
+    Text { width: parent.width; horizontalAlignment: Text.AlignHCenter; text: cell.name; color: "white"; font.pixelSize: 13; font.weight: Font.DemiBold; elide: Text.ElideRight }
+}

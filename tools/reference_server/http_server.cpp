@@ -66,6 +66,7 @@ bool HttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
     // Deep copies: the server's views point into its parse buffer.
     for (const auto &h : request.headers())
         r.headers.append({QByteArray(h.first.constData(), h.first.size()), QByteArray(h.second.constData(), h.second.size())});
+    ++requestCounts_[r.path];
     const QByteArray body = request.body();
     r.body = QByteArray(body.constData(), body.size());
 

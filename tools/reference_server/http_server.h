@@ -63,6 +63,9 @@ public:
     void route(const QByteArray &method, const QString &path, Handler handler);
     void setFault(const QString &path, const FaultRule &rule) { faults_.insert(path, rule); }
     void clearFaults() { faults_.clear(); }
+    // How many requests each path has had (for tests and benchmarks that count fetches).
+    int requestCount(const QString &path) const { return requestCounts_.value(path); }
+    const QHash<QString, int> &requestCounts() const { return requestCounts_; }
 
     static constexpr qsizetype maxBodyBytes = 64 * 1024;
 
@@ -82,6 +85,7 @@ private:
     QString name_;
     QList<Route> routes_;
     QHash<QString, FaultRule> faults_;
+    QHash<QString, int> requestCounts_;
 };
 
 } // namespace orvane::reference

@@ -38,6 +38,7 @@ public:
     QString contentBaseUrl() const;
     QByteArray adminToken() const { return adminToken_; }
     Store &store() { return store_; }
+    HttpServer &contentServer() { return content_; }
 
     // The demo accounts made on first start: name, password, premium days (none: free), device limit.
     struct DemoAccount

@@ -19,5 +19,7 @@ GridView {
     clip: true
     boundsBehavior: Flickable.StopAtBounds
     reuseItems: true
+    // Rows below the view are made ahead, spread over the frames before they scroll in.
+    cacheBuffer: 2 * cellHeight
     ScrollBar.vertical: ScrollBar {}
 }

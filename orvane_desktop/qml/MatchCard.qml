@@ -35,13 +35,15 @@ Item {
 
         Item {
             objectName: "matchHeader"
-            x: 1
-            y: 1
-            width: parent.width - 2
-            height: 43
-            clip: true
-            // The tint follows the card's rounded top corners and ends square at the divider.
-            Rectangle { width: parent.width; height: parent.height + radius; radius: 15; color: card.live ? "#14FF4D43" : "#08FFFFFF" }
+            x: frame.border.width
+            y: frame.border.width
+            width: parent.width - 2 * frame.border.width
+            height: 44 - frame.border.width
+            // The tint follows the card's rounded top corners and ends square at the divider: two
+            // opaque pieces (the tint worked out over the card colour), so their overlap does not show.
+            readonly property color tint: Qt.tint(frame.color, card.live ? "#14FF4D43" : "#08FFFFFF")
+            Rectangle { width: parent.width; height: parent.height; radius: frame.radius - frame.border.width; color: parent.tint }
+            Rectangle { y: parent.height - 15; width: parent.width; height: 15; color: parent.tint }
             Text {
                 x: 15
                 width: parent.width - 30 - (badge.visible ? badge.width + 8 : timeLabel.visible ? timeLabel.implicitWidth + 8 : 0)

@@ -27,14 +27,15 @@ Item {
         layer.enabled: logo.radius > 0
         layer.effect: OpacityMask { maskSource: Rectangle { width: image.width; height: image.height; radius: logo.radius } }
     }
-    Spinner {
+    // The ring and the fallback are made only when needed: a grid holds many logos, nearly all of
+    // them already in the cache.
+    Loader {
         anchors.centerIn: parent
-        width: logo.size * 0.4
-        height: width
-        visible: image.status === Image.Loading
+        active: image.status === Image.Loading
+        sourceComponent: Spinner { width: logo.size * 0.4; height: width }
     }
-    LogoFallback {
-        size: logo.size
-        visible: logo.source === "" || image.status === Image.Error
+    Loader {
+        active: logo.source === "" || image.status === Image.Error
+        sourceComponent: LogoFallback { size: logo.size }
     }
 }

@@ -254,9 +254,9 @@ void TestHomeWindow::gridGeometryAndLogos()
             break;
         }
     QVERIFY(logo);
-    QTRY_VERIFY(!UiHarness::visualChild(logo, QStringLiteral("logoFallback"))->isVisible());
+    QTRY_VERIFY(!UiHarness::visualChild(logo, QStringLiteral("logoFallback"))); // made only when needed
     logo->setProperty("source", ui.server->contentBaseUrl() + QStringLiteral("/images/none/missing.png"));
-    QTRY_VERIFY(UiHarness::visualChild(logo, QStringLiteral("logoFallback"))->isVisible());
+    QTRY_VERIFY(UiHarness::visualChild(logo, QStringLiteral("logoFallback")) && UiHarness::visualChild(logo, QStringLiteral("logoFallback"))->isVisible());
     QCOMPARE(logo->width(), 40.0);
     QCOMPARE(UiHarness::visualChild(logo, QStringLiteral("logoFallback"))->width(), 40.0);
     // Hovering a card frames it.

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QCoroSignal>
 #include <QCoroTask>
+#include <QJSEngine>
+#include <QPointer>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -8,6 +11,8 @@
 #include <QTimer>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
+
+#include <chrono>
 
 namespace orvane {
 
@@ -91,5 +96,27 @@ private:
     bool shown_ = false;
     QTimer *timer_;
 };
+
+// How long a closed screen's page may take to go (its exit transition) before its controller goes anyway.
+inline constexpr std::chrono::seconds screenTeardownLimit{10};
+
+// Pushes the screen at `url` with its controller (`controller`, also given the navigator) and waits
+// until it has been closed; the controller lives until the page itself has gone (the page closes it on
+// its way out), then goes too. `Screen` has `isClosed()` and a `closed()` signal.
+template <typename Screen>
+QCoro::Task<> runScreen(QPointer<Navigator> navigator, QUrl url, Screen *controller)
+{
+    QJSEngine::setObjectOwnership(controller, QJSEngine::CppOwnership);
+    QPointer<Screen> guard(controller);
+    if (navigator) {
+        auto push = navigator->push(url, {{QStringLiteral("controller"), QVariant::fromValue(controller)},
+                                          {QStringLiteral("navigator"), QVariant::fromValue(navigator.data())}});
+        co_await push;
+    }
+    if (guard && !guard->isClosed())
+        co_await qCoro(guard.data(), &Screen::closed, screenTeardownLimit);
+    if (guard)
+        guard->deleteLater();
+}
 
 } // namespace orvane

@@ -7,37 +7,12 @@
 #include "features/web/desktop_embed_page.h"
 #include "features/web/desktop_youtube_page.h"
 
-#include <QCoroSignal>
 #include <QCoroTimer>
-#include <QJSEngine>
 #include <QLoggingCategory>
 
 namespace orvane {
 
 Q_LOGGING_CATEGORY(lcDispatch, "orvane.dispatch", QtWarningMsg)
-
-namespace {
-// How long a closed route's page may take to go (its transition) before its controller goes anyway.
-constexpr std::chrono::seconds pageTeardownLimit{10};
-
-// Pushes a screen and waits until it has been closed; its controller lives until the page itself
-// has gone (the page closes it on its way out), then goes too.
-template <typename Page>
-QCoro::Task<> runScreen(QPointer<Navigator> navigator, QUrl url, Page *page)
-{
-    QJSEngine::setObjectOwnership(page, QJSEngine::CppOwnership);
-    QPointer<Page> guard(page);
-    if (navigator) {
-        auto push = navigator->push(url, {{QStringLiteral("controller"), QVariant::fromValue(page)},
-                                          {QStringLiteral("navigator"), QVariant::fromValue(navigator.data())}});
-        co_await push;
-    }
-    if (guard && !guard->isClosed())
-        co_await qCoro(guard.data(), &Page::closed, pageTeardownLimit);
-    if (guard)
-        guard->deleteLater();
-}
-} // namespace
 
 StreamDispatcher::StreamDispatcher(DesktopServices *services, Navigator *navigator, DialogService *dialogs,
                                    MessageBar *messages, VideoPlayerFactory *players, YoutubeOrigins origins,

@@ -11,9 +11,7 @@
 #include "features/login/desktop_login_page.h"
 #include "features/match/desktop_match_detail_page.h"
 
-#include <QCoroSignal>
 
-#include <QJSEngine>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -489,16 +487,8 @@ QCoro::Task<> DesktopHomePage::pushLogin()
 {
     if (!navigator_ || !session_)
         co_return;
-    auto *page = new DesktopLoginPage(session_);
-    QJSEngine::setObjectOwnership(page, QJSEngine::CppOwnership);
-    QPointer<DesktopLoginPage> guard(page);
-    auto push = navigator_->push(pages_.login, {{QStringLiteral("controller"), QVariant::fromValue(page)},
-                                                {QStringLiteral("navigator"), QVariant::fromValue(navigator_.data())}});
-    co_await push;
-    if (guard && !guard->isClosed())
-        co_await qCoro(guard.data(), &DesktopLoginPage::closed, std::chrono::seconds(10));
-    if (guard)
-        guard->deleteLater();
+    auto screen = runScreen(navigator_, pages_.login, new DesktopLoginPage(session_));
+    co_await screen;
 }
 
 void DesktopHomePage::openMatch(int index)
@@ -512,16 +502,8 @@ QCoro::Task<> DesktopHomePage::pushMatch(MatchModel match)
 {
     if (!navigator_)
         co_return;
-    auto *page = new DesktopMatchDetailPage(match, services_, dispatcher_);
-    QJSEngine::setObjectOwnership(page, QJSEngine::CppOwnership);
-    QPointer<DesktopMatchDetailPage> guard(page);
-    auto push = navigator_->push(pages_.matchDetail, {{QStringLiteral("controller"), QVariant::fromValue(page)},
-                                                      {QStringLiteral("navigator"), QVariant::fromValue(navigator_.data())}});
-    co_await push;
-    if (guard && !guard->isClosed())
-        co_await qCoro(guard.data(), &DesktopMatchDetailPage::closed, std::chrono::seconds(10));
-    if (guard)
-        guard->deleteLater();
+    auto screen = runScreen(navigator_, pages_.matchDetail, new DesktopMatchDetailPage(match, services_, dispatcher_));
+    co_await screen;
 }
 
 void DesktopHomePage::openChannel(int index)

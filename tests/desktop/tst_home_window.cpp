@@ -21,6 +21,7 @@ private Q_SLOTS:
     void appMessageDialog();
     void carousel();
     void gridGeometryAndLogos();
+    void freeAccountAndSignOut();
 };
 
 namespace {
@@ -272,6 +273,50 @@ void TestHomeWindow::gridGeometryAndLogos()
     QTest::mouseMove(&ui.window, ui.item(QStringLiteral("channelCard1"))->mapToScene(QPointF(60, 60)).toPoint());
     QTest::qWait(800);
     ui.screenshot(QStringLiteral("63-home-channels-hover"));
+}
+
+void TestHomeWindow::freeAccountAndSignOut()
+{
+    UiHarness ui;
+    ui.start();
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("signInButton")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!ui.root->updateVersion().isEmpty(), 10000);
+    ui.root->dismissUpdate();
+    click(ui, ui.item(QStringLiteral("signInButton")));
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("loginPage")), 5000);
+    QTest::qWait(300);
+    type(ui, QStringLiteral("free"));
+    QTest::keyClick(&ui.window, Qt::Key_Return);
+    type(ui, QStringLiteral("free1234"));
+    QTest::keyClick(&ui.window, Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(!ui.shows(QStringLiteral("loginPage")), 5000);
+    QTRY_VERIFY(ui.shows(QStringLiteral("accountButton")));
+
+    // Highlights; a free account that opens one gets the premium dialog.
+    click(ui, ui.item(QStringLiteral("pillHighlight")));
+    QTRY_VERIFY_WITH_TIMEOUT(ui.item(QStringLiteral("matchCard0")) && !ui.root->home()->loading(), 10000);
+    QCOMPARE(ui.item(QStringLiteral("sectionTitle"))->property("text").toString(), QStringLiteral("Highlights"));
+    QTest::qWait(500);
+    ui.screenshot(QStringLiteral("64-home-highlight"));
+    click(ui, ui.item(QStringLiteral("matchCard0")));
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("premiumDialog")), 5000);
+    QVERIFY(!ui.item(QStringLiteral("matchDetailPage")));
+    QTest::qWait(300);
+    ui.screenshot(QStringLiteral("65-premium-dialog"));
+    click(ui, ui.item(QStringLiteral("premiumClose")));
+    QTRY_VERIFY(!ui.item(QStringLiteral("premiumDialog")));
+
+    // Logout asks first; then the app bar offers sign-in again.
+    click(ui, ui.item(QStringLiteral("accountButton")));
+    QTRY_VERIFY(ui.shows(QStringLiteral("accountMenuContent")));
+    click(ui, ui.item(QStringLiteral("menuLogout")));
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("confirmDialog")), 5000);
+    QTest::qWait(300);
+    ui.screenshot(QStringLiteral("66-logout-confirm"));
+    click(ui, ui.item(QStringLiteral("confirmAccept")));
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("signInButton")), 5000);
+    QCOMPARE(ui.root->session()->stateName(), QStringLiteral("guest"));
+    QVERIFY(!ui.shows(QStringLiteral("accountButton")));
 }
 
 #include "tst_home_window.moc"

@@ -324,19 +324,11 @@ Item {
                                 sourceSize: Qt.size(64, 64)
                                 visible: status === Image.Ready
                             }
-                            Rectangle {
+                            LetterAvatar {
                                 visible: appIcon.status !== Image.Ready
-                                anchors.fill: parent
-                                radius: 12
-                                color: tile.modelData.selected ? "#1A5EA2FF" : AppTheme.surface
-                                border.color: tile.modelData.selected ? AppTheme.accent : "#33FFFFFF"
-                                Text {
-                                    anchors.centerIn: parent
-                                    text: tile.modelData.label.length > 0 ? tile.modelData.label[0].toUpperCase() : "?"
-                                    font.pixelSize: 13
-                                    font.weight: Font.Black
-                                    color: tile.modelData.selected ? AppTheme.accent : AppTheme.secondaryText
-                                }
+                                size: 32
+                                text: tile.modelData.label.length > 0 ? tile.modelData.label[0].toUpperCase() : "?"
+                                selected: tile.modelData.selected
                             }
                         }
                         Text {

@@ -1,0 +1,23 @@
+import QtQuick
+import Orvane
+
+// A letter in a rounded square (an app icon that could not be loaded): blue when selected.
+Rectangle {
+    id: avatar
+    objectName: "letterAvatar"
+    property string text
+    property real size: 32
+    property bool selected: false
+    width: size
+    height: size
+    radius: 12
+    color: selected ? "#1A5EA2FF" : AppTheme.surface
+    border.color: selected ? AppTheme.accent : "#33FFFFFF"
+    Text {
+        anchors.centerIn: parent
+        text: avatar.text
+        font.pixelSize: 13 // 12.8, as whole pixels
+        font.weight: Font.Black
+        color: avatar.selected ? AppTheme.accent : AppTheme.secondaryText
+    }
+}

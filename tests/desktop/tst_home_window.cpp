@@ -6,6 +6,7 @@
 
 #include "features/home/promo_carousel.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QQuickWindow>
 
@@ -22,6 +23,7 @@ private Q_SLOTS:
     void carousel();
     void gridGeometryAndLogos();
     void freeAccountAndSignOut();
+    void singleTabHasNoBar();
 };
 
 namespace {
@@ -317,6 +319,23 @@ void TestHomeWindow::freeAccountAndSignOut()
     QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("signInButton")), 5000);
     QCOMPARE(ui.root->session()->stateName(), QStringLiteral("guest"));
     QVERIFY(!ui.shows(QStringLiteral("accountButton")));
+}
+
+void TestHomeWindow::singleTabHasNoBar()
+{
+    QJsonObject overrides = UiHarness::withoutAppMessage();
+    overrides.insert(QStringLiteral("highlight_tabs"),
+                     QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("Only")}, {QStringLiteral("url"), QStringLiteral("  ")}}});
+    UiHarness ui({}, overrides);
+    ui.start();
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("promoCarousel")), 10000);
+    ui.root->home()->setSection(QStringLiteral("highlight"));
+    QTRY_VERIFY_WITH_TIMEOUT(!ui.root->home()->loading(), 10000);
+    // One tab: no sub-tab bar; its blank address gives an empty list, shown as such.
+    QVERIFY(!ui.shows(QStringLiteral("subTabBar")));
+    QCOMPARE(ui.item(QStringLiteral("subTabBar"))->height(), 0.0);
+    QVERIFY(!ui.shows(QStringLiteral("matchGrid")));
+    QVERIFY(ui.root->home()->countText().isEmpty());
 }
 
 #include "tst_home_window.moc"

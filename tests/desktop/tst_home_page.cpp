@@ -346,6 +346,14 @@ void TestHomePage::carouselRules()
     QCOMPARE(row.value(QStringLiteral("url")).toString(), QStringLiteral("http://x/y"));
     QCOMPARE(row.value(QStringLiteral("buttonText")).toString(), QStringLiteral("Open"));
     QCOMPARE(row.value(QStringLiteral("cover")).toString(), rig.server.baseUrl() + QStringLiteral("/assets/s2.png"));
+
+    // A notice of blanks only takes no space (the strip shows for non-empty text only).
+    Rig blank;
+    blank.config.replace(R"("free_mode":false,)", R"("free_mode":false,"marquee_text":{"content":"   ","url":"http://x"},)");
+    blank.page->load();
+    QTRY_VERIFY(!blank.page->loading());
+    QVERIFY(blank.page->config()->marqueeText.has_value());
+    QCOMPARE(blank.page->marqueeText(), QString());
 }
 
 void TestHomePage::carouselPaging()

@@ -408,11 +408,11 @@ void TestHomePage::carouselPaging()
 
     // The auto-advance keeps its phase across manual steps.
     state.setCount(3);
-    state.setAdvancePeriod(std::chrono::milliseconds(400));
+    state.setAdvancePeriod(std::chrono::milliseconds(1000));
     animations.clear();
-    QTest::qWait(250);
+    QTest::qWait(600);
     state.move(1);
-    QTRY_COMPARE_WITH_TIMEOUT(animations.size(), 2, 300); // the tick at 400 ms, not 650 ms
+    QTRY_COMPARE_WITH_TIMEOUT(animations.size(), 2, 700); // the tick at 1000 ms, not at 1600 ms
     QCOMPARE(animations[1].second, 320);
 }
 

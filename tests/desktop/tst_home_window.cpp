@@ -179,6 +179,9 @@ void TestHomeWindow::carousel()
     QVERIFY(pager);
     QCOMPARE(pager->count(), 3);
     QVERIFY(pager->autoAdvancing());
+    // No tick in the middle of the arrow steps; the auto-advance is checked on its own below.
+    pager->setAdvancePeriod(std::chrono::minutes(1));
+    QTRY_COMPARE(carousel->property("position").toReal(), 0.0);
     QTest::qWait(800);
     ui.screenshot(QStringLiteral("60-home-carousel"));
 
@@ -210,8 +213,10 @@ void TestHomeWindow::carousel()
     const QVariantList four = ui.root->home()->slideRows() + QVariantList{ui.root->home()->slideRows().first()};
     carousel->setProperty("slides", four);
     click(ui, ui.item(QStringLiteral("carouselLeft")));
+    QTRY_COMPARE(carousel->property("position").toReal(), 3.0);
     click(ui, ui.item(QStringLiteral("carouselLeft")));
-    QTRY_COMPARE(pager->currentIndex(), 2);
+    QTRY_COMPARE(carousel->property("position").toReal(), 2.0);
+    QCOMPARE(pager->currentIndex(), 2);
     carousel->setProperty("slides", four.mid(0, 2));
     QCOMPARE(pager->currentIndex(), 1);
     QTRY_COMPARE(carousel->property("position").toReal(), 1.0);

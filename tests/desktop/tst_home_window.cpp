@@ -298,6 +298,7 @@ void TestHomeWindow::freeAccountAndSignOut()
     QTest::keyClick(&ui.window, Qt::Key_Return);
     QTRY_VERIFY_WITH_TIMEOUT(!ui.shows(QStringLiteral("loginPage")), 5000);
     QTRY_VERIFY(ui.shows(QStringLiteral("accountButton")));
+    QTest::qWait(500); // the sign-in page's exit transition
 
     // Highlights; a free account that opens one gets the premium dialog.
     click(ui, ui.item(QStringLiteral("pillHighlight")));

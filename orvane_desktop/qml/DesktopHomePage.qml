@@ -271,13 +271,15 @@ Rectangle {
             anchors.fill: parent
             visible: ["live", "highlight", "channels"].indexOf(home.controller.section) >= 0
             Flickable {
+                id: subTabs
                 objectName: "subTabBar"
                 visible: home.controller.tabNames.length >= 2
                 width: parent.width
                 height: visible ? 44 : 0
                 contentWidth: tabRow.implicitWidth + 64
                 clip: true
-                Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: "#1AFFFFFF" }
+                // The bar's bottom line spans the bar (not its scrolling row).
+                Rectangle { parent: subTabs; anchors.bottom: parent.bottom; width: parent.width; height: 1; color: "#1AFFFFFF" }
                 Row {
                     id: tabRow
                     x: 32

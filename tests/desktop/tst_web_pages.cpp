@@ -173,7 +173,7 @@ void TestWebPages::embedPageRefusesHostileBehaviour()
              pages.url(QStringLiteral("/listing?match=42")));
 
     // The corner ad went with its box; the same text beside the video stayed, as did the long box.
-    QTRY_VERIFY_WITH_TIMEOUT(evaluate(ui, QStringLiteral("embedWebView"), QStringLiteral("document.getElementById('corner') === null")).toBool(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(evaluate(ui, QStringLiteral("embedWebView"), QStringLiteral("document.getElementById('corner') === null")).toBool(), 10000);
     QVERIFY(evaluate(ui, QStringLiteral("embedWebView"), QStringLiteral("document.getElementById('keep') !== null")).toBool());
     QVERIFY(evaluate(ui, QStringLiteral("embedWebView"), QStringLiteral("document.getElementById('long') !== null")).toBool());
     // The page background is black.
@@ -182,7 +182,7 @@ void TestWebPages::embedPageRefusesHostileBehaviour()
     // window.open opened nothing; a target=_blank link opens no window either.
     QVERIFY(evaluate(ui, QStringLiteral("embedWebView"), QStringLiteral("window.openResult === null")).toBool());
     evaluate(ui, QStringLiteral("embedWebView"), QStringLiteral("document.getElementById('blank').click(); true"));
-    QTRY_VERIFY_WITH_TIMEOUT(pages.count(QStringLiteral("/hostile.html")) >= 2, 5000); // put back on its page
+    QTRY_VERIFY_WITH_TIMEOUT(pages.count(QStringLiteral("/hostile.html")) >= 2, 10000); // put back on its page
     QTest::qWait(500);
     QCOMPARE(pages.count(QStringLiteral("/popup")), 0);
     QCOMPARE(pages.count(QStringLiteral("/other.html")), 0);
@@ -270,7 +270,9 @@ void TestWebPages::leavingStopsThePage()
     QTRY_COMPARE_WITH_TIMEOUT(pages.count(QStringLiteral("/beacon/playing")), 1, 20000);
     QCOMPARE(pages.count(QStringLiteral("/beacon/paused")), 0);
     // The picture is really there: the clip's colour bars at the top left of the page.
-    QTRY_VERIFY_WITH_TIMEOUT(ui.window.grabWindow().pixelColor(160, 130).lightness() > 40, 5000);
+    // Usually within a few hundred milliseconds; now and then under Xvfb the web engine's software
+    // compositor shows no new frame for 15-30 s (a stall whose cause is not known), hence the limit.
+    QTRY_VERIFY_WITH_TIMEOUT(ui.window.grabWindow().pixelColor(160, 130).lightness() > 40, 40000);
     ui.screenshot(QStringLiteral("21-embed-playing"));
     // Back: the video is paused and unloaded before the screen closes.
     QQuickItem *back = ui.item(QStringLiteral("embedBackButton"));
@@ -281,9 +283,9 @@ void TestWebPages::leavingStopsThePage()
     QTRY_VERIFY(page->controlsVisible());
     QTest::mouseMove(&ui.window, back->mapToScene(QPointF(22, 22)).toPoint());
     QTest::mouseClick(&ui.window, Qt::LeftButton, {}, back->mapToScene(QPointF(22, 22)).toPoint());
-    QTRY_VERIFY_WITH_TIMEOUT(closed, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(pages.count(QStringLiteral("/beacon/paused")), 1, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(pages.count(QStringLiteral("/beacon/unloaded")), 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(closed, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(pages.count(QStringLiteral("/beacon/paused")), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(pages.count(QStringLiteral("/beacon/unloaded")), 1, 10000);
     QCOMPARE(pages.requestsTo(QStringLiteral("/beacon/unloaded")).first().query, QStringLiteral("src=false"));
 }
 

@@ -18,6 +18,7 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickView>
+#include <QQuickWindow>
 
 extern void qml_register_types_Orvane();
 
@@ -96,6 +97,11 @@ std::unique_ptr<OrvaneDesktopApp> startApp(platform::Platform &platform, QQuickV
 
     // The app speaks English (United States) only; dates and numbers follow it whatever the system's locale.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+
+    // Text is drawn by the platform's font rasterizer (hinted glyphs): crisp at the app's small sizes,
+    // and far cheaper to draw than distance-field text when a long grid scrolls under software GL.
+    // Nothing in the app scales or rotates text, where distance fields would look better.
+    QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
 
     QFont font(AppTheme::dark().fontFamily);
     font.setFamilies(AppTheme::dark().fontFamilies);

@@ -59,6 +59,36 @@ public:
     }
 };
 
+// Files, folders and programs as a test says they are; programs run or started are recorded, not run.
+class FakeProcesses final : public platform::ProcessRunner
+{
+public:
+    QSet<QString> files, folders, programsOnPath;
+    QList<QStringList> ran;     // program + arguments of each run
+    QList<QStringList> started; // program + arguments of each detached start
+    platform::ProcessResult openResult{true, 0, {}};
+    bool startWorks = true;
+
+    bool fileExists(const QString &path) override { return files.contains(path); }
+    bool directoryExists(const QString &path) override { return folders.contains(path); }
+    QCoro::Task<platform::ProcessResult> run(QString program, QStringList arguments) override
+    {
+        ran << (QStringList{program} + arguments);
+        if (program == QLatin1StringView("which"))
+            co_return platform::ProcessResult{true, programsOnPath.contains(arguments.value(0)) ? 0 : 1, {}};
+        if (program == QLatin1StringView("open"))
+            co_return openResult;
+        co_return platform::ProcessResult{};
+    }
+    bool startDetached(const QString &program, const QStringList &arguments) override
+    {
+        started << (QStringList{program} + arguments);
+        return startWorks;
+    }
+    QString applicationFilePath() const override { return {}; }
+    void exitProcess(int) override {}
+};
+
 class FakeVersion final : public platform::AppVersion
 {
 public:

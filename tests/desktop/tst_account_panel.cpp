@@ -23,23 +23,6 @@ namespace rules = orvane::account_rules;
 
 namespace {
 
-class FakeProcesses final : public platform::ProcessRunner
-{
-public:
-    QSet<QString> programsOnPath;
-    bool fileExists(const QString &) override { return false; }
-    bool directoryExists(const QString &) override { return false; }
-    QCoro::Task<platform::ProcessResult> run(QString program, QStringList arguments) override
-    {
-        if (program == QLatin1StringView("which"))
-            co_return platform::ProcessResult{true, programsOnPath.contains(arguments.value(0)) ? 0 : 1, {}};
-        co_return platform::ProcessResult{};
-    }
-    bool startDetached(const QString &, const QStringList &) override { return true; }
-    QString applicationFilePath() const override { return {}; }
-    void exitProcess(int) override {}
-};
-
 AccountModel expiring(const QDateTime &now, qint64 seconds)
 {
     AccountModel a;

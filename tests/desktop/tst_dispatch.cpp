@@ -29,29 +29,6 @@ using namespace orvane::test;
 
 namespace {
 
-class FakeProcesses final : public platform::ProcessRunner
-{
-public:
-    QSet<QString> programsOnPath;
-    bool startWorks = true;
-    QList<QStringList> started;
-    bool fileExists(const QString &) override { return false; }
-    bool directoryExists(const QString &) override { return false; }
-    QCoro::Task<platform::ProcessResult> run(QString program, QStringList arguments) override
-    {
-        if (program == QLatin1StringView("which"))
-            co_return platform::ProcessResult{true, programsOnPath.contains(arguments.value(0)) ? 0 : 1, {}};
-        co_return platform::ProcessResult{};
-    }
-    bool startDetached(const QString &program, const QStringList &arguments) override
-    {
-        started << (QStringList{program} + arguments);
-        return startWorks;
-    }
-    QString applicationFilePath() const override { return {}; }
-    void exitProcess(int) override {}
-};
-
 class NoPlayers final : public VideoPlayerFactory
 {
 public:

@@ -6,6 +6,7 @@
 #include "platform/qt_platform.h"
 
 #include "await.h"
+#include "fakes.h"
 #include "memory_stores.h"
 #include "test_http_server.h"
 
@@ -20,35 +21,6 @@ using namespace orvane;
 using namespace orvane::test;
 
 namespace {
-
-// Files, folders and programs as a test says they are; programs started are recorded, not run.
-class FakeProcesses final : public platform::ProcessRunner
-{
-public:
-    QSet<QString> files, folders, programsOnPath;
-    QList<QStringList> ran;          // program + arguments of each run
-    QList<QStringList> started;      // program + arguments of each detached start
-    platform::ProcessResult openResult{true, 0, {}};
-
-    bool fileExists(const QString &path) override { return files.contains(path); }
-    bool directoryExists(const QString &path) override { return folders.contains(path); }
-    QCoro::Task<platform::ProcessResult> run(QString program, QStringList arguments) override
-    {
-        ran << (QStringList{program} + arguments);
-        if (program == QLatin1StringView("which"))
-            co_return platform::ProcessResult{true, programsOnPath.contains(arguments.value(0)) ? 0 : 1, {}};
-        if (program == QLatin1StringView("open"))
-            co_return openResult;
-        co_return platform::ProcessResult{};
-    }
-    bool startDetached(const QString &program, const QStringList &arguments) override
-    {
-        started << (QStringList{program} + arguments);
-        return true;
-    }
-    QString applicationFilePath() const override { return {}; }
-    void exitProcess(int) override {}
-};
 
 HeaderMap headers(std::initializer_list<std::pair<QString, QString>> list)
 {

@@ -293,9 +293,10 @@ QJsonArray DemoData::matches(const QString &tab, const QDate &day, const QDateTi
         const QString league = m.value(QStringLiteral("league")).toObject().value(QStringLiteral("_id")).toString();
         if (tab != QLatin1StringView("all") && tab != league)
             continue;
+        // Today's list holds every planned match (they lie from five hours ago to thirty hours ahead,
+        // so at some hours they span three calendar days); another day's list holds that day's.
         const QDateTime kickOff = QDateTime::fromString(m.value(QStringLiteral("time")).toString(), Qt::ISODateWithMs);
-        const QDate kickOffDay = kickOff.toLocalTime().date();
-        if (kickOffDay == day || (today && kickOffDay == day.addDays(1)))
+        if (today || kickOff.toLocalTime().date() == day)
             out.append(m);
     }
     return out;

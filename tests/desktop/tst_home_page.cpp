@@ -8,15 +8,20 @@
 #include "features/home/app_message.h"
 #include "features/home/desktop_home_page.h"
 #include "features/home/promo_carousel.h"
+#include "features/dispatch/stream_dispatch.h"
 #include "features/login/desktop_login_page.h"
+#include "features/match/desktop_match_detail_page.h"
 #include "fakes.h"
+#include "platform/qt_platform.h"
 
 #include "await.h"
 #include "test_http_server.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -59,6 +64,10 @@ struct Rig
     MessageBar messages;
     std::unique_ptr<DesktopHomePage> page;
     QByteArray config;
+    // The account a sign-in answers with.
+    QByteArray account = R"({"name":"Free Viewer","is_premium":false})";
+    bool configDown = false;
+    bool refuseSignIn = false;
     int slowMs = 0;
 
     Rig()
@@ -74,7 +83,10 @@ struct Rig
                      .arg(base).toUtf8();
         server.setHandler([this](const RecordedRequest &r) {
             if (r.path.endsWith(QLatin1StringView("/v1/config/get")) || r.path.contains(QLatin1StringView("config")))
-                return CannedReply::json(200, config);
+                return configDown ? CannedReply::json(503, "{}") : CannedReply::json(200, config);
+            if (r.path == QLatin1StringView("/api/user/login") && !refuseSignIn)
+                return CannedReply::json(200, R"({"status":true,"message":"ok","data":{"access_token":"a","refresh_token":"r","auth":)"
+                                                  + account + "}}");
             if (r.path == QLatin1StringView("/a"))
                 return CannedReply{200, matchesJson({QStringLiteral("a1"), QStringLiteral("a2")}), "application/json", false, slowMs};
             if (r.path == QLatin1StringView("/b"))
@@ -88,6 +100,11 @@ struct Rig
         services = await(DesktopServices::create(&platform.platform, {base, base}));
         session = std::make_unique<SessionController>(services.get());
         page = std::make_unique<DesktopHomePage>(services.get(), session.get(), &navigator, &dialogs, &messages, nullptr);
+    }
+    void signIn()
+    {
+        QVERIFY(await(session->login(QStringLiteral("viewer"), QStringLiteral("secret"))));
+        QVERIFY(session->account().has_value());
     }
     int requestsTo(const QString &path) const
     {
@@ -119,6 +136,11 @@ private Q_SLOTS:
     void carouselPaging();
     void appMessageShownOncePerPage();
     void signInFields();
+    void blankTextsTakeTheFallbacks();
+    void tabAddressIsTrimmed();
+    void anotherTabThatDoesNotDeliver();
+    void accountStatusFollowsTheClock();
+    void serviceUnreachable();
 };
 
 void TestHomePage::initTestCase()
@@ -296,8 +318,29 @@ void TestHomePage::viewingGate()
     // A guest is sent to sign in.
     QVERIFY(!rig.page->ensureCanWatch());
     QCOMPARE(login.count(), 1);
+    QVERIFY(dialogs.isEmpty());
+    // A signed-in viewer without premium meets the premium dialog with the visible contact links; the
+    // link picked there opens in the browser.
+    rig.signIn();
+    QVariantMap given;
+    disconnect(&rig.dialogs, &DialogService::openRequested, nullptr, nullptr);
+    connect(&rig.dialogs, &DialogService::openRequested, &rig.dialogs, [&](int token, const QUrl &url, const QVariantMap &properties) {
+        dialogs << url;
+        given = properties;
+        rig.dialogs.notifyClosed(token, QStringLiteral("tel:1"));
+    });
+    QVERIFY(!rig.page->ensureCanWatch());
+    QTRY_COMPARE(dialogs.size(), 1);
+    QVERIFY(dialogs.first().toString().endsWith(QStringLiteral("PremiumContactDialog.qml")));
+    QCOMPARE(given.value(QStringLiteral("contacts")).toList().size(), 2);
+    QTRY_COMPARE(rig.platform.urls->opened, QList<QUrl>{QUrl(QStringLiteral("tel:1"))});
+    QCOMPARE(login.count(), 1);
+    // A premium account goes through without a dialog.
+    rig.account = R"({"name":"Paying Viewer","is_premium":true})";
+    rig.signIn();
+    QVERIFY(rig.page->ensureCanWatch());
+    QCOMPARE(dialogs.size(), 1);
     // Free mode lets a guest watch.
-    rig.config.replace("\"free_mode\":false", "\"free_mode\":true");
     Rig free;
     free.config.replace("\"free_mode\":false", "\"free_mode\":true");
     free.page->load();
@@ -312,6 +355,17 @@ void TestHomePage::externalLinks()
     QCOMPARE(rig.messages.text(), QStringLiteral("Invalid link"));
     rig.page->openExternalUrl(QStringLiteral("  https://example.com/x  "));
     QCOMPARE(rig.platform.urls->opened.last(), QUrl(QStringLiteral("https://example.com/x")));
+
+    // The desktop's own launcher with nothing that can open a browser: the viewer is told.
+    QTemporaryDir empty;
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(empty.path()));
+    qunsetenv("BROWSER");
+    qunsetenv("DEFAULT_BROWSER");
+    rig.platform.platform.urls = std::make_unique<platform::QtUrlLauncher>();
+    rig.page->openExternalUrl(QStringLiteral("https://example.com/y"));
+    qputenv("PATH", path);
+    QCOMPARE(rig.messages.text(), QStringLiteral("Could not open link"));
 }
 
 void TestHomePage::carouselRules()
@@ -491,6 +545,7 @@ void TestHomePage::appMessageShownOncePerPage()
 void TestHomePage::signInFields()
 {
     Rig rig;
+    rig.refuseSignIn = true;
     DesktopLoginPage login(rig.session.get());
     const auto logins = [&rig] {
         QList<QByteArray> bodies;
@@ -510,7 +565,7 @@ void TestHomePage::signInFields()
     const QJsonObject body = QJsonDocument::fromJson(logins().first()).object();
     QCOMPARE(body.value(QStringLiteral("name")).toString(), QStringLiteral("bob"));
     QCOMPARE(body.value(QStringLiteral("password")).toString(), QStringLiteral(" pw "));
-    QTRY_VERIFY(login.hasError()); // the double refuses every sign-in
+    QTRY_VERIFY(login.hasError()); // the double refuses this sign-in
     // Switching mode clears the error and hides the password again.
     login.togglePasswordHidden();
     QVERIFY(!login.passwordHidden());
@@ -524,3 +579,150 @@ void TestHomePage::signInFields()
 
 QTEST_MAIN(TestHomePage)
 #include "tst_home_page.moc"
+
+void TestHomePage::blankTextsTakeTheFallbacks()
+{
+    // Each text absent, blank and present: absent and blank take the same fallback.
+    struct Case
+    {
+        const char *name;
+        std::optional<QString> value;
+    };
+    const QList<Case> cases{{"absent", std::nullopt}, {"blank", QStringLiteral("  \t ")}, {"present", QStringLiteral("Lions")}};
+    for (const Case &c : cases) {
+        const bool present = c.value.has_value() && !c.value->trimmed().isEmpty();
+        const auto expect = [&](const QString &fallback) { return present ? *c.value : fallback; };
+        MatchModel m;
+        m.homeTeam = c.value;
+        m.awayTeam = c.value;
+        m.leagueName = c.value;
+        LeagueModel league;
+        league.name = c.value;
+        m.league = league;
+        DesktopMatchDetailPage detail(m, nullptr, nullptr);
+        QCOMPARE(detail.homeName(), expect(QStringLiteral("Home")));
+        QCOMPARE(detail.awayName(), expect(QStringLiteral("Away")));
+        QCOMPARE(detail.appBarTitle(), expect(QStringLiteral("Match Detail")));
+        QCOMPARE(DesktopMatchDetailPage::leagueTitle(m, QStringLiteral("Match")), expect(QStringLiteral("Match")));
+        // A blank league name falls through to the embedded league's.
+        m.leagueName = QStringLiteral(" ");
+        league.name = QStringLiteral("Cup");
+        m.league = league;
+        QCOMPARE(DesktopMatchDetailPage::leagueTitle(m, QStringLiteral("Match")), QStringLiteral("Cup"));
+        // The picker's title for a link: its name, else the channel's.
+        LinkModel link;
+        link.name = c.value;
+        QCOMPARE(StreamDispatcher::homeTitle(link, QStringLiteral("Channel")), expect(QStringLiteral("Channel")));
+    }
+
+    // Cards and tabs as the home screen reads them from the service.
+    Rig rig;
+    rig.config.replace(R"({"name":"Premier","url")", R"({"name":"   ","url")");
+    rig.server.setHandler([&rig](const RecordedRequest &r) {
+        if (r.path.contains(QLatin1StringView("config")))
+            return CannedReply::json(200, rig.config);
+        if (r.path == QLatin1StringView("/c"))
+            return CannedReply::json(200, R"({"status":true,"message":"ok","data":[{"name":"  ","streams":[]},{"streams":[]},{"name":"TV1"}]})");
+        return CannedReply::json(200, R"({"status":true,"message":"ok","data":[
+            {"home_team":" ","away_team":"","league_name":" ","league":{"name":"  "}},
+            {"league_name":"  ","league":{"name":"Cup"}},
+            {"home_team":"Lions","away_team":"Tigers","league_name":"PL"}]})");
+    });
+    rig.page->load();
+    QTRY_VERIFY(!rig.page->loading());
+    rig.page->setSection(HomeSection::live);
+    QTRY_VERIFY(!rig.page->loading());
+    QCOMPARE(rig.page->tabNames(), QStringList({QStringLiteral("All"), QStringLiteral("Tab 2")}));
+    const QVariantList cards = rig.page->matchCards();
+    QCOMPARE(cards.size(), 3);
+    const auto card = [&](int i, const char *key) { return cards[i].toMap().value(QLatin1StringView(key)).toString(); };
+    QCOMPARE(card(0, "home"), QStringLiteral("Home"));
+    QCOMPARE(card(0, "away"), QStringLiteral("Away"));
+    QCOMPARE(card(0, "league"), QStringLiteral("Match"));
+    QCOMPARE(card(1, "home"), QStringLiteral("Home"));
+    QCOMPARE(card(1, "league"), QStringLiteral("Cup"));
+    QCOMPARE(card(2, "home"), QStringLiteral("Lions"));
+    QCOMPARE(card(2, "league"), QStringLiteral("PL"));
+    rig.page->setSection(HomeSection::channels);
+    QTRY_VERIFY(!rig.page->loading());
+    const QVariantList channels = rig.page->channelCards();
+    QCOMPARE(channels.size(), 3);
+    QCOMPARE(channels[0].toMap().value(QStringLiteral("name")).toString(), QStringLiteral("Channel"));
+    QCOMPARE(channels[1].toMap().value(QStringLiteral("name")).toString(), QStringLiteral("Channel"));
+    QCOMPARE(channels[2].toMap().value(QStringLiteral("name")).toString(), QStringLiteral("TV1"));
+}
+
+void TestHomePage::tabAddressIsTrimmed()
+{
+    // Blanks around a live tab's address: the request still reaches the tab's list.
+    Rig rig;
+    rig.config.replace(QStringLiteral(R"("url":"%1/a")").arg(rig.server.baseUrl()).toUtf8(),
+                       QStringLiteral(R"("url":"  %1/a \t")").arg(rig.server.baseUrl()).toUtf8());
+    rig.page->load();
+    QTRY_VERIFY(!rig.page->loading());
+    rig.page->setSection(HomeSection::live);
+    QTRY_VERIFY(!rig.page->loading());
+    QVERIFY2(!rig.page->hasError(), qPrintable(rig.page->errorText()));
+    QCOMPARE(rig.requestsTo(QStringLiteral("/a")), 1);
+    QCOMPARE(rig.page->matches().size(), 2);
+}
+
+void TestHomePage::anotherTabThatDoesNotDeliver()
+{
+    // The list of the tab chosen before never stays under another tab's name.
+    for (const int status : {401, 500}) {
+        Rig rig;
+        rig.page->load();
+        QTRY_VERIFY(!rig.page->loading());
+        rig.page->setSection(HomeSection::live);
+        QTRY_VERIFY(!rig.page->loading());
+        QCOMPARE(rig.page->matches().size(), 2);
+        rig.server.setHandler([status](const RecordedRequest &) { return CannedReply::json(status, R"({"status":false,"message":"no"})"); });
+        rig.page->chooseTab(1);
+        QTRY_VERIFY(!rig.page->loading());
+        QCOMPARE(rig.page->selectedTab(), 1);
+        QVERIFY(rig.page->matches().isEmpty());
+        QCOMPARE(rig.page->hasError(), status != 401);
+        // A refresh of the same tab that fails keeps what it shows (nothing here), as a failed refresh
+        // of a delivered tab keeps its list.
+    }
+}
+
+void TestHomePage::accountStatusFollowsTheClock()
+{
+    Rig rig;
+    const QDateTime expiry = QDateTime::currentDateTime().addSecs(3600);
+    rig.account = QStringLiteral(R"({"name":"P","is_premium":true,"expiry_date":"%1"})").arg(expiry.toUTC().toString(Qt::ISODate)).toUtf8();
+    QDateTime now = expiry.addSecs(-600);
+    rig.page->setClock([&now] { return now; });
+    rig.signIn();
+    QCOMPARE(rig.page->accountStatus(), QStringLiteral("Expires today"));
+    // Time passes; opening the menu computes the label for that moment.
+    now = expiry.addDays(1).addSecs(600);
+    QSignalSpy changed(rig.page.get(), &DesktopHomePage::accountChanged);
+    rig.page->refreshAccountStatus();
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(rig.page->accountStatus(), QStringLiteral("Expired"));
+}
+
+void TestHomePage::serviceUnreachable()
+{
+    // Neither the container nor the service has a configuration: the screen says so, and Retry loads
+    // the configuration again.
+    Rig rig;
+    rig.configDown = true;
+    rig.page->load();
+    QTRY_VERIFY(!rig.page->loading());
+    QVERIFY(rig.page->serviceUnreachable());
+    QVERIFY(!rig.page->hasError());
+    QVERIFY(!rig.page->hasVisibleChannelTabs());
+    rig.page->setSection(HomeSection::live);
+    QTRY_VERIFY(!rig.page->loading());
+    QVERIFY(rig.page->serviceUnreachable());
+    rig.configDown = false;
+    rig.page->load();
+    QTRY_VERIFY(!rig.page->loading());
+    QVERIFY(!rig.page->serviceUnreachable());
+    QCOMPARE(rig.page->matches().size(), 2);
+    QVERIFY(rig.services->config().has_value());
+}

@@ -6,6 +6,7 @@
 #include "features/player/stream_headers.h"
 #include "features/web/desktop_embed_page.h"
 #include "features/web/desktop_youtube_page.h"
+#include "models/service_text.h"
 
 #include <QCoroTimer>
 #include <QLoggingCategory>
@@ -34,8 +35,7 @@ QString StreamDispatcher::dispatchType(const LinkModel &link)
 
 QString StreamDispatcher::homeTitle(const LinkModel &link, const QString &pickerTitle)
 {
-    const QString name = link.name.value_or(QString());
-    return name.trimmed().isEmpty() ? pickerTitle : name;
+    return textOr(link.name, pickerTitle);
 }
 
 QString StreamDispatcher::sourceCountText(int count)

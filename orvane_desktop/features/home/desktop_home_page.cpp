@@ -10,6 +10,7 @@
 #include "features/dispatch/stream_dispatch.h"
 #include "features/login/desktop_login_page.h"
 #include "features/match/desktop_match_detail_page.h"
+#include "models/service_text.h"
 
 
 #include <QTimer>
@@ -182,7 +183,7 @@ QStringList DesktopHomePage::tabNames() const
     QStringList names;
     const auto tabs = currentTabs();
     for (int i = 0; i < tabs.size(); ++i)
-        names << tabs[i].name.value_or(QStringLiteral("Tab %1").arg(i + 1));
+        names << textOr(tabs[i].name, QStringLiteral("Tab %1").arg(i + 1));
     return names;
 }
 
@@ -209,13 +210,11 @@ QVariantList DesktopHomePage::matchCards() const
     const QDateTime now = clock_();
     QVariantList cards;
     for (const MatchModel &m : matches_) {
-        const QString league = m.leagueName ? *m.leagueName
-                               : (m.league && m.league->name) ? *m.league->name
-                                                               : QStringLiteral("Match");
+        const QString league = DesktopMatchDetailPage::leagueTitle(m, QStringLiteral("Match"));
         const QString score = m.score.value_or(QString());
         cards << QVariantMap{{QStringLiteral("league"), league},
-                             {QStringLiteral("home"), m.homeTeam.value_or(QStringLiteral("Home"))},
-                             {QStringLiteral("away"), m.awayTeam.value_or(QStringLiteral("Away"))},
+                             {QStringLiteral("home"), textOr(m.homeTeam, QStringLiteral("Home"))},
+                             {QStringLiteral("away"), textOr(m.awayTeam, QStringLiteral("Away"))},
                              {QStringLiteral("homeLogo"), home_rules::logoUrl(m.homeLogo, assets)},
                              {QStringLiteral("awayLogo"), home_rules::logoUrl(m.awayLogo, assets)},
                              {QStringLiteral("score"), score.trimmed().isEmpty() ? QStringLiteral("VS") : score},
@@ -230,7 +229,7 @@ QVariantList DesktopHomePage::channelCards() const
     const auto assets = config_ ? config_->assetsUrl : std::nullopt;
     QVariantList cards;
     for (const ChannelModel &c : channels_)
-        cards << QVariantMap{{QStringLiteral("name"), c.name.value_or(QStringLiteral("Channel"))},
+        cards << QVariantMap{{QStringLiteral("name"), textOr(c.name, QStringLiteral("Channel"))},
                              {QStringLiteral("logo"), home_rules::logoUrl(c.logo, assets)}};
     return cards;
 }
@@ -385,8 +384,12 @@ QCoro::Task<> DesktopHomePage::runLoad()
             } else {
                 selectedTab_ = std::clamp(selectedTab_, 0, int(tabs.size()) - 1);
                 const int tab = selectedTab_;
-                const std::optional<QString> url = channelsSection ? home_rules::channelUrlFor(tabs[tab]) : tabs[tab].url;
-                if (!url || url->trimmed().isEmpty()) {
+                // Both kinds of tab are requested at their trimmed address: blanks around it would make
+                // the address unusable.
+                const std::optional<QString> url = channelsSection ? home_rules::channelUrlFor(tabs[tab])
+                                                   : tabs[tab].url ? std::optional(tabs[tab].url->trimmed())
+                                                                   : std::nullopt;
+                if (!url || url->isEmpty()) {
                     channelsSection ? channels_.clear() : matches_.clear();
                 } else {
                     auto request = channelsSection ? services_->channelApi()->get(*url) : services_->matchApi()->get(*url);
@@ -401,6 +404,8 @@ QCoro::Task<> DesktopHomePage::runLoad()
                             channels_ = response.dataAs<QList<ChannelModel>>().value_or(QList<ChannelModel>());
                         else
                             matches_ = response.dataAs<QList<MatchModel>>().value_or(QList<MatchModel>());
+                        if (response.status)
+                            listTab_ = tab;
                     }
                 }
             }
@@ -420,6 +425,12 @@ QCoro::Task<> DesktopHomePage::runLoad()
     }
     if (mine != loadSequence_)
         co_return;
+    // A list never stays on screen under another tab's name: when the selected tab's load did not
+    // deliver (failure, expiry), the list of the tab chosen before goes.
+    if (listTab_ != selectedTab_) {
+        matches_.clear();
+        channels_.clear();
+    }
     errorText_ = failure;
     loading_ = false;
     Q_EMIT changed();
@@ -441,6 +452,7 @@ void DesktopHomePage::setSection(HomeSection section)
     selectedTab_ = 0;
     matches_.clear();
     channels_.clear();
+    listTab_.reset();
     Q_EMIT changed();
     load();
 }
@@ -512,7 +524,7 @@ void DesktopHomePage::openChannel(int index)
         return;
     const ChannelModel channel = channels_[index];
     QPointer<DesktopHomePage> guard(this);
-    QCoro::connect(dispatcher_->chooseSource(channel.streams.value_or(QList<LinkModel>()), channel.name.value_or(QStringLiteral("Channel")),
+    QCoro::connect(dispatcher_->chooseSource(channel.streams.value_or(QList<LinkModel>()), textOr(channel.name, QStringLiteral("Channel")),
                                              [guard] { return guard && !guard->closed_; }),
                    this, [] {});
 }

@@ -59,6 +59,10 @@ class DesktopHomePage : public QObject
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(bool hasError READ hasError NOTIFY changed)
+    // No configuration could be obtained (the service is down or failing): the screen says so where
+    // its content would be, with a Retry that loads again, the configuration included.
+    Q_PROPERTY(bool serviceUnreachable READ serviceUnreachable NOTIFY changed)
+    Q_PROPERTY(QString unreachableText READ unreachableText CONSTANT)
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString countText READ countText NOTIFY changed)
     // [{ league, home, away, homeLogo, awayLogo, score, live, timeLabel }]
@@ -87,7 +91,12 @@ public:
     Q_INVOKABLE void openMatch(int index);
     Q_INVOKABLE void openChannel(int index);
     Q_INVOKABLE void openExternalUrl(const QString &url);
+    // The home view is on screen / has gone: "still shown" checks after a wait read this.
+    Q_INVOKABLE void attach() { closed_ = false; }
     Q_INVOKABLE void close() { closed_ = true; }
+    bool isShown() const { return !closed_; }
+    // The account menu opens: its status label is computed again for this moment.
+    Q_INVOKABLE void refreshAccountStatus() { Q_EMIT accountChanged(); }
     // Starts the app's own executable again, then ends this process.
     Q_INVOKABLE void restartApp();
     // A support menu entry: opened when it is an address with a scheme; nothing is said otherwise.
@@ -105,6 +114,8 @@ public:
     bool loading() const { return loading_; }
     QString errorText() const { return errorText_.value_or(QString()); }
     bool hasError() const { return errorText_.has_value(); }
+    bool serviceUnreachable() const { return !loading_ && !config_ && !errorText_ && section_ != HomeSection::account; }
+    QString unreachableText() const { return QStringLiteral("Can't reach the service"); }
     QString title() const;
     QString countText() const;
     QVariantList matchCards() const;
@@ -160,6 +171,8 @@ private:
     QList<MatchModel> matches_;
     QList<ChannelModel> channels_;
     int selectedTab_ = 0;
+    // The tab of the current section whose list is held (none after a section change).
+    std::optional<int> listTab_;
     bool loading_ = true;
     std::optional<QString> errorText_;
     bool messageChecked_ = false;

@@ -3,6 +3,7 @@
 #include "app/desktop_services.h"
 #include "app/local_dates.h"
 #include "features/dispatch/stream_dispatch.h"
+#include "models/service_text.h"
 
 #include <QTimeZone>
 
@@ -142,11 +143,26 @@ void DesktopMatchDetailPage::scheduleKickoffRefresh()
 
 QString DesktopMatchDetailPage::appBarTitle() const
 {
-    if (match_.leagueName)
-        return *match_.leagueName;
-    if (match_.league && match_.league->name)
-        return *match_.league->name;
-    return QStringLiteral("Match Detail");
+    return leagueTitle(match_, QStringLiteral("Match Detail"));
+}
+
+QString DesktopMatchDetailPage::leagueTitle(const MatchModel &match, const QString &fallback)
+{
+    if (isPresentText(match.leagueName))
+        return *match.leagueName;
+    if (match.league && isPresentText(match.league->name))
+        return *match.league->name;
+    return fallback;
+}
+
+QString DesktopMatchDetailPage::homeName() const
+{
+    return textOr(match_.homeTeam, QStringLiteral("Home"));
+}
+
+QString DesktopMatchDetailPage::awayName() const
+{
+    return textOr(match_.awayTeam, QStringLiteral("Away"));
 }
 
 QString DesktopMatchDetailPage::scoreText() const
@@ -208,11 +224,12 @@ QCoro::Task<> DesktopMatchDetailPage::fetch()
     Q_EMIT changed();
     const QString id = match_.id.value_or(QString());
     const QString type = match_.type.value_or(QString());
+    const bool typed = isPresentText(match_.type);
     const QStringList streamers = match_.streamers.value_or(QStringList());
     std::optional<QString> error;
     std::optional<QList<LinkModel>> received;
     try {
-        auto task = !type.isEmpty() && !streamers.isEmpty()
+        auto task = typed && !streamers.isEmpty()
                         ? services_->matchApi()->streams(id, streamers, type)
                         : services_->matchApi()->mainStreams(id, match_.isHighlight.value_or(false));
         const ResponseModel response = co_await task;

@@ -74,10 +74,12 @@ public:
     static QString pad(qint64 value);
     static QString tileName(const LinkModel &link, int number);
     static QString tileIcon(const LinkModel &link);
+    // `league_name`, else the embedded league's `name`, else the fallback (blank counts as absent).
+    static QString leagueTitle(const MatchModel &match, const QString &fallback);
 
     QString appBarTitle() const;
-    QString homeName() const { return match_.homeTeam.value_or(QStringLiteral("Home")); }
-    QString awayName() const { return match_.awayTeam.value_or(QStringLiteral("Away")); }
+    QString homeName() const;
+    QString awayName() const;
     QString homeLogo() const { return match_.homeLogo.value_or(QString()).trimmed(); }
     QString awayLogo() const { return match_.awayLogo.value_or(QString()).trimmed(); }
     QString scoreText() const;

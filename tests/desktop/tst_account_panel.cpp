@@ -57,6 +57,7 @@ private Q_SLOTS:
     void datesIconsAndContacts();
     void playerChoice();
     void guestAndProfile();
+    void expiryTextsFollowTheClock();
     void realDeviceRemoval();
 };
 
@@ -206,6 +207,55 @@ void TestAccountPanel::guestAndProfile()
     answering.answer = true;
     panel.logout();
     QTRY_VERIFY(!panel.signedIn());
+}
+
+void TestAccountPanel::expiryTextsFollowTheClock()
+{
+    // The next change of the expiry texts: a day boundary before expiry, the expiry itself, then the
+    // day boundaries after it.
+    const QDateTime now = QDateTime::currentDateTime();
+    constexpr qint64 day = 86'400'000;
+    for (const auto &[leftMs, next] : {std::pair{9 * day + 5 * 3600'000LL, 5 * 3600'000LL + 1}, std::pair{7 * day, 1LL},
+                                       std::pair{600'000LL, 600'001LL}, std::pair{0LL, 1LL}, std::pair{-3600'000LL, day - 3600'000}}) {
+        AccountModel a;
+        a.expiryDate = now.addMSecs(leftMs).toUTC().toString(Qt::ISODateWithMs);
+        QCOMPARE(rules::msecsToNextExpiryChange(a, now), std::optional<qint64>(next));
+    }
+    QCOMPARE(rules::msecsToNextExpiryChange(AccountModel{}, now), std::nullopt);
+
+    // The panel's timer re-reads the banner while the app runs: it appears in the last days and turns
+    // red at expiry, with no other change.
+    QTemporaryDir data;
+    auto server = startReferenceServer(data.path(), "t");
+    TestPlatform platform{nullptr};
+    auto services = await(DesktopServices::create(&platform.platform, {server->accountBaseUrl(), server->contentBaseUrl()}));
+    SessionController session(services.get());
+    await(session.bootstrap());
+    AccountPanel panel(&session, services.get(), nullptr, nullptr);
+    QVERIFY(await(session.login(QStringLiteral("expiring"), QStringLiteral("expiring1234"))));
+    const QDateTime expiry = *rules::parseDateTime(*session.account()->expiryDate);
+    QDateTime clock = expiry.addDays(-8).addSecs(-1200);
+    panel.setClock([&clock] { return clock; });
+    QVERIFY(panel.bannerText().isEmpty());
+    QVERIFY(panel.expiryTimer()->isActive());
+    QCOMPARE(panel.expiryTimer()->interval(), 1200 * 1000 + 1);
+    QSignalSpy changed(&panel, &AccountPanel::changed);
+    clock = expiry.addDays(-7).addSecs(-30);
+    panel.expiryTimer()->start(1);
+    QTRY_VERIFY(changed.count() >= 1);
+    QVERIFY(!panel.bannerText().isEmpty());
+    QVERIFY(!panel.bannerExpired());
+    QCOMPARE(panel.remainingLabel(), QStringLiteral("7 days left"));
+    // Never sooner than a minute apart, whatever the next threshold.
+    QCOMPARE(panel.expiryTimer()->interval(), 60'000);
+    clock = expiry.addSecs(1);
+    changed.clear();
+    panel.expiryTimer()->start(1);
+    QTRY_VERIFY(changed.count() >= 1);
+    QVERIFY(panel.bannerExpired());
+    // Signed out: nothing to follow.
+    await(session.logout(true));
+    QVERIFY(!panel.expiryTimer()->isActive());
 }
 
 void TestAccountPanel::realDeviceRemoval()

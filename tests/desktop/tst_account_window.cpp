@@ -72,13 +72,11 @@ void TestAccountWindow::panels()
     QQuickItem *root = view.rootObject();
     QVERIFY(find(root, QStringLiteral("guestCard"))->isVisible());
     QVERIFY(!find(root, QStringLiteral("devicesCard"))->isVisible());
-    QVERIFY(!find(root, QStringLiteral("expiryBanner"))->isVisible());
     shot(QStringLiteral("40-account-guest"));
 
     for (const auto &[user, password] : {std::pair{"demo", "demo1234"}, std::pair{"expiring", "expiring1234"}, std::pair{"expired", "expired1234"}}) {
-        QVERIFY(await(session.login(QString::fromLatin1(user), QString::fromLatin1(password))) || session.hasError());
-        if (!session.account())
-            continue; // an account the service refuses to sign in
+        QVERIFY2(await(session.login(QString::fromLatin1(user), QString::fromLatin1(password))), qPrintable(session.errorText()));
+        QVERIFY(session.account().has_value());
         QTRY_VERIFY(find(root, QStringLiteral("profileCard"))->isVisible());
         QVERIFY(!find(root, QStringLiteral("guestCard"))->isVisible());
         QCOMPARE(find(root, QStringLiteral("profileName"))->property("text").toString(), panel.name());
@@ -86,11 +84,18 @@ void TestAccountWindow::panels()
         QQuickItem *row = find(root, QStringLiteral("deviceRow0"));
         QVERIFY(row);
         QVERIFY(!find(row, QStringLiteral("removeButton"))->isVisible());
-        QCOMPARE(find(root, QStringLiteral("expiryBanner"))->isVisible(), !panel.bannerText().isEmpty());
         shot(QStringLiteral("41-account-%1").arg(QLatin1StringView(user)));
         await(session.logout());
         QTRY_VERIFY(find(root, QStringLiteral("guestCard"))->isVisible());
     }
+
+    // The panel outlives its view: a view that goes closes it, and a view built again opens it again.
+    QVERIFY(!panel.isClosed());
+    view.setSource({});
+    QTRY_VERIFY(panel.isClosed());
+    view.setSource(QUrl::fromLocalFile(QStringLiteral(ORVANE_TEST_QML "/AccountPanelHost.qml")));
+    QVERIFY2(view.status() == QQuickView::Ready, qPrintable(view.errors().value(0).toString()));
+    QVERIFY(!panel.isClosed());
 }
 
 QTEST_MAIN(TestAccountWindow)

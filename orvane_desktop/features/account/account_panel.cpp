@@ -7,6 +7,7 @@
 
 #include <QDate>
 
+#include <algorithm>
 #include <array>
 
 namespace orvane {
@@ -88,6 +89,24 @@ bool isExpired(const AccountModel &account, const QDateTime &now)
     return expiry && *expiry < now;
 }
 
+std::optional<qint64> msecsToNextExpiryChange(const AccountModel &account, const QDateTime &now)
+{
+    if (!account.expiryDate)
+        return std::nullopt;
+    const auto expiry = parseDateTime(*account.expiryDate);
+    if (!expiry)
+        return std::nullopt;
+    constexpr qint64 day = 86'400'000;
+    const qint64 left = now.msecsTo(*expiry);
+    if (left >= 0) {
+        // The whole days left drop by one once the remainder is used up; with less than a day left
+        // the next change is the expiry itself (the account turns expired 1 ms after it).
+        return left % day + 1;
+    }
+    // Past expiry only the count of days since changes (it is truncated toward zero).
+    return day - (-left) % day;
+}
+
 QString formatDate(const std::optional<QString> &text)
 {
     if (!text || text->isEmpty())
@@ -158,8 +177,29 @@ AccountPanel::AccountPanel(SessionController *session, DesktopServices *services
     , messages_(messages)
 {
     externalPlayer_ = ExternalPlayerPrefs::load(services_ ? services_->prefs() : nullptr);
+    expiryTimer_.setSingleShot(true);
+    connect(&expiryTimer_, &QTimer::timeout, this, [this] {
+        Q_EMIT changed();
+        scheduleExpiryCheck();
+    });
     if (session_)
-        connect(session_, &SessionController::changed, this, &AccountPanel::changed);
+        connect(session_, &SessionController::changed, this, [this] {
+            Q_EMIT changed();
+            scheduleExpiryCheck();
+        });
+    scheduleExpiryCheck();
+}
+
+void AccountPanel::scheduleExpiryCheck()
+{
+    const auto next = signedIn() ? account_rules::msecsToNextExpiryChange(*session_->account(), clock_()) : std::nullopt;
+    if (!next) {
+        expiryTimer_.stop();
+        return;
+    }
+    // At the next threshold, but never more often than once a minute nor further ahead than a day
+    // (the timer's range, and a clock that was changed meanwhile).
+    expiryTimer_.start(std::clamp<qint64>(*next, 60'000, 86'400'000));
 }
 
 bool AccountPanel::signedIn() const

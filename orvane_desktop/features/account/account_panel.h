@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QTimer>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -35,6 +36,9 @@ QColor expiryColor(const QString &remainingLabel);
 bool hasWarning(const AccountModel &account, const QDateTime &now);
 QString bannerText(const AccountModel &account, const QDateTime &now);
 bool isExpired(const AccountModel &account, const QDateTime &now);
+// How long until the expiry-dependent texts (days left, expired) next change; none without a usable
+// expiry date.
+std::optional<qint64> msecsToNextExpiryChange(const AccountModel &account, const QDateTime &now);
 QString formatDate(const std::optional<QString> &text);
 QString platformIcon(const std::optional<QString> &platform);
 // Contact links: the icon from the trimmed, lower-cased type; the label trimmed, else the type as
@@ -83,8 +87,11 @@ public:
     // Asks, then signs out.
     Q_INVOKABLE void logout();
     Q_INVOKABLE void signIn() { Q_EMIT signInRequested(); }
-    // The panel is going away: late answers change nothing.
+    // A view shows the panel; late answers act again.
+    Q_INVOKABLE void attach() { closed_ = false; }
+    // The panel's view is going away: late answers change nothing until a view attaches again.
     Q_INVOKABLE void close() { closed_ = true; }
+    bool isClosed() const { return closed_; }
 
     bool signedIn() const;
     QString name() const;
@@ -104,7 +111,13 @@ public:
     bool bannerExpired() const { return signedIn() && account_rules::isExpired(*accountOrEmpty(), clock_()); }
     bool isRemoving(const QString &deviceId) const { return removing_.contains(deviceId); }
 
-    void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
+    void setClock(std::function<QDateTime()> clock)
+    {
+        clock_ = std::move(clock);
+        scheduleExpiryCheck();
+    }
+    // Re-reads the expiry-dependent texts when the next day boundary or the expiry passes.
+    QTimer *expiryTimer() { return &expiryTimer_; }
     void setHostOs(HostOs os) { os_ = os; }
 
     struct Dialogs
@@ -125,6 +138,7 @@ private:
     QList<Devices> deviceList() const;
     std::optional<AccountModel> accountOrEmpty() const;
     qint64 deviceLimit() const;
+    void scheduleExpiryCheck();
 
     QPointer<SessionController> session_;
     QPointer<DesktopServices> services_;
@@ -135,6 +149,7 @@ private:
     QSet<QString> removing_;
     HostOs os_ = currentHostOs();
     Dialogs dialogPages_;
+    QTimer expiryTimer_;
     bool closed_ = false;
 };
 

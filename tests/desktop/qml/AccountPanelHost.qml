@@ -1,7 +1,7 @@
 import QtQuick
 import Orvane
 
-// The account panel as the settings view will place it, with the expiry banner at the bottom.
+// The account panel as the settings view places it.
 Rectangle {
     id: host
     required property AccountPanelController controller
@@ -11,7 +11,6 @@ Rectangle {
     Flickable {
         anchors.fill: parent
         anchors.margins: 32
-        anchors.bottomMargin: 32 + banner.height
         contentHeight: panel.implicitHeight
         AccountPanelView {
             id: panel
@@ -19,12 +18,5 @@ Rectangle {
             width: parent.width
             controller: host.controller
         }
-    }
-    ExpiryBanner {
-        id: banner
-        anchors.bottom: parent.bottom
-        width: parent.width
-        text: host.controller.bannerText
-        expired: host.controller.bannerExpired
     }
 }

@@ -16,8 +16,8 @@ WebEngineView {
 
     backgroundColor: "black"
     activeFocusOnPress: false
-    // The shared off-the-record profile; the page's user agent is set on it before the first load
-    // (web screens are shown one at a time).
+    // The shared off-the-record profile; this view's user agent (its own, else the engine's) is set
+    // on it before the first load (web screens are shown one at a time).
     profile: WebProfiles.shared
     settings.javascriptCanOpenWindows: false
     settings.javascriptCanAccessClipboard: false
@@ -43,6 +43,18 @@ WebEngineView {
     // An element of the page (the video) may fill the web view's box.
     onFullScreenRequested: (request) => request.accept()
 
+    // No zoom: Ctrl+wheel never reaches the page, and any other zoom (a pinch, the page's own keys)
+    // is put back at once.
+    onZoomFactorChanged: if (zoomFactor !== 1.0) zoomFactor = 1.0
+    Item {
+        z: 1
+        anchors.fill: parent
+        WheelHandler {
+            acceptedModifiers: Qt.ControlModifier
+            onWheel: (event) => { event.accepted = true }
+        }
+    }
+
     WebViewBridge {
         id: webBridge
         onLoadUrlRequested: (address) => { view.url = address }
@@ -51,7 +63,7 @@ WebEngineView {
     }
 
     Component.onCompleted: {
-        view.profile.httpUserAgent = view.userAgent
+        view.profile.httpUserAgent = view.userAgent !== "" ? view.userAgent : WebProfiles.engineUserAgent
         webBridge.installUserScripts(view.userScripts, view.initialUserScripts)
         webBridge.viewCreated()
     }

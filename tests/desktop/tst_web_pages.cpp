@@ -74,6 +74,11 @@ private:
             page.replace("{{LONG}}", QByteArray(395, 'x') + " skip ad");
             return {200, page, "text/html", false};
         }
+        if (r.path == QLatin1StringView("/dir")) {
+            CannedReply moved{301, {}, "text/html", false};
+            moved.headers = {{"Location", "/dir/"}};
+            return moved;
+        }
         if (r.path == QLatin1StringView("/quiet.html"))
             return {200, fixture(QStringLiteral("quiet.html")), "text/html", false};
         if (r.path == QLatin1StringView("/iframe_api"))
@@ -110,6 +115,7 @@ private Q_SLOTS:
     void initTestCase();
     void embedPageRefusesHostileBehaviour();
     void embedPageKeepsItsAddress();
+    void embedPageAcceptsTheEnginesSpelling();
     void customScriptVerification();
     void leavingStopsThePage();
     void snippetAndErrorCard();
@@ -222,6 +228,70 @@ void TestWebPages::embedPageKeepsItsAddress()
     QTest::keyClick(&ui.window, Qt::Key_Escape);
     // Leaving waits for the page's stop script (at most 2 s), then the screen's exit transition.
     QTRY_VERIFY_WITH_TIMEOUT(closed, 15000);
+}
+
+// The web engine writes an address its own way (an empty path as "/", no default port) and a server
+// may add a slash: the page still loads, with its Referer, instead of being put back for ever.
+void TestWebPages::embedPageAcceptsTheEnginesSpelling()
+{
+    PageServer pages(media_.filePath(QStringLiteral("clip.webm")));
+    UiHarness ui;
+    ui.start();
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("homePage")), 10000);
+
+    struct Form
+    {
+        QString url;
+        TestHttpServer *server;
+        QString path;
+    };
+    QList<Form> forms{{QStringLiteral("http://127.0.0.1:%1?page=1").arg(pages.server.port()), &pages.server, QStringLiteral("/")},
+                      {pages.url(QStringLiteral("/dir")), &pages.server, QStringLiteral("/dir/")}};
+    // The default port is written out only where this run may listen on it (as root).
+    TestHttpServer defaultPort;
+    defaultPort.answer({200, "<!doctype html><p>on port 80</p>", "text/html", false});
+    if (defaultPort.start({}, {}, 80))
+        forms << Form{QStringLiteral("http://127.0.0.1:80/plain.html"), &defaultPort, QStringLiteral("/plain.html")};
+    else
+        qWarning("port 80 is taken or not allowed here: the default-port form is left to the rule's table");
+
+    for (const Form &form : forms) {
+        LinkModel link;
+        link.url = form.url;
+        link.referer = pages.url(QStringLiteral("/listing?match=7"));
+        bool closed = false;
+        DesktopEmbedPage *page = openEmbed(ui, link, &closed);
+        QTRY_VERIFY2_WITH_TIMEOUT(page->pageLoaded() && !page->loading(), qPrintable(form.url), 20000);
+        QVERIFY(!page->hasError());
+        QVERIFY(!ui.shows(QStringLiteral("embedSpinner")));
+        if (form.server == &pages.server && form.path == QLatin1StringView("/")) {
+            // No zoom: Ctrl+wheel over the page leaves it at its size.
+            const int width = evaluate(ui, QStringLiteral("embedWebView"), QStringLiteral("window.innerWidth")).toInt();
+            QQuickItem *view = ui.item(QStringLiteral("embedWebView"));
+            const QPointF centre = view->mapToScene(QPointF(view->width() / 2, view->height() / 2));
+            for (int i = 0; i < 3; ++i) {
+                QWheelEvent wheel(centre, ui.window.mapToGlobal(centre), {}, QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
+                                  Qt::NoScrollPhase, false);
+                QCoreApplication::sendEvent(&ui.window, &wheel);
+            }
+            QTest::qWait(500);
+            QCOMPARE(view->property("zoomFactor").toReal(), 1.0);
+            QCOMPARE(evaluate(ui, QStringLiteral("embedWebView"), QStringLiteral("window.innerWidth")).toInt(), width);
+        }
+        QTest::qWait(2500); // no recovery loop: the page stays loaded
+        const auto requests = [&] {
+            QList<RecordedRequest> found;
+            for (const auto &r : form.server->requests())
+                if (r.path == form.path)
+                    found << r;
+            return found;
+        }();
+        QVERIFY2(requests.size() == 1, qPrintable(form.url + QStringLiteral(": ") + QString::number(requests.size())));
+        QCOMPARE(requests.first().header("Referer"), pages.url(QStringLiteral("/listing?match=7")).toUtf8());
+        QVERIFY(page->pageLoaded());
+        QTest::keyClick(&ui.window, Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(closed, 15000);
+    }
 }
 
 void TestWebPages::customScriptVerification()
@@ -337,6 +407,18 @@ void TestWebPages::youtubeUnderTheAppsControls()
     ui.start();
     QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("homePage")), 10000);
 
+    // The views share one profile: an embed page's own agent before YouTube must not reach YouTube,
+    // nor YouTube's (the engine's) the next embed page.
+    LinkModel before;
+    before.url = pages.url(QStringLiteral("/quiet.html"));
+    before.userAgent = QStringLiteral("OrvaneTest/embed-agent");
+    bool beforeClosed = false;
+    DesktopEmbedPage *embed = openEmbed(ui, before, &beforeClosed);
+    QTRY_VERIFY_WITH_TIMEOUT(embed->pageLoaded() && !embed->loading(), 20000);
+    QCOMPARE(pages.requestsTo(QStringLiteral("/quiet.html")).last().header("User-Agent"), QByteArray("OrvaneTest/embed-agent"));
+    QTest::keyClick(&ui.window, Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(beforeClosed, 15000);
+
     const YoutubeOrigins origins{pages.server.baseUrl(), pages.other};
     auto *page = new DesktopYouTubePage(QStringLiteral("M7lc1UVf-VE"), QStringLiteral("Match highlights"),
                                         ui.platform().platform.windowManager.get(), origins);
@@ -361,6 +443,8 @@ void TestWebPages::youtubeUnderTheAppsControls()
     QVERIFY(!embeds.isEmpty());
     QVERIFY(embeds.last().header("Host").startsWith("localhost"));
     QVERIFY(!embeds.last().header("Referer").isEmpty());
+    const QByteArray youtubeAgent = embeds.last().header("User-Agent");
+    QVERIFY2(youtubeAgent.startsWith("Mozilla/5.0") && !youtubeAgent.contains("OrvaneTest"), youtubeAgent.constData());
     QTRY_VERIFY_WITH_TIMEOUT(page->position() > 0, 5000);
     ui.screenshot(QStringLiteral("23-youtube-controls"));
 
@@ -397,6 +481,17 @@ void TestWebPages::youtubeUnderTheAppsControls()
     QTest::keyClick(&ui.window, Qt::Key_Escape);
     // Leaving waits for the page's stop script (at most 2 s), then the screen's exit transition.
     QTRY_VERIFY_WITH_TIMEOUT(closed, 15000);
+
+    // An embed link without an agent of its own sends the embed screen's default one.
+    LinkModel after;
+    after.url = pages.url(QStringLiteral("/quiet.html?after=1"));
+    bool afterClosed = false;
+    embed = openEmbed(ui, after, &afterClosed);
+    QTRY_VERIFY_WITH_TIMEOUT(embed->pageLoaded() && !embed->loading(), 20000);
+    QCOMPARE(pages.requestsTo(QStringLiteral("/quiet.html")).last().header("User-Agent"),
+             DesktopEmbedPage::defaultUserAgent.toUtf8());
+    QTest::keyClick(&ui.window, Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(afterClosed, 15000);
 }
 
 void TestWebPages::referenceServicePage()

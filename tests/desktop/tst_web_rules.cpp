@@ -164,6 +164,16 @@ void TestWebRules::navigationRule_data()
     QTest::newRow("link after load") << "s.example" << page << true << true << true << "https://s.example/live/1" << true;
     QTest::newRow("link before load") << "s.example" << page << false << true << true << "https://s.example/live/1" << false;
     QTest::newRow("markup without address: redirect") << "" << OptText() << true << true << false << "https://ads.example/" << false;
+    // The engine's own spelling of the same address, and a server's slash or https upgrade, stay allowed.
+    const OptText bare(QStringLiteral("http://h.example:8080?page=1"));
+    QTest::newRow("empty path written as /") << "h.example" << bare << false << true << false << "http://h.example:8080/?page=1" << false;
+    QTest::newRow("default https port") << "s.example" << OptText(QStringLiteral("https://s.example:443/live/1")) << false << true << false << "https://s.example/live/1" << false;
+    QTest::newRow("default http port") << "s.example" << OptText(QStringLiteral("http://s.example:80/live/1")) << false << true << false << "http://s.example/live/1" << false;
+    QTest::newRow("added slash") << "s.example" << page << false << true << false << "https://s.example/live/1/" << false;
+    QTest::newRow("upgrade to https") << "s.example" << OptText(QStringLiteral("http://s.example/live/1")) << false << true << false << "https://s.example/live/1" << false;
+    QTest::newRow("downgrade to http") << "s.example" << page << false << true << false << "http://s.example/live/1" << true;
+    QTest::newRow("other port") << "h.example" << bare << false << true << false << "http://h.example:8081/?page=1" << true;
+    QTest::newRow("other query") << "h.example" << bare << false << true << false << "http://h.example:8080/?page=2" << true;
     QTest::newRow("markup without address: link after load") << "" << OptText() << true << true << true << "https://ads.example/" << true;
 }
 

@@ -33,7 +33,7 @@ TestHttpServer::TestHttpServer(QObject *parent) : QAbstractHttpServer(parent)
     answer(CannedReply::json(200, R"({"status":true,"message":"ok","data":null})"));
 }
 
-bool TestHttpServer::start(const QString &certPath, const QString &keyPath)
+bool TestHttpServer::start(const QString &certPath, const QString &keyPath, quint16 port)
 {
     if (!certPath.isEmpty()) {
         QFile certFile(certPath), keyFile(keyPath);
@@ -42,7 +42,7 @@ bool TestHttpServer::start(const QString &certPath, const QString &keyPath)
         sslSetup(QSslCertificate(certFile.readAll()), QSslKey(keyFile.readAll(), QSsl::Rsa));
         https_ = true;
     }
-    port_ = listen(QHostAddress::LocalHost, 0);
+    port_ = listen(QHostAddress::LocalHost, port);
     return port_ != 0;
 }
 
@@ -73,6 +73,15 @@ bool TestHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket
     if (reply.neverAnswer)
         return true; // the socket stays open and silent until the client gives up
     QHttpServerResponder responder = makeResponder(request, socket);
+    if (!reply.headers.isEmpty()) {
+        responder.writeStatusLine(QHttpServerResponder::StatusCode(reply.status));
+        responder.writeHeader("Content-Type", reply.contentType);
+        responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
+        for (const auto &[name, value] : reply.headers)
+            responder.writeHeader(name, value);
+        responder.writeBody(reply.body);
+        return true;
+    }
     if (reply.delayMs > 0) {
         auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
         QTimer::singleShot(reply.delayMs, this, [held, reply] {

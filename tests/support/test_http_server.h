@@ -32,6 +32,7 @@ struct CannedReply
     QByteArray contentType = "application/json";
     bool neverAnswer = false; // keep the connection open and say nothing
     int delayMs = 0;          // answer this much later
+    QList<std::pair<QByteArray, QByteArray>> headers; // besides Content-Type (a Location, say)
 
     static CannedReply json(int status, const QByteArray &body) { return {status, body, "application/json", false}; }
     static CannedReply text(int status, const QByteArray &body) { return {status, body, "text/plain", false}; }
@@ -47,8 +48,9 @@ public:
     using Handler = std::function<CannedReply(const RecordedRequest &)>;
 
     explicit TestHttpServer(QObject *parent = nullptr);
-    // Listens on 127.0.0.1; with a certificate and key (PEM files) it speaks HTTPS.
-    bool start(const QString &certPath = {}, const QString &keyPath = {});
+    // Listens on 127.0.0.1 (on a free port unless one is given); with a certificate and key (PEM
+    // files) it speaks HTTPS.
+    bool start(const QString &certPath = {}, const QString &keyPath = {}, quint16 port = 0);
 
     QString baseUrl() const;
     quint16 port() const { return port_; }

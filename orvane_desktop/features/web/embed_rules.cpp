@@ -17,7 +17,39 @@ std::optional<QUrl> parseWithHost(const QString &text)
     return url;
 }
 
+int effectivePort(const QUrl &url)
+{
+    const QString scheme = url.scheme();
+    return url.port(scheme == QLatin1StringView("https") ? 443 : scheme == QLatin1StringView("http") ? 80 : -1);
+}
+
+QString comparablePath(const QUrl &url)
+{
+    QString path = url.path(QUrl::FullyEncoded);
+    while (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path.isEmpty() ? QStringLiteral("/") : path;
+}
+
 } // namespace
+
+bool isSameDesktopEmbedAddress(const QString &a, const QString &b)
+{
+    if (a == b)
+        return true;
+    const auto from = parseWithHost(a);
+    const auto to = parseWithHost(b);
+    if (!from || !to)
+        return false;
+    if (from->host().toLower() != to->host().toLower() || from->query(QUrl::FullyEncoded) != to->query(QUrl::FullyEncoded)
+        || comparablePath(*from) != comparablePath(*to))
+        return false;
+    if (from->scheme() == to->scheme())
+        return effectivePort(*from) == effectivePort(*to);
+    // A move from plain http to https on the default ports (a server's upgrade) stays on the address.
+    return from->scheme() == QLatin1StringView("http") && to->scheme() == QLatin1StringView("https")
+           && effectivePort(*from) == 80 && effectivePort(*to) == 443;
+}
 
 std::optional<QString> normalizeDesktopEmbedUrl(const std::optional<QString> &text)
 {
@@ -68,7 +100,7 @@ bool shouldBlockDesktopEmbedNavigation(const QString &initialHost, bool pageLoad
     const bool hostChanged = !initialHost.isEmpty() && !target.isEmpty() && initialHost.toLower() != target.toLower();
     const auto from = normalizeDesktopEmbedUrl(initialUrl);
     const auto to = normalizeDesktopEmbedUrl(navigation.targetUrl);
-    const bool addressChanged = from && to && *from != *to;
+    const bool addressChanged = from && to && !isSameDesktopEmbedAddress(*from, *to);
     return hostChanged || addressChanged || (pageLoaded && navigation.isLinkActivation);
 }
 

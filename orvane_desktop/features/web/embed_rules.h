@@ -18,6 +18,10 @@ QString inferDesktopEmbedInitialHost(const QString &text);
 // An address without its fragment, re-serialised (scheme and host in lower case); text that is not an
 // address with a host comes back trimmed; blank gives none.
 std::optional<QString> normalizeDesktopEmbedUrl(const std::optional<QString> &text);
+// Whether two normalised addresses name the same page as the web engine sees it: the engine writes
+// an empty path as "/", drops a default port, and a server may add a trailing slash or move plain
+// http to https on the same host. Scheme, host, effective port, path and query are compared.
+bool isSameDesktopEmbedAddress(const QString &a, const QString &b);
 
 struct EmbedNavigation
 {

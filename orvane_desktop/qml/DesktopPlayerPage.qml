@@ -58,9 +58,10 @@ FocusScope {
     Loader {
         anchors.fill: parent
         sourceComponent: {
+            if (screen.controller.showsRetryCounter)
+                return retrying
             switch (screen.controller.stateName) {
             case "failed": return errorCard
-            case "retrying": return retrying
             case "ready": return controls
             default: return opening
             }

@@ -137,15 +137,37 @@ void TestPlayerWindow::deadAddressEndsOnTheErrorCard()
     link.url = dead.baseUrl() + QStringLiteral("/gone/index.m3u8");
     MpvPlayerFactory players(ui.platform().platform.video->playerProperties());
     DesktopPlayerPage page(link, QStringLiteral("Dead"), true, &players, ui.platform().platform.windowManager.get());
-    page.setRetryDelay(std::chrono::milliseconds(30));
+    page.setRetryDelay(std::chrono::milliseconds(250));
+    // What each drawn frame shows: the counter's text, or what stands in its place.
+    QStringList painted;
+    const auto record = connect(&ui.window, &QQuickWindow::afterAnimating, &ui.window, [&] {
+        QQuickItem *counter = ui.item(QStringLiteral("retryCounter"));
+        const QString now = counter && counter->isVisible() ? counter->property("text").toString()
+                            : ui.shows(QStringLiteral("playerErrorCard")) ? QStringLiteral("error card")
+                                                                          : QStringLiteral("no counter");
+        if (painted.isEmpty() || painted.last() != now)
+            painted << now;
+    });
     bool closed = false;
     QCoro::connect(openPage(ui, &page), &page, [&closed](const QVariant &) { closed = true; });
     QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("retryingOverlay")), 5000);
     QTRY_VERIFY(ui.item(QStringLiteral("retryCounter")));
+    QTRY_VERIFY(!ui.item(QStringLiteral("screenStack"))->property("busy").toBool()); // the push transition ended
     ui.screenshot(QStringLiteral("11-player-retrying"));
     QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("playerErrorCard")), 20000);
+    disconnect(record);
     QCOMPARE(page.retryCount(), 10);
     QCOMPARE(dead.requests().size(), 11);
+    // The counter stood on screen through every retry, 1 / 10 to 10 / 10, and gave way only to the
+    // error card.
+    // (Before the first failure the page shows its opening spinner.)
+    if (!painted.isEmpty() && painted.first() == QLatin1StringView("no counter"))
+        painted.removeFirst();
+    QStringList expected;
+    for (int n = 1; n <= 10; ++n)
+        expected << QStringLiteral("ကြိုးစားမှု %1 / 10").arg(n);
+    expected << QStringLiteral("error card");
+    QCOMPARE(painted, expected);
     ui.screenshot(QStringLiteral("12-player-error-card"));
     QTest::keyClick(&ui.window, Qt::Key_Escape);
     QTRY_VERIFY(closed);

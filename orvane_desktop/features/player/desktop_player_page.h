@@ -23,6 +23,9 @@ class DesktopPlayerPage : public QObject
     QML_UNCREATABLE("made by the stream dispatch")
     Q_PROPERTY(QString stateName READ stateName NOTIFY changed)
     Q_PROPERTY(int retryCount READ retryCount NOTIFY changed)
+    // The retrying overlay with its "n / 10" counter: from a handled failure until a retry attempt
+    // plays (or the retries run out), so the viewer sees which retry is under way.
+    Q_PROPERTY(bool showsRetryCounter READ showsRetryCounter NOTIFY changed)
     Q_PROPERTY(int maxRetries READ maxRetries CONSTANT)
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(bool live READ live CONSTANT)
@@ -63,6 +66,7 @@ public:
 
     QString stateName() const;
     int retryCount() const { return retryCount_; }
+    bool showsRetryCounter() const { return !failed_ && !ready_ && (retrying_ || retryCount_ > 0); }
     int maxRetries() const { return maximumRetries; }
     QString title() const { return title_; }
     bool live() const { return live_; }

@@ -20,3 +20,17 @@ set(ORVANE_YOUTUBE_NOCOOKIE_ORIGIN "https://www.youtube-nocookie.com" CACHE STRI
 foreach(setting ORVANE_ACCOUNT_BASE_URL ORVANE_CONTENT_BASE_URL ORVANE_UPDATE_HOST ORVANE_YOUTUBE_WEB_ORIGIN ORVANE_YOUTUBE_NOCOOKIE_ORIGIN)
   string(REGEX REPLACE "/+$" "" ${setting} "${${setting}}")
 endforeach()
+
+# The build number: given with -DORVANE_BUILD_NUMBER=…, else the number of commits of this checkout
+# (so every landed change builds a higher number), else 0 outside a git checkout.
+if(NOT DEFINED ORVANE_BUILD_NUMBER OR ORVANE_BUILD_NUMBER STREQUAL "")
+  execute_process(COMMAND git rev-list --count HEAD
+                  WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+                  OUTPUT_VARIABLE ORVANE_BUILD_NUMBER
+                  OUTPUT_STRIP_TRAILING_WHITESPACE
+                  ERROR_QUIET
+                  RESULT_VARIABLE orvane_git_result)
+  if(NOT orvane_git_result EQUAL 0 OR NOT ORVANE_BUILD_NUMBER MATCHES "^[0-9]+$")
+    set(ORVANE_BUILD_NUMBER 0)
+  endif()
+endif()

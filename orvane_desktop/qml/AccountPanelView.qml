@@ -9,7 +9,8 @@ Item {
     objectName: "accountPanel"
     required property AccountPanelController controller
     implicitHeight: Math.max(left.implicitHeight, right.implicitHeight)
-    Component.onDestruction: controller.close()
+    Component.onCompleted: controller.attach()
+    Component.onDestruction: if (controller) controller.close()
 
     component Card: Rectangle {
         radius: 18
@@ -264,9 +265,18 @@ Item {
                                 anchors.fill: parent
                                 radius: 8
                                 color: removeMouse.containsMouse ? "#40FF4D43" : "#1AFF4D43"
-                                border.color: removeMouse.containsMouse ? AppTheme.error : "transparent"
+                                border.color: removeMouse.containsMouse ? AppTheme.error : "#33FF4D43"
                                 Behavior on color { ColorAnimation { duration: 120 } }
-                                Text { anchors.centerIn: parent; text: "delete"; font.family: AppTheme.iconFontFamily; font.pixelSize: 18; color: AppTheme.error }
+                                Behavior on border.color { ColorAnimation { duration: 120 } }
+                                Text {
+                                    anchors.centerIn: parent
+                                    text: "delete"
+                                    font.family: AppTheme.iconFontFamily
+                                    font.pixelSize: 18
+                                    color: AppTheme.error
+                                    opacity: removeMouse.containsMouse ? 1 : 0.75
+                                    Behavior on opacity { NumberAnimation { duration: 120 } }
+                                }
                                 MouseArea { id: removeMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: panel.controller.removeDevice(row.index) }
                             }
                         }
@@ -317,9 +327,10 @@ Item {
                         spacing: 12
                         Item {
                             width: 32; height: 32
-                            Image {
+                            RoundedImage {
                                 id: appIcon
                                 anchors.fill: parent
+                                radius: 7.68
                                 source: "qrc:/Orvane/" + tile.modelData.icon
                                 sourceSize: Qt.size(64, 64)
                                 visible: status === Image.Ready

@@ -13,7 +13,9 @@ Rectangle {
     readonly property SessionController session: app.session
     color: AppTheme.background
 
+    Component.onDestruction: if (controller) controller.close()
     Component.onCompleted: {
+        controller.attach()
         app.startUpdateCheck()
         Qt.callLater(() => home.controller.load())
     }
@@ -28,22 +30,23 @@ Rectangle {
         height: 36
         width: pillRow.implicitWidth + 28
         radius: 18
-        color: selected ? "white" : pillMouse.containsMouse ? "#14FFFFFF" : "transparent"
+        color: selected ? "white" : "transparent"
+        readonly property color ink: selected ? "black" : pillMouse.containsMouse ? "white" : AppTheme.secondaryText
         Behavior on color { ColorAnimation { duration: 140 } }
         Row {
             id: pillRow
             anchors.centerIn: parent
             spacing: 8
-            Text { visible: pill.image === ""; text: pill.icon; font.family: AppTheme.iconFontFamily; font.pixelSize: 18; color: pill.selected ? "black" : AppTheme.secondaryText; anchors.verticalCenter: parent.verticalCenter }
+            Text { visible: pill.image === ""; text: pill.icon; font.family: AppTheme.iconFontFamily; font.pixelSize: 18; color: pill.ink; anchors.verticalCenter: parent.verticalCenter }
             // The section's own picture, drawn white and tinted like the label.
             Item {
                 visible: pill.image !== ""
                 width: 18; height: 18
                 anchors.verticalCenter: parent.verticalCenter
                 Image { id: pillImage; anchors.fill: parent; source: pill.image; sourceSize: Qt.size(36, 36); visible: false }
-                ColorOverlay { anchors.fill: parent; source: pillImage; color: pill.selected ? "black" : AppTheme.secondaryText }
+                ColorOverlay { anchors.fill: parent; source: pillImage; color: pill.ink }
             }
-            Text { text: pill.label; font.pixelSize: 14; font.bold: pill.selected; color: pill.selected ? "black" : AppTheme.secondaryText; anchors.verticalCenter: parent.verticalCenter }
+            Text { text: pill.label; font.pixelSize: 14; font.bold: pill.selected; color: pill.ink; anchors.verticalCenter: parent.verticalCenter }
         }
         MouseArea { id: pillMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: pill.clicked() }
     }
@@ -60,7 +63,7 @@ Rectangle {
             x: 20
             anchors.verticalCenter: parent.verticalCenter
             spacing: 10
-            Image { source: "qrc:/Orvane/assets/images/icon_app.png"; width: 30; height: 30; sourceSize: Qt.size(60, 60); anchors.verticalCenter: parent.verticalCenter }
+            RoundedImage { objectName: "brandIcon"; source: "qrc:/Orvane/assets/images/icon_app.png"; width: 30; height: 30; radius: 7; sourceSize: Qt.size(60, 60); anchors.verticalCenter: parent.verticalCenter }
             Text { text: "Orvane"; color: "white"; font.pixelSize: 20; font.weight: Font.Black; anchors.verticalCenter: parent.verticalCenter }
             Item { width: 18; height: 1 }
             NavPill { objectName: "pillHome"; icon: "home"; label: "Home"; selected: home.controller.section === "home"; onClicked: home.controller.setSection("home") }
@@ -162,10 +165,10 @@ Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         Text { anchors.centerIn: parent; text: home.app.accountPanel.initial; color: "white"; font.pixelSize: 13; font.bold: true }
                     }
-                    Text { text: home.session.account.name || "Account"; color: "white"; font.pixelSize: 14; width: Math.min(implicitWidth, 120); elide: Text.ElideRight; anchors.verticalCenter: parent.verticalCenter }
+                    Text { objectName: "accountButtonName"; text: home.controller.accountName; color: "white"; font.pixelSize: 14; width: Math.min(implicitWidth, 120); elide: Text.ElideRight; anchors.verticalCenter: parent.verticalCenter }
                     Text { text: "expand_more"; font.family: AppTheme.iconFontFamily; font.pixelSize: 18; color: AppTheme.secondaryText; anchors.verticalCenter: parent.verticalCenter }
                 }
-                MouseArea { id: accountMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: accountMenu.open() }
+                MouseArea { id: accountMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: { home.controller.refreshAccountStatus(); accountMenu.open() } }
                 Popup {
                     id: accountMenu
                     objectName: "accountMenu"
@@ -247,22 +250,35 @@ Rectangle {
                 text: home.controller.errorText
                 onRetry: home.controller.load()
             }
+            ErrorState {
+                objectName: "homeUnreachable"
+                anchors.centerIn: parent
+                visible: home.controller.serviceUnreachable
+                text: home.controller.unreachableText
+                onRetry: home.controller.load()
+            }
             EmptyState {
                 anchors.centerIn: parent
-                visible: !home.controller.loading && !home.controller.hasError && home.controller.slides.length === 0
+                visible: !home.controller.loading && !home.controller.hasError && !home.controller.serviceUnreachable
+                         && home.controller.slides.length === 0
                 icon: "movie"
                 text: "No featured slides"
             }
-            PromoCarousel {
+            // The carousel exists only while it is on screen: leaving takes its paging state and
+            // timer with it, and coming back starts again at the first slide.
+            Loader {
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.leftMargin: 12
                 anchors.rightMargin: 12
                 y: 4
                 height: Math.min(parent.height - 8, (width - 40) * 9 / 21 + 40)
-                visible: !home.controller.loading && !home.controller.hasError && count > 0
-                slides: home.controller.slides
-                onOpenLink: (url) => home.controller.openExternalUrl(url)
+                active: home.controller.section === "home" && !home.controller.loading && !home.controller.hasError
+                        && home.controller.slides.length > 0
+                sourceComponent: PromoCarousel {
+                    slides: home.controller.slides
+                    onOpenLink: (url) => home.controller.openExternalUrl(url)
+                }
             }
         }
 
@@ -350,14 +366,23 @@ Rectangle {
                     }
                 }
                 ErrorState {
+                    objectName: "listError"
                     anchors.centerIn: parent
                     visible: !home.controller.loading && home.controller.hasError
                     text: home.controller.errorText
                     onRetry: home.controller.load()
                 }
+                ErrorState {
+                    objectName: "listUnreachable"
+                    anchors.centerIn: parent
+                    visible: home.controller.serviceUnreachable
+                    text: home.controller.unreachableText
+                    onRetry: home.controller.load()
+                }
                 MatchGrid {
                     anchors.fill: parent
-                    visible: !home.controller.loading && !home.controller.hasError && home.controller.section !== "channels"
+                    visible: !home.controller.loading && !home.controller.hasError && !home.controller.serviceUnreachable
+                             && home.controller.section !== "channels"
                     matches: visible ? home.controller.matches : []
                     onOpen: (index) => home.controller.openMatch(index)
                 }

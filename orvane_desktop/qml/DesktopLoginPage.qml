@@ -35,9 +35,9 @@ FocusScope {
         width: parent.width
         height: 50
         radius: 12
-        color: "#0FFFFFFF"
+        color: AppTheme.field
         border.width: input.activeFocus ? 2 : 1
-        border.color: input.activeFocus ? AppTheme.accent : "#26FFFFFF"
+        border.color: input.activeFocus ? AppTheme.accent : AppTheme.fieldBorder
         Behavior on border.color { ColorAnimation { duration: 140 } }
         Text {
             id: leading
@@ -94,10 +94,12 @@ FocusScope {
         Column {
             anchors.centerIn: parent
             spacing: 14
-            Image {
+            RoundedImage {
+                objectName: "loginBrandIcon"
                 anchors.horizontalCenter: parent.horizontalCenter
                 source: "qrc:/Orvane/assets/images/icon_app.png"
                 width: 96; height: 96
+                radius: 22
                 sourceSize: Qt.size(192, 192)
             }
             Text { anchors.horizontalCenter: parent.horizontalCenter; text: "Orvane"; color: "white"; font.pixelSize: 34; font.weight: Font.Black }

@@ -6,6 +6,8 @@
 
 #include "features/home/promo_carousel.h"
 
+#include "await.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QQuickWindow>
@@ -24,6 +26,9 @@ private Q_SLOTS:
     void gridGeometryAndLogos();
     void freeAccountAndSignOut();
     void singleTabHasNoBar();
+    void bottomStripAndListErrors();
+    void signInForm();
+    void serviceUnreachable();
 };
 
 namespace {
@@ -120,6 +125,117 @@ void TestHomeWindow::guestToSignInToMatch()
     ui.screenshot(QStringLiteral("55-settings"));
 }
 
+void TestHomeWindow::bottomStripAndListErrors()
+{
+    UiHarness ui;
+    ui.start();
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("signInButton")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!ui.root->updateVersion().isEmpty(), 10000);
+    ui.root->dismissUpdate();
+    // A guest sees the notice in the bottom strip.
+    QTRY_VERIFY(ui.shows(QStringLiteral("marquee")));
+    QVERIFY(!ui.shows(QStringLiteral("expiryBanner")));
+
+    // An account in its last days: the expiry banner replaces the notice, and goes when signed out.
+    QVERIFY2(await(ui.root->session()->login(QStringLiteral("expiring"), QStringLiteral("expiring1234"))),
+             qPrintable(ui.root->session()->errorText()));
+    QTRY_VERIFY(ui.shows(QStringLiteral("expiryBanner")));
+    QVERIFY(!ui.shows(QStringLiteral("marquee")));
+    QCOMPARE(ui.item(QStringLiteral("expiryBannerText"))->property("text").toString(), ui.root->accountPanel()->bannerText());
+    QVERIFY(ui.item(QStringLiteral("expiryBanner"))->height() > 0);
+    QCOMPARE(ui.item(QStringLiteral("expiryBanner"))->mapToScene(QPointF(0, ui.item(QStringLiteral("expiryBanner"))->height())).y(),
+             qreal(ui.window.height()));
+    // The account button shows the account's name.
+    QCOMPARE(ui.item(QStringLiteral("accountButtonName"))->property("text").toString(), QStringLiteral("expiring"));
+    QTest::qWait(400);
+    ui.screenshot(QStringLiteral("67-home-expiry-banner"));
+    await(ui.root->session()->logout(true));
+    QTRY_VERIFY(!ui.shows(QStringLiteral("expiryBanner")));
+    QTRY_VERIFY(ui.shows(QStringLiteral("marquee")));
+
+    // A list that fails shows "Exception: " and the message with Retry; Retry loads it again.
+    addReferenceFault(ui.server->contentBaseUrl(), "ui-admin", R"({"path":"/v1/matches","status":503,"times":1})");
+    click(ui, ui.item(QStringLiteral("pillLive")));
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("listError")), 10000);
+    QVERIFY(ui.root->home()->errorText().startsWith(QStringLiteral("Exception: ")));
+    QQuickItem *error = ui.item(QStringLiteral("listError"));
+    const auto texts = error->findChildren<QQuickItem *>();
+    QVERIFY(std::any_of(texts.begin(), texts.end(), [&](QQuickItem *t) {
+        return t->property("text").toString() == ui.root->home()->errorText();
+    }));
+    QTest::qWait(300);
+    ui.screenshot(QStringLiteral("68-home-list-error"));
+    QQuickItem *retry = nullptr;
+    for (QQuickItem *t : texts)
+        if (t->objectName() == QLatin1StringView("retryButton"))
+            retry = t;
+    click(ui, retry);
+    QTRY_VERIFY_WITH_TIMEOUT(ui.item(QStringLiteral("matchCard0")) && !ui.root->home()->loading(), 10000);
+    QVERIFY(!ui.shows(QStringLiteral("listError")));
+}
+
+void TestHomeWindow::signInForm()
+{
+    UiHarness ui;
+    ui.start();
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("signInButton")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!ui.root->updateVersion().isEmpty(), 10000);
+    ui.root->dismissUpdate();
+    click(ui, ui.item(QStringLiteral("signInButton")));
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("loginPage")), 5000);
+    // Clicks need the page where it stays: wait for its entry transition to end.
+    QTRY_VERIFY(!ui.item(QStringLiteral("screenStack"))->property("busy").toBool());
+    QTest::qWait(300);
+    type(ui, QStringLiteral("demo"));
+    QTest::keyClick(&ui.window, Qt::Key_Return);
+    type(ui, QStringLiteral("demo1234"));
+    QQuickItem *password = ui.item(QStringLiteral("passwordField"));
+    QCOMPARE(password->property("text").toString(), QStringLiteral("demo1234"));
+    // Switching to registration empties the password and keeps the name.
+    click(ui, ui.item(QStringLiteral("switchLine")));
+    QTRY_COMPARE(ui.item(QStringLiteral("loginHeading"))->property("text").toString(), QStringLiteral("Create account"));
+    QCOMPARE(password->property("text").toString(), QString());
+    QCOMPARE(ui.item(QStringLiteral("usernameField"))->property("text").toString(), QStringLiteral("demo"));
+    click(ui, ui.item(QStringLiteral("switchLine")));
+    QTRY_COMPARE(ui.item(QStringLiteral("loginHeading"))->property("text").toString(), QStringLiteral("Welcome back"));
+
+    // While a sign-in runs, the controls ignore clicks: no second request, no mode change.
+    addReferenceFault(ui.server->accountBaseUrl(), "ui-admin", R"({"path":"/api/user/login","delay_ms":2500,"times":1})");
+    click(ui, password);
+    type(ui, QStringLiteral("demo1234"));
+    const int before = ui.server->accountServer().requestCount(QStringLiteral("/api/user/login"));
+    click(ui, ui.item(QStringLiteral("submitButton")));
+    QTRY_VERIFY(ui.root->session()->busy());
+    click(ui, ui.item(QStringLiteral("submitButton")));
+    click(ui, ui.item(QStringLiteral("switchLine")));
+    QCOMPARE(ui.item(QStringLiteral("loginHeading"))->property("text").toString(), QStringLiteral("Welcome back"));
+    QTRY_VERIFY_WITH_TIMEOUT(!ui.shows(QStringLiteral("loginPage")), 10000);
+    QCOMPARE(ui.server->accountServer().requestCount(QStringLiteral("/api/user/login")), before + 1);
+    QCOMPARE(ui.root->session()->stateName(), QStringLiteral("authenticated"));
+}
+
+void TestHomeWindow::serviceUnreachable()
+{
+    // The content server fails the configuration at start (the session's request and the home
+    // screen's): the home screen says so, and its Retry brings the slides.
+    UiHarness ui;
+    addReferenceFault(ui.server->contentBaseUrl(), "ui-admin", R"({"path":"/v1/config/get","status":503,"times":2})");
+    ui.start();
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("homeUnreachable")), 10000);
+    QVERIFY(!ui.shows(QStringLiteral("promoCarousel")));
+    QVERIFY(!ui.shows(QStringLiteral("pillChannels")));
+    QTest::qWait(300);
+    ui.screenshot(QStringLiteral("69-home-unreachable"));
+    QQuickItem *retry = nullptr;
+    for (QQuickItem *t : ui.item(QStringLiteral("homeUnreachable"))->findChildren<QQuickItem *>())
+        if (t->objectName() == QLatin1StringView("retryButton"))
+            retry = t;
+    click(ui, retry);
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("promoCarousel")), 10000);
+    QVERIFY(!ui.shows(QStringLiteral("homeUnreachable")));
+    QTRY_VERIFY(ui.shows(QStringLiteral("pillChannels")));
+}
+
 QTEST_MAIN(TestHomeWindow)
 void TestHomeWindow::appMessageDialog()
 {
@@ -197,6 +313,19 @@ void TestHomeWindow::carousel()
     click(ui, ui.item(QStringLiteral("carouselRight")));
     QTRY_COMPARE(carousel->property("position").toReal(), 1.0);
     QCOMPARE(ui.item(QStringLiteral("heroTitle"))->property("text").toString(), QStringLiteral("Match day, every day"));
+
+    // Leaving the home section takes the carousel with its timer; back again, it starts at the first slide.
+    QPointer<PromoCarouselState> left(pager);
+    ui.root->home()->setSection(HomeSection::live);
+    QTRY_VERIFY(!left);
+    ui.root->home()->setSection(HomeSection::home);
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("promoCarousel")), 10000);
+    carousel = ui.item(QStringLiteral("promoCarousel"));
+    pager = carousel->findChild<PromoCarouselState *>(QStringLiteral("carouselState"));
+    QVERIFY(pager);
+    QCOMPARE(pager->currentIndex(), 0);
+    QCOMPARE(carousel->property("position").toReal(), 0.0);
+    QVERIFY(pager->autoAdvancing());
 
     // By itself it turns on, wrapping after the last.
     pager->setAdvancePeriod(std::chrono::milliseconds(700));

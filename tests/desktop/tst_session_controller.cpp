@@ -46,17 +46,7 @@ struct Rig
         session = std::make_unique<SessionController>(services.get());
     }
     // The account server's raw route for a fault.
-    void fault(const QByteArray &json)
-    {
-        QNetworkAccessManager nam;
-        QNetworkRequest req(QUrl(server->accountBaseUrl() + QStringLiteral("/__admin/faults")));
-        req.setRawHeader("x-admin-token", "t");
-        QNetworkReply *reply = nam.post(req, json);
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-        reply->deleteLater();
-    }
+    void fault(const QByteArray &json) { addReferenceFault(server->accountBaseUrl(), "t", json); }
 };
 
 } // namespace

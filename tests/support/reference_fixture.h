@@ -5,6 +5,11 @@
 
 #include "reference_server.h"
 
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
 #include <memory>
 
 namespace orvane::test {
@@ -28,6 +33,20 @@ inline std::unique_ptr<reference::ReferenceServer> startReferenceServer(const QS
     if (!server->start(&error))
         qFatal("reference server did not start: %s", qPrintable(error));
     return server;
+}
+
+// Adds a fault rule to a running reference server (its account or content base address), as its
+// README describes: {"path": …, "status": …, "body": …, "delay_ms": …, "times": …}.
+inline void addReferenceFault(const QString &baseUrl, const QByteArray &adminToken, const QByteArray &json)
+{
+    QNetworkAccessManager nam;
+    QNetworkRequest req(QUrl(baseUrl + QStringLiteral("/__admin/faults")));
+    req.setRawHeader("x-admin-token", adminToken);
+    QNetworkReply *reply = nam.post(req, json);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    reply->deleteLater();
 }
 
 } // namespace orvane::test

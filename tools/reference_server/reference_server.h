@@ -39,6 +39,7 @@ public:
     QByteArray adminToken() const { return adminToken_; }
     Store &store() { return store_; }
     HttpServer &contentServer() { return content_; }
+    HttpServer &accountServer() { return account_; }
 
     // The demo accounts made on first start: name, password, premium days (none: free), device limit.
     struct DemoAccount

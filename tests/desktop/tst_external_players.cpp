@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QTest>
 
+#include <signal.h>
 #include <unistd.h>
 
 using namespace orvane;
@@ -41,10 +42,18 @@ public:
     {
         co_return co_await real.run(program, arguments);
     }
+    // Programs are started as the real runner does, detached; their process ids are kept so that the
+    // test ends exactly the players it started.
     bool startDetached(const QString &program, const QStringList &arguments) override
     {
-        if (::geteuid() != 0)
-            return real.startDetached(program, arguments);
+        qint64 pid = 0;
+        const bool started = ::geteuid() != 0 ? QProcess::startDetached(program, arguments, {}, &pid) : startAsNobody(program, arguments, &pid);
+        if (started)
+            pids << pid;
+        return started;
+    }
+    bool startAsNobody(const QString &program, const QStringList &arguments, qint64 *pid)
+    {
         // "nobody" needs to read the display's authority file to open its window.
         QStringList env{QStringLiteral("HOME=/tmp")};
         const QString authority = qEnvironmentVariable("XAUTHORITY");
@@ -55,11 +64,23 @@ public:
             QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther | QFileDevice::ReadGroup);
             env << QStringLiteral("XAUTHORITY=") + copy;
         }
-        return real.startDetached(QStringLiteral("setpriv"),
-                                  QStringList{QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
-                                              QStringLiteral("--clear-groups"), QStringLiteral("env")}
-                                      + env + QStringList{program} + arguments);
+        // setpriv and env replace themselves with the player: the process id stays the player's.
+        return QProcess::startDetached(QStringLiteral("setpriv"),
+                                       QStringList{QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                                                   QStringLiteral("--clear-groups"), QStringLiteral("env")}
+                                           + env + QStringList{program} + arguments,
+                                       {}, pid);
     }
+    // Ends the players started here and waits until they have gone.
+    void endStarted()
+    {
+        for (const qint64 pid : std::as_const(pids))
+            ::kill(pid_t(pid), SIGTERM);
+        for (const qint64 pid : std::as_const(pids))
+            QTRY_VERIFY_WITH_TIMEOUT(::kill(pid_t(pid), 0) != 0, 10000);
+        pids.clear();
+    }
+    QList<qint64> pids;
     QString applicationFilePath() const override { return {}; }
     void exitProcess(int) override {}
 };
@@ -202,8 +223,12 @@ void TestExternalPlayers::realPlayersSendTheHeaders()
 {
     QFETCH(int, player);
     RealProcesses processes;
-    if (!await(ExternalPlayerPrefs::isInstalled(ExternalPlayer(player), &processes, HostOs::gnuLinux)))
+    if (!await(ExternalPlayerPrefs::isInstalled(ExternalPlayer(player), &processes, HostOs::gnuLinux))) {
+        // The README's test command installs both players: there a missing one is a failure.
+        if (qEnvironmentVariableIntValue("ORVANE_REQUIRE_PLAYERS") == 1)
+            QFAIL("the player is not installed, though the test command installs it");
         QSKIP("the player is not installed here (scripts/install-deps installs it)");
+    }
 
     TestHttpServer server;
     QVERIFY(server.start());
@@ -226,8 +251,9 @@ void TestExternalPlayers::realPlayersSendTheHeaders()
     QCOMPARE(first.header("Referer"), QByteArray("https://ref.example/page"));
     if (ExternalPlayer(player) == ExternalPlayer::mpv)
         QCOMPARE(first.header("X-Demo-Key"), QByteArray("k,1"));
-    // The players live on their own; end them here.
-    QTRY_VERIFY_WITH_TIMEOUT(QProcess::execute(QStringLiteral("pkill"), {QStringLiteral("-f"), address}) != 0, 10000);
+    // The players live on their own; end the one started here.
+    QCOMPARE(processes.pids.size(), 1);
+    processes.endStarted();
 }
 
 QTEST_GUILESS_MAIN(TestExternalPlayers)

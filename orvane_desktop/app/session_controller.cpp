@@ -19,7 +19,22 @@ QCoro::Task<> sleep(std::chrono::milliseconds ms)
 
 } // namespace
 
-SessionController::SessionController(DesktopServices *services, QObject *parent) : QObject(parent), services_(services) {}
+SessionController::SessionController(DesktopServices *services, QObject *parent) : QObject(parent), services_(services)
+{
+    // Whichever screen's request met the end of the session, the session ends here, once: a local
+    // sign-out (the client has already forgotten the tokens).
+    if (services_ && services_->api())
+        connect(services_->api(), &OrvaneApiClient::sessionExpired, this, &SessionController::endExpiredSession);
+}
+
+void SessionController::endExpiredSession()
+{
+    if (state_ != State::authenticated)
+        return;
+    account_.reset();
+    state_ = State::guest;
+    Q_EMIT changed();
+}
 
 QVariantMap SessionController::accountMap() const
 {

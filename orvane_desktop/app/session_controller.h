@@ -44,6 +44,8 @@ public:
     QCoro::Task<bool> registerAccount(QString username, QString password);
     QCoro::Task<> logout(bool localOnly = false);
     QCoro::Task<> refreshProfile();
+    // The service answered 401 to the current token somewhere: signed out here, locally.
+    void endExpiredSession();
     Q_INVOKABLE void clearError();
     // Sign-out from a view, after the viewer confirmed it.
     Q_INVOKABLE void requestLogout();

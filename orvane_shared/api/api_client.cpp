@@ -6,7 +6,9 @@
 #include <QCoroNetworkReply>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QHostAddress>
 #include <QMimeDatabase>
+#include <QTimer>
 #include <QNetworkReply>
 #include <QUrlQuery>
 
@@ -60,6 +62,23 @@ ResponseModel transportFailure()
     return ResponseModel{false, QStringLiteral("Error -> Error"), {}};
 }
 
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    const auto port = [](const QUrl &u) { return u.port(u.scheme() == QLatin1StringView("https") ? 443 : 80); };
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
+           && port(a) == port(b);
+}
+
+bool isLoopbackHost(const QString &host)
+{
+    const QHostAddress address(host);
+    return host.compare(QLatin1StringView("localhost"), Qt::CaseInsensitive) == 0 || (!address.isNull() && address.isLoopback());
+}
+
+// Why a call ended without an answer the client can read.
+enum class Cut { none, tooLarge, deadline };
+
+
 } // namespace
 
 OrvaneApiClient::OrvaneApiClient(QNetworkAccessManager *http, SessionStore *store, OrvaneEndpoints endpoints,
@@ -70,9 +89,22 @@ OrvaneApiClient::OrvaneApiClient(QNetworkAccessManager *http, SessionStore *stor
     , endpoints_(std::move(endpoints))
     , accessCode_(accessCode.toUtf8())
 {
-    // Every request goes to the one server it names; TLS certificates are always verified (no handler
-    // ignores SSL errors), and redirects never move a request to plain HTTP.
-    http_->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    // TLS certificates are always verified (no handler ignores SSL errors). Redirects are followed by
+    // request() itself, so that it decides which headers each hop carries.
+    http_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+}
+
+bool OrvaneApiClient::isServiceOrigin(const QUrl &url) const
+{
+    return sameOrigin(url, QUrl(endpoints_.accountBaseUrl)) || sameOrigin(url, QUrl(endpoints_.contentBaseUrl));
+}
+
+bool OrvaneApiClient::mayCarrySecrets(const QUrl &url) const
+{
+    if (isServiceOrigin(url))
+        return true;
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1StringView("https") || (scheme == QLatin1StringView("http") && isLoopbackHost(url.host()));
 }
 
 QList<std::pair<QByteArray, QByteArray>> OrvaneApiClient::fixedHeaders() const
@@ -117,29 +149,94 @@ QCoro::Task<ResponseModel> OrvaneApiClient::request(RequestMethod method, QStrin
                                                      std::optional<QueryParams> params)
 {
     QPointer<OrvaneApiClient> guard(this);
-    QNetworkRequest req(buildUrl(url, params));
-    for (const auto &[name, value] : fixedHeaders())
-        req.setRawHeader(name, value);
-    req.setTransferTimeout(int(transferTimeout_.count()));
+    QUrl target = buildUrl(url, params);
+    const QUrl first = target;
 
     // The token is read anew for every request, so sign-in and sign-out apply to the next one.
     const std::optional<QString> token = co_await store_->getAccessToken();
     if (!guard)
         co_return transportFailure();
-    if (token)
-        req.setRawHeader("Authorization", "Bearer " + token->toUtf8());
 
-    const QByteArray payload = body ? toJsonBytes(*body) : QByteArray();
-    QNetworkReply *raw = nullptr;
-    if (method == RequestMethod::get && !body)
-        raw = http_->get(req);
-    else
-        raw = http_->sendCustomRequest(req, verbFor(method), payload);
-    // Replies are released with deleteLater: deleting one synchronously after a time-out abort crashes.
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(raw);
-    co_await reply.get();
-    if (!guard)
-        co_return transportFailure();
+    QByteArray verb = verbFor(method);
+    QByteArray payload = body ? toJsonBytes(*body) : QByteArray();
+    bool withBody = body.has_value();
+    // Secrets go only to the first origin, and only while every hop stayed on it.
+    bool onFirstOrigin = true;
+    const auto started = std::chrono::steady_clock::now();
+    std::unique_ptr<QNetworkReply, DeleteLater> reply;
+    Cut cut = Cut::none;
+    for (int hop = 0;; ++hop) {
+        QNetworkRequest req(target);
+        onFirstOrigin = onFirstOrigin && sameOrigin(target, first);
+        const bool secrets = onFirstOrigin && mayCarrySecrets(target);
+        for (const auto &[name, value] : fixedHeaders())
+            if (secrets || name != "access-code")
+                req.setRawHeader(name, value);
+        if (token && secrets)
+            req.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+        req.setTransferTimeout(int(transferTimeout_.count()));
+        req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+
+        QNetworkReply *raw = nullptr;
+        if (verb == "GET" && !withBody)
+            raw = http_->get(req);
+        else
+            raw = http_->sendCustomRequest(req, verb, payload);
+        // Replies are released with deleteLater: deleting one synchronously after a time-out abort crashes.
+        reply.reset(raw);
+
+        // Limits: an answer announced or grown beyond the cap, or a call past its deadline, is cut off.
+        const auto left = deadline_ - std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, raw, [raw, &cut] {
+            cut = Cut::deadline;
+            raw->abort();
+        });
+        deadline.start(std::max<qint64>(0, left.count()));
+        const qint64 cap = maxBodyBytes_;
+        const auto checkSize = [raw, cap, &cut](qint64 received) {
+            const QVariant announced = raw->header(QNetworkRequest::ContentLengthHeader);
+            if (cut == Cut::none && (received > cap || (announced.isValid() && announced.toLongLong() > cap))) {
+                cut = Cut::tooLarge;
+                raw->abort();
+            }
+        };
+        QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [checkSize] { checkSize(0); });
+        QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [checkSize](qint64 received, qint64) { checkSize(received); });
+
+        co_await reply.get();
+        if (!guard)
+            co_return transportFailure();
+        deadline.stop();
+        if (cut != Cut::none) {
+            qCWarning(lcApi).noquote() << (cut == Cut::tooLarge ? QStringLiteral("answer refused: larger than %1 bytes").arg(cap)
+                                                                 : QStringLiteral("answer refused: not complete within %1 ms").arg(deadline_.count()))
+                                       << target.path();
+            co_return transportFailure();
+        }
+
+        const int code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const bool redirect = code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
+        if (!redirect)
+            break;
+        const QUrl next = target.resolved(QUrl::fromEncoded(reply->rawHeader("Location").trimmed()));
+        const QString scheme = next.scheme().toLower();
+        // Never from https to plain http, never to another kind of address, and not for ever.
+        if (hop >= maxRedirects || !next.isValid() || next.host().isEmpty()
+            || (scheme != QLatin1StringView("https") && scheme != QLatin1StringView("http"))
+            || (target.scheme().toLower() == QLatin1StringView("https") && scheme != QLatin1StringView("https"))) {
+            qCDebug(lcApi) << "redirect not followed:" << target.path();
+            co_return transportFailure();
+        }
+        // As browsers do: 303 (and 301/302 after a POST) continue as a GET without a body.
+        if (code == 303 || ((code == 301 || code == 302) && verb == "POST")) {
+            verb = "GET";
+            payload.clear();
+            withBody = false;
+        }
+        target = next;
+    }
 
     const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply->error();
@@ -161,11 +258,21 @@ QCoro::Task<ResponseModel> OrvaneApiClient::request(RequestMethod method, QStrin
     if (parsed)
         json = doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
 
-    // HTTP 401 from any endpoint ends the session, whatever the body.
-    if (status == 401) {
+    // HTTP 401 from the service ends the session, whatever the body, when it answers the token that
+    // is still current; an answer about a token replaced since (a late answer to an older session),
+    // or a 401 from another origin, is an ordinary failure.
+    if (status == 401 && isServiceOrigin(target)) {
         const QString message = messageFrom(json);
-        co_await store_->clear();
-        throw ApiSessionExpiredException(message);
+        const std::optional<QString> current = co_await store_->getAccessToken();
+        if (!guard)
+            co_return transportFailure();
+        if (current == token) {
+            co_await store_->clear();
+            if (guard && token)
+                Q_EMIT sessionExpired();
+            throw ApiSessionExpiredException(message);
+        }
+        co_return ResponseModel{false, message, {}};
     }
     if (status > 500)
         co_return transportFailure();

@@ -23,11 +23,19 @@ using QueryParams = QList<std::pair<QString, QString>>;
 // The one client through which every request to the account server and the content server goes.
 // It adds the fixed headers and the bearer token and folds every outcome into a ResponseModel; the
 // only exception it lets through is ApiSessionExpiredException, after forgetting the stored tokens.
+// Secrets stay with their hosts: redirects are followed by hand, and a hop to another origin carries
+// neither the token nor the access code. Answers are bounded in size and time.
 class OrvaneApiClient : public QObject
 {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds defaultTransferTimeout{30000};
+    // However an answer trickles in, a call ends after this long.
+    static constexpr std::chrono::milliseconds defaultDeadline{60000};
+    // Answers larger than this (announced or received) are refused.
+    static constexpr qint64 defaultMaxBodyBytes = 16LL * 1024 * 1024;
+    // Redirects followed per call.
+    static constexpr int maxRedirects = 5;
 
     OrvaneApiClient(QNetworkAccessManager *http, SessionStore *store, OrvaneEndpoints endpoints,
                     QString accessCode = build::accessCode(), QObject *parent = nullptr);
@@ -37,6 +45,14 @@ public:
     // A request that has not finished after this long is a transport failure ("Error -> Error").
     void setTransferTimeout(std::chrono::milliseconds timeout) { transferTimeout_ = timeout; }
     std::chrono::milliseconds transferTimeout() const { return transferTimeout_; }
+    void setDeadline(std::chrono::milliseconds deadline) { deadline_ = deadline; }
+    void setMaxBodyBytes(qint64 bytes) { maxBodyBytes_ = bytes; }
+
+    // Whether the session's secrets (the bearer token, the access code) may go to this address: to
+    // the two service origins, to any origin over https, and over plain http to this machine only.
+    bool mayCarrySecrets(const QUrl &url) const;
+    // Whether the address is on one of the two service origins.
+    bool isServiceOrigin(const QUrl &url) const;
 
     QCoro::Task<ResponseModel> get(QString url, std::optional<QueryParams> params = std::nullopt);
     QCoro::Task<ResponseModel> post(QString url, QCborMap body);
@@ -51,6 +67,11 @@ public:
     // The fixed headers sent with every request, in order.
     QList<std::pair<QByteArray, QByteArray>> fixedHeaders() const;
 
+Q_SIGNALS:
+    // A service origin answered 401 to the session's current token: the tokens are gone and the
+    // session is over. Emitted once per session, whoever made the request.
+    void sessionExpired();
+
 private:
     static QString messageFrom(const std::optional<QJsonValue> &body);
 
@@ -59,6 +80,8 @@ private:
     OrvaneEndpoints endpoints_;
     QByteArray accessCode_;
     std::chrono::milliseconds transferTimeout_ = defaultTransferTimeout;
+    std::chrono::milliseconds deadline_ = defaultDeadline;
+    qint64 maxBodyBytes_ = defaultMaxBodyBytes;
 };
 
 } // namespace orvane

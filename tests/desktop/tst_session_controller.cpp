@@ -63,6 +63,7 @@ private Q_SLOTS:
     void logout();
     void refreshProfile();
     void clearError();
+    void expiryAnywhereSignsOut();
 };
 
 void TestSessionController::bootstrapAsGuestWithConfiguration()
@@ -199,6 +200,34 @@ void TestSessionController::clearError()
     rig.session->clearError();
     QCOMPARE(spy.count(), 1);
     QVERIFY(!rig.session->error());
+}
+
+void TestSessionController::expiryAnywhereSignsOut()
+{
+    // A 401 met by any screen's request (here the match streams and the device removal) ends the
+    // session in one place: the holder is a guest at once, with no tokens left.
+    for (const char *path : {"/v1/match/streams", "/api/user/remove-device"}) {
+        Rig rig;
+        await(rig.session->bootstrap());
+        QVERIFY(await(rig.session->login(QStringLiteral("demo"), QStringLiteral("demo1234"))));
+        QCOMPARE(rig.session->state(), SessionController::State::authenticated);
+        const QByteArray rule = QByteArray(R"({"path":")") + path + R"(","status":401,"times":1})";
+        const bool account = QByteArray(path).startsWith("/api/");
+        addReferenceFault(account ? rig.server->accountBaseUrl() : rig.server->contentBaseUrl(), "t", rule);
+        bool threw = false;
+        try {
+            if (account)
+                await(rig.services->accountApi()->removeDevice(QStringLiteral("x")));
+            else
+                await(rig.services->matchApi()->mainStreams(QStringLiteral("m1"), false));
+        } catch (const ApiSessionExpiredException &) {
+            threw = true;
+        }
+        QVERIFY(threw);
+        QCOMPARE(rig.session->state(), SessionController::State::guest);
+        QVERIFY(!rig.session->account());
+        QVERIFY(!rig.platform.secrets->values.contains(QStringLiteral("ACCESS_TOKEN")));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSessionController)

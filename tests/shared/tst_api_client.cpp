@@ -11,7 +11,10 @@
 #include <QJsonObject>
 #include <QJsonDocument>
 #include <QTcpServer>
+#include <QSignalSpy>
+#include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
 using namespace orvane;
 using namespace orvane::test;
@@ -50,6 +53,11 @@ private Q_SLOTS:
     void fixedHeadersAndBearerToken();
     void bodiesAndQueries();
     void concurrentRequestsReadTheStoreOnce();
+    void secretsStayOnTheirOrigin_data();
+    void secretsStayOnTheirOrigin();
+    void whereSecretsMayGo();
+    void unauthorizedElsewhereOrLate();
+    void answersHaveLimits();
 };
 
 void TestApiClient::envelope_data()
@@ -270,3 +278,206 @@ void TestApiClient::concurrentRequestsReadTheStoreOnce()
 
 QTEST_GUILESS_MAIN(TestApiClient)
 #include "tst_api_client.moc"
+
+void TestApiClient::secretsStayOnTheirOrigin_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("sameOrigin");
+    for (const int status : {301, 302, 303, 307, 308}) {
+        QTest::addRow("%d to another origin", status) << status << false;
+        QTest::addRow("%d on the same origin", status) << status << true;
+    }
+}
+
+void TestApiClient::secretsStayOnTheirOrigin()
+{
+    QFETCH(int, status);
+    QFETCH(bool, sameOrigin);
+    // The service redirects; the other origin is this machine under another name and port.
+    TestHttpServer other;
+    QVERIFY(other.start());
+    other.answer(CannedReply::json(200, R"({"status":true,"message":"there"})"));
+    TestHttpServer service;
+    QVERIFY(service.start());
+    const QString elsewhere = QStringLiteral("http://localhost:%1/landing").arg(other.port());
+    service.setHandler([&](const RecordedRequest &r) {
+        if (r.path == QLatin1StringView("/moved")) {
+            CannedReply moved{status, {}, "text/plain", false};
+            moved.headers = {{"Location", (sameOrigin ? QByteArray("/landing") : elsewhere.toUtf8())}};
+            return moved;
+        }
+        return CannedReply::json(200, R"({"status":true,"message":"here"})");
+    });
+    Client client(service.baseUrl());
+    await(client.store.saveTokens(QStringLiteral("tok"), QStringLiteral("ref")));
+    QCborMap body;
+    body.insert(QStringLiteral("a"), 1);
+    const ResponseModel r = await(client.api.post(service.baseUrl() + QStringLiteral("/moved"), body));
+    QVERIFY2(r.status, qPrintable(r.message));
+    QCOMPARE(r.message, sameOrigin ? QStringLiteral("here") : QStringLiteral("there"));
+    const RecordedRequest landed = sameOrigin ? service.requests().last() : other.requests().last();
+    QCOMPARE(landed.path, QStringLiteral("/landing"));
+    QCOMPARE(landed.hasHeader("Authorization"), sameOrigin);
+    QCOMPARE(landed.hasHeader("access-code"), sameOrigin);
+    // 307 and 308 keep the method and the body; the others continue as GET.
+    const bool keeps = status == 307 || status == 308;
+    QCOMPARE(landed.method, keeps ? QByteArray("POST") : QByteArray("GET"));
+    QCOMPARE(landed.body.isEmpty(), !keeps);
+}
+
+void TestApiClient::whereSecretsMayGo()
+{
+    Client client(QStringLiteral("http://127.0.0.1:47810"));
+    const auto may = [&](const char *url) { return client.api.mayCarrySecrets(QUrl(QString::fromLatin1(url))); };
+    QVERIFY(may("http://127.0.0.1:47810/api/user/login"));
+    QVERIFY(may("https://tabs.example.com/list"));
+    QVERIFY(may("http://127.0.0.1:9/x"));
+    QVERIFY(may("http://[::1]:9/x"));
+    QVERIFY(may("http://localhost:9/x"));
+    QVERIFY(!may("http://tabs.example.com/list"));
+    QVERIFY(!may("http://10.0.0.5/list"));
+    QVERIFY(!may("ftp://tabs.example.com/list"));
+    // A plain-http address on another host gets neither the token nor the access code (checked on
+    // the request the client builds; nothing is sent off this machine).
+    QVERIFY(client.api.isServiceOrigin(QUrl(QStringLiteral("http://127.0.0.1:47810/other"))));
+    QVERIFY(!client.api.isServiceOrigin(QUrl(QStringLiteral("http://127.0.0.1:47811/other"))));
+}
+
+void TestApiClient::unauthorizedElsewhereOrLate()
+{
+    TestHttpServer service;
+    QVERIFY(service.start());
+    TestHttpServer foreign;
+    QVERIFY(foreign.start());
+    foreign.answer(CannedReply::json(401, R"({"status":false,"message":"not yours"})"));
+    Client client(service.baseUrl());
+    QSignalSpy expired(&client.api, &OrvaneApiClient::sessionExpired);
+    await(client.store.saveTokens(QStringLiteral("first"), QStringLiteral("r1")));
+
+    // A 401 from another origin is an ordinary failure: the session stays.
+    const ResponseModel r = await(client.api.get(foreign.baseUrl() + QStringLiteral("/tab")));
+    QVERIFY(!r.status);
+    QCOMPARE(r.message, QStringLiteral("not yours"));
+    QCOMPARE(await(client.store.getAccessToken()), std::optional<QString>(QStringLiteral("first")));
+
+    // A late 401 to the first token, after a new sign-in: the new token stays.
+    service.answer({401, R"({"status":false,"message":"old"})", "application/json", false, 400});
+    bool threw = false;
+    auto late = [](OrvaneApiClient *api, QString url, bool *threw) -> QCoro::Task<> {
+        try {
+            co_await api->get(std::move(url));
+        } catch (const ApiSessionExpiredException &) {
+            *threw = true;
+        }
+    };
+    auto task = late(&client.api, service.baseUrl() + QStringLiteral("/slow"), &threw);
+    QTRY_COMPARE(service.requests().size(), 1);
+    await(client.store.saveTokens(QStringLiteral("second"), QStringLiteral("r2")));
+    await(std::move(task));
+    QVERIFY(!threw);
+    QCOMPARE(await(client.store.getAccessToken()), std::optional<QString>(QStringLiteral("second")));
+    QCOMPARE(expired.count(), 0);
+
+    // Two requests meeting the end of the current session: it is reported once.
+    service.answer(CannedReply::json(401, R"({"status":false,"message":"gone"})"));
+    int thrown = 0;
+    auto ended = [](OrvaneApiClient *api, QString url, int *thrown) -> QCoro::Task<> {
+        try {
+            co_await api->get(std::move(url));
+        } catch (const ApiSessionExpiredException &) {
+            ++*thrown;
+        }
+    };
+    auto a = ended(&client.api, service.baseUrl() + QStringLiteral("/a"), &thrown);
+    auto b = ended(&client.api, service.baseUrl() + QStringLiteral("/b"), &thrown);
+    await(std::move(a));
+    await(std::move(b));
+    QVERIFY(thrown >= 1);
+    QCOMPARE(expired.count(), 1);
+    QCOMPARE(await(client.store.getAccessToken()), std::nullopt);
+}
+
+namespace {
+// A raw HTTP server for answers QtHttpServer cannot give: one byte at a time, or a huge announced body.
+class RawServer : public QTcpServer
+{
+public:
+    enum class Mode { drip, hugeAnnounced, endlessChunks };
+    explicit RawServer(Mode mode) : mode_(mode) { listen(QHostAddress::LocalHost, 0); }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/x").arg(serverPort()); }
+    qint64 written = 0;
+
+protected:
+    void incomingConnection(qintptr fd) override
+    {
+        auto *socket = new QTcpSocket(this);
+        socket->setSocketDescriptor(fd);
+        connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+            socket->readAll();
+            if (socket->property("answered").toBool())
+                return;
+            socket->setProperty("answered", true);
+            if (mode_ == Mode::hugeAnnounced) {
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 734003200\r\n\r\n{\"status\":");
+                return;
+            }
+            socket->write(mode_ == Mode::drip ? "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100000\r\n\r\n"
+                                              : "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n");
+            auto *timer = new QTimer(socket);
+            connect(timer, &QTimer::timeout, socket, [this, socket] {
+                if (socket->state() != QAbstractSocket::ConnectedState)
+                    return;
+                if (mode_ == Mode::drip) {
+                    socket->write(" ");
+                    ++written;
+                } else if (socket->bytesToWrite() < 4 * 1024 * 1024) {
+                    const QByteArray chunk(256 * 1024, ' ');
+                    socket->write(QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n");
+                    written += chunk.size();
+                }
+            });
+            timer->start(mode_ == Mode::drip ? 250 : 1);
+        });
+    }
+
+private:
+    Mode mode_;
+};
+} // namespace
+
+void TestApiClient::answersHaveLimits()
+{
+    // A server dripping a byte every 250 ms: the call ends at its deadline, not with the server.
+    {
+        RawServer drip(RawServer::Mode::drip);
+        Client client(drip.url());
+        client.api.setDeadline(std::chrono::milliseconds(1500));
+        QElapsedTimer took;
+        took.start();
+        const ResponseModel r = await(client.api.get(drip.url()));
+        QVERIFY(!r.status);
+        QCOMPARE(r.message, QStringLiteral("Error -> Error"));
+        QVERIFY2(took.elapsed() < 5000, qPrintable(QString::number(took.elapsed())));
+        QVERIFY(drip.written >= 2);
+    }
+    // 700 MB announced: refused when the headers arrive.
+    {
+        RawServer huge(RawServer::Mode::hugeAnnounced);
+        Client client(huge.url());
+        const ResponseModel r = await(client.api.get(huge.url()));
+        QVERIFY(!r.status);
+        QCOMPARE(r.message, QStringLiteral("Error -> Error"));
+    }
+    // No length announced, more than the cap received: refused once past it (a 4 MiB cap keeps the
+    // test small; the real one is 16 MiB).
+    {
+        RawServer endless(RawServer::Mode::endlessChunks);
+        Client client(endless.url());
+        client.api.setMaxBodyBytes(4 * 1024 * 1024);
+        const ResponseModel r = await(client.api.get(endless.url()));
+        QVERIFY(!r.status);
+        QCOMPARE(r.message, QStringLiteral("Error -> Error"));
+        QVERIFY(endless.written < 64 * 1024 * 1024);
+    }
+    QCOMPARE(OrvaneApiClient::defaultMaxBodyBytes, 16LL * 1024 * 1024);
+}

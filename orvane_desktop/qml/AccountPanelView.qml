@@ -31,12 +31,12 @@ Item {
             x: 14
             anchors.verticalCenter: parent.verticalCenter
             spacing: 12
-            Text { text: info.icon; font.family: AppTheme.iconFontFamily; font.pixelSize: 22; color: AppTheme.secondaryText; anchors.verticalCenter: parent.verticalCenter }
+            Text { textFormat: Text.PlainText; text: info.icon; font.family: AppTheme.iconFontFamily; font.pixelSize: 22; color: AppTheme.secondaryText; anchors.verticalCenter: parent.verticalCenter }
             Column {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 2
-                Text { text: info.caption; color: AppTheme.secondaryText; font.pixelSize: 11 }
-                Text { objectName: "infoValue"; text: info.value; color: info.valueColor; font.pixelSize: 15; font.bold: true }
+                Text { textFormat: Text.PlainText; text: info.caption; color: AppTheme.secondaryText; font.pixelSize: 11 }
+                Text { textFormat: Text.PlainText; objectName: "infoValue"; text: info.value; color: info.valueColor; font.pixelSize: 15; font.bold: true }
             }
         }
     }
@@ -54,8 +54,8 @@ Item {
             id: chipRow
             anchors.centerIn: parent
             spacing: 4
-            Text { text: chip.icon; font.family: AppTheme.iconFontFamily; font.pixelSize: 14; color: chip.tint; anchors.verticalCenter: parent.verticalCenter }
-            Text { text: chip.text; color: chip.tint; font.pixelSize: 12; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
+            Text { textFormat: Text.PlainText; text: chip.icon; font.family: AppTheme.iconFontFamily; font.pixelSize: 14; color: chip.tint; anchors.verticalCenter: parent.verticalCenter }
+            Text { textFormat: Text.PlainText; text: chip.text; color: chip.tint; font.pixelSize: 12; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
         }
     }
 
@@ -79,10 +79,11 @@ Item {
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: 64; height: 64; radius: 32
                     color: "#1AFFFFFF"
-                    Text { anchors.centerIn: parent; text: "person"; font.family: AppTheme.iconFontFamily; font.pixelSize: 36; color: AppTheme.secondaryText }
+                    Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "person"; font.family: AppTheme.iconFontFamily; font.pixelSize: 36; color: AppTheme.secondaryText }
                 }
-                Text { anchors.horizontalCenter: parent.horizontalCenter; text: "Not signed in"; color: "white"; font.pixelSize: 18; font.bold: true }
+                Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "Not signed in"; color: "white"; font.pixelSize: 18; font.bold: true }
                 Text {
+                    textFormat: Text.PlainText
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     text: "Sign in to access premium streams\nand manage your account."
@@ -98,8 +99,8 @@ Item {
                     Row {
                         anchors.centerIn: parent
                         spacing: 8
-                        Text { text: "login"; font.family: AppTheme.iconFontFamily; font.pixelSize: 20; color: "white"; anchors.verticalCenter: parent.verticalCenter }
-                        Text { text: "Sign in"; color: "white"; font.pixelSize: 15; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
+                        Text { textFormat: Text.PlainText; text: "login"; font.family: AppTheme.iconFontFamily; font.pixelSize: 20; color: "white"; anchors.verticalCenter: parent.verticalCenter }
+                        Text { textFormat: Text.PlainText; text: "Sign in"; color: "white"; font.pixelSize: 15; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
                     }
                     MouseArea { id: signInMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: panel.controller.signIn() }
                 }
@@ -129,7 +130,7 @@ Item {
                     color: logoutMouse.containsMouse ? "#26FF4D43" : "#14FFFFFF"
                     border.color: logoutMouse.containsMouse ? AppTheme.error : "#22FFFFFF"
                     Behavior on color { ColorAnimation { duration: 120 } }
-                    Text { anchors.centerIn: parent; text: "logout"; font.family: AppTheme.iconFontFamily; font.pixelSize: 18; color: logoutMouse.containsMouse ? AppTheme.error : AppTheme.secondaryText }
+                    Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "logout"; font.family: AppTheme.iconFontFamily; font.pixelSize: 18; color: logoutMouse.containsMouse ? AppTheme.error : AppTheme.secondaryText }
                     MouseArea { id: logoutMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: panel.controller.logout() }
                     ToolTip.visible: logoutMouse.containsMouse
                     ToolTip.delay: 500
@@ -143,7 +144,7 @@ Item {
                 color: AppTheme.accent
                 border.color: AppTheme.surface
                 border.width: 3
-                Text { objectName: "avatarInitial"; anchors.centerIn: parent; text: panel.controller.initial; color: "white"; font.pixelSize: 26; font.bold: true }
+                Text { textFormat: Text.PlainText; objectName: "avatarInitial"; anchors.centerIn: parent; text: panel.controller.initial; color: "white"; font.pixelSize: 26; font.bold: true }
             }
             Column {
                 id: profile
@@ -151,7 +152,7 @@ Item {
                 y: 72 + 40
                 width: parent.width - 48
                 spacing: 10
-                Text { objectName: "profileName"; text: panel.controller.name; color: "white"; font.pixelSize: 22; font.bold: true }
+                Text { textFormat: Text.PlainText; objectName: "profileName"; text: panel.controller.name; color: "white"; font.pixelSize: 22; font.bold: true }
                 Row {
                     spacing: 8
                     MiniChip {
@@ -198,13 +199,14 @@ Item {
                 spacing: 12
                 Row {
                     spacing: 10
-                    Text { text: "devices"; font.family: AppTheme.iconFontFamily; font.pixelSize: 22; color: AppTheme.accent; anchors.verticalCenter: parent.verticalCenter }
+                    Text { textFormat: Text.PlainText; text: "devices"; font.family: AppTheme.iconFontFamily; font.pixelSize: 22; color: AppTheme.accent; anchors.verticalCenter: parent.verticalCenter }
                     Column {
-                        Text { text: "Signed-in devices"; color: "white"; font.pixelSize: 16; font.bold: true }
-                        Text { objectName: "devicesUsed"; text: panel.controller.devicesUsed; color: AppTheme.secondaryText; font.pixelSize: 12 }
+                        Text { textFormat: Text.PlainText; text: "Signed-in devices"; color: "white"; font.pixelSize: 16; font.bold: true }
+                        Text { textFormat: Text.PlainText; objectName: "devicesUsed"; text: panel.controller.devicesUsed; color: AppTheme.secondaryText; font.pixelSize: 12 }
                     }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     visible: panel.controller.devices.length === 0
                     text: "No devices registered"
                     color: AppTheme.secondaryText
@@ -225,7 +227,7 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             width: 38; height: 38; radius: 10
                             color: row.modelData.isThis ? "#265EA2FF" : "#14FFFFFF"
-                            Text { anchors.centerIn: parent; text: row.modelData.icon; font.family: AppTheme.iconFontFamily; font.pixelSize: 20; color: row.modelData.isThis ? AppTheme.accent : AppTheme.secondaryText }
+                            Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: row.modelData.icon; font.family: AppTheme.iconFontFamily; font.pixelSize: 20; color: row.modelData.isThis ? AppTheme.accent : AppTheme.secondaryText }
                         }
                         Column {
                             anchors.left: deviceIcon.right
@@ -236,15 +238,15 @@ Item {
                             spacing: 3
                             Row {
                                 spacing: 8
-                                Text { text: row.modelData.model; color: "white"; font.pixelSize: 14; font.bold: true; elide: Text.ElideRight }
+                                Text { textFormat: Text.PlainText; text: row.modelData.model; color: "white"; font.pixelSize: 14; font.bold: true; elide: Text.ElideRight }
                                 Rectangle {
                                     visible: row.modelData.isThis
                                     width: thisLabel.implicitWidth + 14; height: 20; radius: 10
                                     color: "#265EA2FF"
-                                    Text { id: thisLabel; anchors.centerIn: parent; text: "This device"; color: AppTheme.accent; font.pixelSize: 11; font.bold: true }
+                                    Text { textFormat: Text.PlainText; id: thisLabel; anchors.centerIn: parent; text: "This device"; color: AppTheme.accent; font.pixelSize: 11; font.bold: true }
                                 }
                             }
-                            Text { text: row.modelData.platformLine; color: AppTheme.secondaryText; font.pixelSize: 12 }
+                            Text { textFormat: Text.PlainText; text: row.modelData.platformLine; color: AppTheme.secondaryText; font.pixelSize: 12 }
                         }
                         Item {
                             id: action
@@ -269,6 +271,7 @@ Item {
                                 Behavior on color { ColorAnimation { duration: 120 } }
                                 Behavior on border.color { ColorAnimation { duration: 120 } }
                                 Text {
+                                    textFormat: Text.PlainText
                                     anchors.centerIn: parent
                                     text: "delete"
                                     font.family: AppTheme.iconFontFamily
@@ -302,10 +305,10 @@ Item {
             Row {
                 spacing: 10
                 bottomPadding: 8
-                Text { text: "play_circle"; font.family: AppTheme.iconFontFamily; font.pixelSize: 22; color: AppTheme.accent; anchors.verticalCenter: parent.verticalCenter }
+                Text { textFormat: Text.PlainText; text: "play_circle"; font.family: AppTheme.iconFontFamily; font.pixelSize: 22; color: AppTheme.accent; anchors.verticalCenter: parent.verticalCenter }
                 Column {
-                    Text { text: "Player"; color: "white"; font.pixelSize: 16; font.bold: true }
-                    Text { text: "Choose where to open streams"; color: AppTheme.secondaryText; font.pixelSize: 12 }
+                    Text { textFormat: Text.PlainText; text: "Player"; color: "white"; font.pixelSize: 16; font.bold: true }
+                    Text { textFormat: Text.PlainText; text: "Choose where to open streams"; color: AppTheme.secondaryText; font.pixelSize: 12 }
                 }
             }
             Repeater {
@@ -343,6 +346,7 @@ Item {
                             }
                         }
                         Text {
+                            textFormat: Text.PlainText
                             anchors.verticalCenter: parent.verticalCenter
                             width: tile.width - 110
                             text: tile.modelData.label
@@ -358,7 +362,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         width: 20; height: 20; radius: 10
                         color: AppTheme.accent
-                        Text { anchors.centerIn: parent; text: "check"; font.family: AppTheme.iconFontFamily; font.pixelSize: 14; color: "white" }
+                        Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "check"; font.family: AppTheme.iconFontFamily; font.pixelSize: 14; color: "white" }
                     }
                     MouseArea { id: tileMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: panel.controller.selectPlayer(tile.modelData.player) }
                 }
@@ -366,8 +370,8 @@ Item {
             Row {
                 topPadding: 8
                 spacing: 6
-                Text { text: "info"; font.family: AppTheme.iconFontFamily; font.pixelSize: 16; color: AppTheme.secondaryText; anchors.verticalCenter: parent.verticalCenter }
-                Text { objectName: "chosenPlayer"; text: panel.controller.chosenPlayerLabel; color: AppTheme.secondaryText; font.pixelSize: 12; anchors.verticalCenter: parent.verticalCenter }
+                Text { textFormat: Text.PlainText; text: "info"; font.family: AppTheme.iconFontFamily; font.pixelSize: 16; color: AppTheme.secondaryText; anchors.verticalCenter: parent.verticalCenter }
+                Text { textFormat: Text.PlainText; objectName: "chosenPlayer"; text: panel.controller.chosenPlayerLabel; color: AppTheme.secondaryText; font.pixelSize: 12; anchors.verticalCenter: parent.verticalCenter }
             }
         }
     }

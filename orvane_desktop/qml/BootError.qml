@@ -10,6 +10,7 @@ Rectangle {
 
     Text {
         id: label
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         width: Math.min(520, view.width - 48)
         color: AppTheme.error

@@ -47,7 +47,7 @@ Item {
                 border.width: 2
                 opacity: card.hovered ? 1 : 0
                 Behavior on opacity { NumberAnimation { duration: 150 } }
-                Text { anchors.centerIn: parent; text: "play_arrow"; font.family: AppTheme.iconFontFamily; font.pixelSize: 26; color: "white" }
+                Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "play_arrow"; font.family: AppTheme.iconFontFamily; font.pixelSize: 26; color: "white" }
             }
         }
         Rectangle {
@@ -57,6 +57,7 @@ Item {
             color: card.hovered ? "#1A5EA2FF" : "transparent"
             Rectangle { width: parent.width; height: 1; color: "#14FFFFFF" }
             Text {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 width: parent.width - 16
                 horizontalAlignment: Text.AlignHCenter

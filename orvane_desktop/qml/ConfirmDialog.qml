@@ -31,8 +31,9 @@ Item {
             y: 24
             width: parent.width - 48
             spacing: 14
-            Text { objectName: "confirmTitle"; text: dialog.title; color: "white"; font.pixelSize: 18; font.bold: true }
+            Text { textFormat: Text.PlainText; objectName: "confirmTitle"; text: dialog.title; color: "white"; font.pixelSize: 18; font.bold: true }
             Text {
+                textFormat: Text.PlainText
                 objectName: "confirmText"
                 width: parent.width
                 text: dialog.text
@@ -61,8 +62,8 @@ Item {
                         id: confirmRow
                         anchors.centerIn: parent
                         spacing: 6
-                        Text { visible: dialog.confirmIcon !== ""; text: dialog.confirmIcon; font.family: AppTheme.iconFontFamily; font.pixelSize: 18; color: "white"; anchors.verticalCenter: parent.verticalCenter }
-                        Text { text: dialog.confirmLabel; color: "white"; font.pixelSize: 14; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
+                        Text { textFormat: Text.PlainText; visible: dialog.confirmIcon !== ""; text: dialog.confirmIcon; font.family: AppTheme.iconFontFamily; font.pixelSize: 18; color: "white"; anchors.verticalCenter: parent.verticalCenter }
+                        Text { textFormat: Text.PlainText; text: dialog.confirmLabel; color: "white"; font.pixelSize: 14; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
                     }
                     MouseArea { id: confirmMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: dialog.finished(true) }
                 }

@@ -114,6 +114,7 @@ FocusScope {
                 onClicked: screen.controller.stopAndPop()
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "embedTitle"
                 width: parent.width - 3 * 44 - 3 * parent.spacing
                 anchors.verticalCenter: parent.verticalCenter
@@ -154,6 +155,7 @@ FocusScope {
             width: parent.width - 56
             spacing: 14
             Text {
+                textFormat: Text.PlainText
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "warning_amber"
                 font.family: AppTheme.iconFontFamily
@@ -161,6 +163,7 @@ FocusScope {
                 color: AppTheme.error
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "Failed to load"
                 color: "white"
@@ -168,6 +171,7 @@ FocusScope {
                 font.bold: true
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "embedErrorMessage"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter

@@ -37,7 +37,7 @@ Rectangle {
             id: pillRow
             anchors.centerIn: parent
             spacing: 8
-            Text { visible: pill.image === ""; text: pill.icon; font.family: AppTheme.iconFontFamily; font.pixelSize: 18; color: pill.ink; anchors.verticalCenter: parent.verticalCenter }
+            Text { textFormat: Text.PlainText; visible: pill.image === ""; text: pill.icon; font.family: AppTheme.iconFontFamily; font.pixelSize: 18; color: pill.ink; anchors.verticalCenter: parent.verticalCenter }
             // The section's own picture, drawn white and tinted like the label.
             Item {
                 visible: pill.image !== ""
@@ -46,7 +46,7 @@ Rectangle {
                 Image { id: pillImage; anchors.fill: parent; source: pill.image; sourceSize: Qt.size(36, 36); visible: false }
                 ColorOverlay { anchors.fill: parent; source: pillImage; color: pill.ink }
             }
-            Text { text: pill.label; font.pixelSize: 14; font.bold: pill.selected; color: pill.ink; anchors.verticalCenter: parent.verticalCenter }
+            Text { textFormat: Text.PlainText; text: pill.label; font.pixelSize: 14; font.bold: pill.selected; color: pill.ink; anchors.verticalCenter: parent.verticalCenter }
         }
         MouseArea { id: pillMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: pill.clicked() }
     }
@@ -64,7 +64,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 10
             RoundedImage { objectName: "brandIcon"; source: "qrc:/Orvane/assets/images/icon_app.png"; width: 30; height: 30; radius: 7; sourceSize: Qt.size(60, 60); anchors.verticalCenter: parent.verticalCenter }
-            Text { text: "Orvane"; color: "white"; font.pixelSize: 20; font.weight: Font.Black; anchors.verticalCenter: parent.verticalCenter }
+            Text { textFormat: Text.PlainText; text: "Orvane"; color: "white"; font.pixelSize: 20; font.weight: Font.Black; anchors.verticalCenter: parent.verticalCenter }
             Item { width: 18; height: 1 }
             NavPill { objectName: "pillHome"; icon: "home"; label: "Home"; selected: home.controller.section === "home"; onClicked: home.controller.setSection("home") }
             NavPill { objectName: "pillLive"; image: "qrc:/Orvane/assets/images/icon_match.png"; label: "Match"; selected: home.controller.section === "live"; onClicked: home.controller.setSection("live") }
@@ -87,8 +87,8 @@ Rectangle {
                     id: supportRow
                     anchors.centerIn: parent
                     spacing: 6
-                    Text { text: "support_agent"; font.family: AppTheme.iconFontFamily; font.pixelSize: 18; color: "white"; anchors.verticalCenter: parent.verticalCenter }
-                    Text { text: "အကူအညီ"; color: "white"; font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
+                    Text { textFormat: Text.PlainText; text: "support_agent"; font.family: AppTheme.iconFontFamily; font.pixelSize: 18; color: "white"; anchors.verticalCenter: parent.verticalCenter }
+                    Text { textFormat: Text.PlainText; text: "အကူအညီ"; color: "white"; font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
                 }
                 MouseArea { id: supportMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: supportMenu.open() }
                 ToolTip.visible: supportMouse.containsMouse && !supportMenu.visible
@@ -105,7 +105,7 @@ Rectangle {
                     contentItem: Column {
                         objectName: "supportMenuContent"
                         spacing: 4
-                        Text { padding: 8; text: "Contact support"; color: AppTheme.secondaryText; font.pixelSize: 12; font.bold: true }
+                        Text { textFormat: Text.PlainText; padding: 8; text: "Contact support"; color: AppTheme.secondaryText; font.pixelSize: 12; font.bold: true }
                         Rectangle { width: parent.width; height: 1; color: "#1AFFFFFF" }
                         Repeater {
                             model: home.controller.contactLinks
@@ -120,8 +120,8 @@ Rectangle {
                                     x: 10
                                     anchors.verticalCenter: parent.verticalCenter
                                     spacing: 10
-                                    Text { text: contactEntry.modelData.icon; font.family: AppTheme.iconFontFamily; font.pixelSize: 18; color: AppTheme.accent; anchors.verticalCenter: parent.verticalCenter }
-                                    Text { text: contactEntry.modelData.label; color: "white"; font.pixelSize: 14; width: 190; elide: Text.ElideRight; anchors.verticalCenter: parent.verticalCenter }
+                                    Text { textFormat: Text.PlainText; text: contactEntry.modelData.icon; font.family: AppTheme.iconFontFamily; font.pixelSize: 18; color: AppTheme.accent; anchors.verticalCenter: parent.verticalCenter }
+                                    Text { textFormat: Text.PlainText; text: contactEntry.modelData.label; color: "white"; font.pixelSize: 14; width: 190; elide: Text.ElideRight; anchors.verticalCenter: parent.verticalCenter }
                                 }
                                 MouseArea { id: contactMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: { supportMenu.close(); home.controller.openContact(contactEntry.modelData.url) } }
                             }
@@ -142,8 +142,8 @@ Rectangle {
                     id: signRow
                     anchors.centerIn: parent
                     spacing: 6
-                    Text { text: "login"; font.family: AppTheme.iconFontFamily; font.pixelSize: 18; color: signMouse.containsMouse ? AppTheme.accent : "white"; anchors.verticalCenter: parent.verticalCenter }
-                    Text { text: "Sign in"; font.pixelSize: 14; color: signMouse.containsMouse ? AppTheme.accent : "white"; anchors.verticalCenter: parent.verticalCenter }
+                    Text { textFormat: Text.PlainText; text: "login"; font.family: AppTheme.iconFontFamily; font.pixelSize: 18; color: signMouse.containsMouse ? AppTheme.accent : "white"; anchors.verticalCenter: parent.verticalCenter }
+                    Text { textFormat: Text.PlainText; text: "Sign in"; font.pixelSize: 14; color: signMouse.containsMouse ? AppTheme.accent : "white"; anchors.verticalCenter: parent.verticalCenter }
                 }
                 MouseArea { id: signMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: home.controller.showLoginGate() }
             }
@@ -163,10 +163,10 @@ Rectangle {
                         width: 26; height: 26; radius: 13
                         color: AppTheme.accent
                         anchors.verticalCenter: parent.verticalCenter
-                        Text { anchors.centerIn: parent; text: home.app.accountPanel.initial; color: "white"; font.pixelSize: 13; font.bold: true }
+                        Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: home.app.accountPanel.initial; color: "white"; font.pixelSize: 13; font.bold: true }
                     }
-                    Text { objectName: "accountButtonName"; text: home.controller.accountName; color: "white"; font.pixelSize: 14; width: Math.min(implicitWidth, 120); elide: Text.ElideRight; anchors.verticalCenter: parent.verticalCenter }
-                    Text { text: "expand_more"; font.family: AppTheme.iconFontFamily; font.pixelSize: 18; color: AppTheme.secondaryText; anchors.verticalCenter: parent.verticalCenter }
+                    Text { textFormat: Text.PlainText; objectName: "accountButtonName"; text: home.controller.accountName; color: "white"; font.pixelSize: 14; width: Math.min(implicitWidth, 120); elide: Text.ElideRight; anchors.verticalCenter: parent.verticalCenter }
+                    Text { textFormat: Text.PlainText; text: "expand_more"; font.family: AppTheme.iconFontFamily; font.pixelSize: 18; color: AppTheme.secondaryText; anchors.verticalCenter: parent.verticalCenter }
                 }
                 MouseArea { id: accountMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: { home.controller.refreshAccountStatus(); accountMenu.open() } }
                 Popup {
@@ -191,8 +191,8 @@ Rectangle {
                             x: 10
                             anchors.verticalCenter: parent.verticalCenter
                             spacing: 10
-                            Text { text: entry.icon; font.family: AppTheme.iconFontFamily; font.pixelSize: 18; color: entry.tint; anchors.verticalCenter: parent.verticalCenter }
-                            Text { text: entry.label; color: entry.tint; font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
+                            Text { textFormat: Text.PlainText; text: entry.icon; font.family: AppTheme.iconFontFamily; font.pixelSize: 18; color: entry.tint; anchors.verticalCenter: parent.verticalCenter }
+                            Text { textFormat: Text.PlainText; text: entry.label; color: entry.tint; font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
                         }
                         MouseArea { id: entryMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: { accountMenu.close(); entry.picked() } }
                     }
@@ -205,12 +205,12 @@ Rectangle {
                             Rectangle {
                                 width: 40; height: 40; radius: 20
                                 color: AppTheme.accent
-                                Text { anchors.centerIn: parent; text: home.app.accountPanel.initial; color: "white"; font.pixelSize: 18; font.bold: true }
+                                Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: home.app.accountPanel.initial; color: "white"; font.pixelSize: 18; font.bold: true }
                             }
                             Column {
                                 anchors.verticalCenter: parent.verticalCenter
-                                Text { text: home.controller.accountName; color: "white"; font.pixelSize: 15; font.bold: true; width: 170; elide: Text.ElideRight }
-                                Text { objectName: "accountStatus"; text: home.controller.accountStatus; color: AppTheme.secondaryText; font.pixelSize: 12 }
+                                Text { textFormat: Text.PlainText; text: home.controller.accountName; color: "white"; font.pixelSize: 15; font.bold: true; width: 170; elide: Text.ElideRight }
+                                Text { textFormat: Text.PlainText; objectName: "accountStatus"; text: home.controller.accountStatus; color: AppTheme.secondaryText; font.pixelSize: 12 }
                             }
                         }
                         Rectangle { width: parent.width; height: 1; color: "#1AFFFFFF" }
@@ -220,8 +220,8 @@ Rectangle {
                         Row {
                             padding: 10
                             spacing: 10
-                            Text { text: "info"; font.family: AppTheme.iconFontFamily; font.pixelSize: 16; color: AppTheme.secondaryText; anchors.verticalCenter: parent.verticalCenter }
-                            Text { text: home.controller.versionText !== "" ? "Orvane  " + home.controller.versionText : "App version"; color: AppTheme.secondaryText; font.pixelSize: 12; anchors.verticalCenter: parent.verticalCenter }
+                            Text { textFormat: Text.PlainText; text: "info"; font.family: AppTheme.iconFontFamily; font.pixelSize: 16; color: AppTheme.secondaryText; anchors.verticalCenter: parent.verticalCenter }
+                            Text { textFormat: Text.PlainText; text: home.controller.versionText !== "" ? "Orvane  " + home.controller.versionText : "App version"; color: AppTheme.secondaryText; font.pixelSize: 12; anchors.verticalCenter: parent.verticalCenter }
                         }
                         Rectangle { width: parent.width; height: 1; color: "#1AFFFFFF" }
                         MenuEntry { objectName: "menuLogout"; icon: "logout"; label: "Logout"; tint: "#FF4D43"; onPicked: home.app.accountPanel.logout() }
@@ -310,7 +310,7 @@ Rectangle {
                             readonly property bool selected: index === home.controller.selectedTab
                             width: tabLabel.implicitWidth
                             height: parent.height
-                            Text { id: tabLabel; anchors.centerIn: parent; text: subTab.modelData; color: subTab.selected ? AppTheme.accent : AppTheme.secondaryText; font.pixelSize: 14; font.bold: subTab.selected }
+                            Text { textFormat: Text.PlainText; id: tabLabel; anchors.centerIn: parent; text: subTab.modelData; color: subTab.selected ? AppTheme.accent : AppTheme.secondaryText; font.pixelSize: 14; font.bold: subTab.selected }
                             Rectangle { visible: subTab.selected; anchors.bottom: parent.bottom; width: parent.width; height: 2; color: AppTheme.accent }
                             MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: home.controller.chooseTab(subTab.index) }
                         }
@@ -324,13 +324,13 @@ Rectangle {
                     x: 32
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 12
-                    Text { objectName: "sectionTitle"; text: home.controller.title; color: "white"; font.pixelSize: 20; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
+                    Text { textFormat: Text.PlainText; objectName: "sectionTitle"; text: home.controller.title; color: "white"; font.pixelSize: 20; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
                     Rectangle {
                         objectName: "listRefresh"
                         width: 32; height: 32; radius: 16
                         anchors.verticalCenter: parent.verticalCenter
                         color: refreshMouse.containsMouse ? "#22FFFFFF" : "transparent"
-                        Text { anchors.centerIn: parent; text: "refresh"; font.family: AppTheme.iconFontFamily; font.pixelSize: 20; color: "white" }
+                        Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "refresh"; font.family: AppTheme.iconFontFamily; font.pixelSize: 20; color: "white" }
                         MouseArea { id: refreshMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: home.controller.load() }
                         ToolTip.visible: refreshMouse.containsMouse
                         ToolTip.delay: 500
@@ -339,6 +339,7 @@ Rectangle {
                     BusyIndicator { visible: home.controller.loading; running: visible; width: 22; height: 22; anchors.verticalCenter: parent.verticalCenter }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.right: parent.right
                     anchors.rightMargin: 32
                     anchors.verticalCenter: parent.verticalCenter
@@ -411,10 +412,10 @@ Rectangle {
                 spacing: 18
                 Row {
                     spacing: 10
-                    Text { text: "settings"; font.family: AppTheme.iconFontFamily; font.pixelSize: 26; color: AppTheme.accent; anchors.verticalCenter: parent.verticalCenter }
-                    Text { text: "Settings"; color: "white"; font.pixelSize: 24; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
+                    Text { textFormat: Text.PlainText; text: "settings"; font.family: AppTheme.iconFontFamily; font.pixelSize: 26; color: AppTheme.accent; anchors.verticalCenter: parent.verticalCenter }
+                    Text { textFormat: Text.PlainText; text: "Settings"; color: "white"; font.pixelSize: 24; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
                 }
-                Text { text: "Manage your account, devices and player preferences."; color: AppTheme.secondaryText; font.pixelSize: 14 }
+                Text { textFormat: Text.PlainText; text: "Manage your account, devices and player preferences."; color: AppTheme.secondaryText; font.pixelSize: 14 }
                 AccountPanelView { width: parent.width; controller: home.app.accountPanel }
             }
         }

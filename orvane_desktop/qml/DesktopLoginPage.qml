@@ -41,6 +41,7 @@ FocusScope {
         Behavior on border.color { ColorAnimation { duration: 140 } }
         Text {
             id: leading
+            textFormat: Text.PlainText
             x: 14
             anchors.verticalCenter: parent.verticalCenter
             text: field.icon
@@ -64,6 +65,7 @@ FocusScope {
             EnterKey.type: field.action
             onAccepted: field.submitted()
             Text {
+                textFormat: Text.PlainText
                 visible: input.text === ""
                 text: field.hint
                 color: AppTheme.secondaryText
@@ -102,8 +104,8 @@ FocusScope {
                 radius: 22
                 sourceSize: Qt.size(192, 192)
             }
-            Text { anchors.horizontalCenter: parent.horizontalCenter; text: "Orvane"; color: "white"; font.pixelSize: 34; font.weight: Font.Black }
-            Text { anchors.horizontalCenter: parent.horizontalCenter; text: "Live · Highlights · Channels"; color: AppTheme.secondaryText; font.pixelSize: 15 }
+            Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "Orvane"; color: "white"; font.pixelSize: 34; font.weight: Font.Black }
+            Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "Live · Highlights · Channels"; color: AppTheme.secondaryText; font.pixelSize: 15 }
         }
     }
 
@@ -121,7 +123,7 @@ FocusScope {
                 objectName: "loginBack"
                 width: 40; height: 40; radius: 20
                 color: backMouse.containsMouse ? "#22FFFFFF" : "transparent"
-                Text { anchors.centerIn: parent; text: "arrow_back"; font.family: AppTheme.iconFontFamily; font.pixelSize: 22; color: "white" }
+                Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "arrow_back"; font.family: AppTheme.iconFontFamily; font.pixelSize: 22; color: "white" }
                 MouseArea { id: backMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: screen.navigator.pop() }
                 ToolTip.visible: backMouse.containsMouse
                 ToolTip.delay: 500
@@ -129,8 +131,8 @@ FocusScope {
             }
             Column {
                 spacing: 6
-                Text { objectName: "loginHeading"; text: screen.controller.registering ? "Create account" : "Welcome back"; color: "white"; font.pixelSize: 28; font.bold: true }
-                Text { text: screen.controller.registering ? "Register your device to get started." : "Sign in to access your premium content."; color: AppTheme.secondaryText; font.pixelSize: 14 }
+                Text { textFormat: Text.PlainText; objectName: "loginHeading"; text: screen.controller.registering ? "Create account" : "Welcome back"; color: "white"; font.pixelSize: 28; font.bold: true }
+                Text { textFormat: Text.PlainText; text: screen.controller.registering ? "Register your device to get started." : "Sign in to access your premium content."; color: AppTheme.secondaryText; font.pixelSize: 14 }
             }
             AuthField {
                 id: username
@@ -149,6 +151,7 @@ FocusScope {
                 action: Qt.EnterKeyDone
                 onSubmitted: screen.controller.submit(username.text, password.text)
                 trailing: Text {
+                    textFormat: Text.PlainText
                     objectName: "passwordEye"
                     text: screen.controller.passwordHidden ? "visibility_off" : "visibility"
                     font.family: AppTheme.iconFontFamily
@@ -165,9 +168,10 @@ FocusScope {
                 radius: 10
                 color: "#1AFF4D43"
                 border.color: "#66FF4D43"
-                Text { id: errorIcon; x: 12; y: 12; text: "error_outline"; font.family: AppTheme.iconFontFamily; font.pixelSize: 18; color: AppTheme.error }
+                Text { textFormat: Text.PlainText; id: errorIcon; x: 12; y: 12; text: "error_outline"; font.family: AppTheme.iconFontFamily; font.pixelSize: 18; color: AppTheme.error }
                 Text {
                     id: errorText
+                    textFormat: Text.PlainText
                     anchors.left: errorIcon.right
                     anchors.leftMargin: 8
                     anchors.right: parent.right
@@ -191,8 +195,8 @@ FocusScope {
                     visible: !screen.controller.busy
                     anchors.centerIn: parent
                     spacing: 8
-                    Text { text: screen.controller.registering ? "person_add" : "login"; font.family: AppTheme.iconFontFamily; font.pixelSize: 20; color: "white"; anchors.verticalCenter: parent.verticalCenter }
-                    Text { text: screen.controller.registering ? "Create account" : "Sign in"; color: "white"; font.pixelSize: 15; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
+                    Text { textFormat: Text.PlainText; text: screen.controller.registering ? "person_add" : "login"; font.family: AppTheme.iconFontFamily; font.pixelSize: 20; color: "white"; anchors.verticalCenter: parent.verticalCenter }
+                    Text { textFormat: Text.PlainText; text: screen.controller.registering ? "Create account" : "Sign in"; color: "white"; font.pixelSize: 15; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
                 }
                 MouseArea {
                     id: submitMouse

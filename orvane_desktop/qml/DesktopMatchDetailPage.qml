@@ -44,6 +44,7 @@ FocusScope {
             radius: 14
             color: "#1AFFFFFF"
             Text {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 text: "sports_soccer"
                 font.family: AppTheme.iconFontFamily
@@ -61,6 +62,7 @@ FocusScope {
         spacing: 10
         TeamLogo { anchors.horizontalCenter: parent.horizontalCenter; source: team.logo }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: team.name
@@ -78,8 +80,8 @@ FocusScope {
         property string value
         property string caption
         spacing: 2
-        Text { anchors.horizontalCenter: parent.horizontalCenter; text: cell.value; color: "white"; font.pixelSize: 24; font.bold: true }
-        Text { anchors.horizontalCenter: parent.horizontalCenter; text: cell.caption; color: AppTheme.secondaryText; font.pixelSize: 10 }
+        Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: cell.value; color: "white"; font.pixelSize: 24; font.bold: true }
+        Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: cell.caption; color: AppTheme.secondaryText; font.pixelSize: 10 }
     }
 
     Rectangle {
@@ -98,10 +100,11 @@ FocusScope {
             anchors.verticalCenter: parent.verticalCenter
             width: 40; height: 40; radius: 20
             color: backMouse.containsMouse ? "#22FFFFFF" : "transparent"
-            Text { anchors.centerIn: parent; text: "arrow_back"; font.family: AppTheme.iconFontFamily; font.pixelSize: 24; color: "white" }
+            Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "arrow_back"; font.family: AppTheme.iconFontFamily; font.pixelSize: 24; color: "white" }
             MouseArea { id: backMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: screen.controller.leave() }
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "matchTitle"
             x: 68
             width: parent.width - 136
@@ -121,7 +124,7 @@ FocusScope {
             width: 40; height: 40; radius: 20
             opacity: screen.controller.loading ? 0.35 : 1
             color: refreshMouse.containsMouse && !screen.controller.loading ? "#22FFFFFF" : "transparent"
-            Text { anchors.centerIn: parent; text: "refresh"; font.family: AppTheme.iconFontFamily; font.pixelSize: 24; color: "white" }
+            Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "refresh"; font.family: AppTheme.iconFontFamily; font.pixelSize: 24; color: "white" }
             MouseArea {
                 id: refreshMouse
                 anchors.fill: parent
@@ -174,7 +177,7 @@ FocusScope {
                             radius: 12
                             color: "#14FFFFFF"
                             border.color: "#22FFFFFF"
-                            Text { id: score; objectName: "matchScore"; anchors.centerIn: parent; text: screen.controller.scoreText; color: "white"; font.pixelSize: 28; font.bold: true }
+                            Text { textFormat: Text.PlainText; id: score; objectName: "matchScore"; anchors.centerIn: parent; text: screen.controller.scoreText; color: "white"; font.pixelSize: 28; font.bold: true }
                         }
                         Row {
                             objectName: "matchLiveBadge"
@@ -182,9 +185,10 @@ FocusScope {
                             anchors.horizontalCenter: parent.horizontalCenter
                             spacing: 6
                             Rectangle { width: 8; height: 8; radius: 4; color: AppTheme.live; anchors.verticalCenter: parent.verticalCenter }
-                            Text { text: "LIVE"; color: AppTheme.live; font.pixelSize: 13; font.bold: true }
+                            Text { textFormat: Text.PlainText; text: "LIVE"; color: AppTheme.live; font.pixelSize: 13; font.bold: true }
                         }
                         Text {
+                            textFormat: Text.PlainText
                             objectName: "matchTimeLabel"
                             visible: !screen.controller.live
                             anchors.horizontalCenter: parent.horizontalCenter
@@ -213,8 +217,8 @@ FocusScope {
                     spacing: 14
                     Row {
                         spacing: 10
-                        Text { text: "live_tv"; font.family: AppTheme.iconFontFamily; font.pixelSize: 22; color: AppTheme.accent; anchors.verticalCenter: parent.verticalCenter }
-                        Text { text: "ကြည့်နိုင်သော လိုင်းများ"; color: "white"; font.pixelSize: 16; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
+                        Text { textFormat: Text.PlainText; text: "live_tv"; font.family: AppTheme.iconFontFamily; font.pixelSize: 22; color: AppTheme.accent; anchors.verticalCenter: parent.verticalCenter }
+                        Text { textFormat: Text.PlainText; text: "ကြည့်နိုင်သော လိုင်းများ"; color: "white"; font.pixelSize: 16; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
                     }
                     Rectangle {
                         objectName: "countdownBanner"
@@ -227,8 +231,8 @@ FocusScope {
                             x: 16
                             anchors.verticalCenter: parent.verticalCenter
                             spacing: 8
-                            Text { text: "timer"; font.family: AppTheme.iconFontFamily; font.pixelSize: 22; color: AppTheme.accent; anchors.verticalCenter: parent.verticalCenter }
-                            Text { text: "ပွဲ မစမီ"; color: "white"; font.pixelSize: 15; anchors.verticalCenter: parent.verticalCenter }
+                            Text { textFormat: Text.PlainText; text: "timer"; font.family: AppTheme.iconFontFamily; font.pixelSize: 22; color: AppTheme.accent; anchors.verticalCenter: parent.verticalCenter }
+                            Text { textFormat: Text.PlainText; text: "ပွဲ မစမီ"; color: "white"; font.pixelSize: 15; anchors.verticalCenter: parent.verticalCenter }
                         }
                         Row {
                             anchors.right: parent.right
@@ -236,9 +240,9 @@ FocusScope {
                             anchors.verticalCenter: parent.verticalCenter
                             spacing: 10
                             TimeCell { objectName: "countdownHours"; value: screen.controller.countdownHours; caption: "HRS" }
-                            Text { text: ":"; color: AppTheme.secondaryText; font.pixelSize: 22; font.bold: true }
+                            Text { textFormat: Text.PlainText; text: ":"; color: AppTheme.secondaryText; font.pixelSize: 22; font.bold: true }
                             TimeCell { objectName: "countdownMinutes"; value: screen.controller.countdownMinutes; caption: "MIN" }
-                            Text { text: ":"; color: AppTheme.secondaryText; font.pixelSize: 22; font.bold: true }
+                            Text { textFormat: Text.PlainText; text: ":"; color: AppTheme.secondaryText; font.pixelSize: 22; font.bold: true }
                             TimeCell { objectName: "countdownSeconds"; value: screen.controller.countdownSeconds; caption: "SEC" }
                         }
                     }
@@ -246,8 +250,8 @@ FocusScope {
                         objectName: "notLiveWarning"
                         visible: screen.controller.upcoming
                         spacing: 8
-                        Text { text: "schedule"; font.family: AppTheme.iconFontFamily; font.pixelSize: 18; color: "#FFB020"; anchors.verticalCenter: parent.verticalCenter }
-                        Text { text: "ပွဲအချိန်စခါ နီးမှ လိုင်းများ အစုံကြည့်လို့ရပါမယ်"; color: "#FFB020"; font.pixelSize: 13; anchors.verticalCenter: parent.verticalCenter }
+                        Text { textFormat: Text.PlainText; text: "schedule"; font.family: AppTheme.iconFontFamily; font.pixelSize: 18; color: "#FFB020"; anchors.verticalCenter: parent.verticalCenter }
+                        Text { textFormat: Text.PlainText; text: "ပွဲအချိန်စခါ နီးမှ လိုင်းများ အစုံကြည့်လို့ရပါမယ်"; color: "#FFB020"; font.pixelSize: 13; anchors.verticalCenter: parent.verticalCenter }
                     }
 
                     // The stream area, by state.
@@ -259,7 +263,7 @@ FocusScope {
                         bottomPadding: 24
                         spacing: 12
                         Spinner { anchors.horizontalCenter: parent.horizontalCenter }
-                        Text { anchors.horizontalCenter: parent.horizontalCenter; text: "Fetching streams…"; color: AppTheme.secondaryText; font.pixelSize: 14 }
+                        Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "Fetching streams…"; color: AppTheme.secondaryText; font.pixelSize: 14 }
                     }
                     Column {
                         objectName: "streamsError"
@@ -268,9 +272,10 @@ FocusScope {
                         topPadding: 16
                         bottomPadding: 16
                         spacing: 10
-                        Text { anchors.horizontalCenter: parent.horizontalCenter; text: "signal_wifi_off"; font.family: AppTheme.iconFontFamily; font.pixelSize: 40; color: AppTheme.error }
-                        Text { anchors.horizontalCenter: parent.horizontalCenter; text: "Stream ဖတ်မရပါ"; color: "white"; font.pixelSize: 16; font.bold: true }
+                        Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "signal_wifi_off"; font.family: AppTheme.iconFontFamily; font.pixelSize: 40; color: AppTheme.error }
+                        Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "Stream ဖတ်မရပါ"; color: "white"; font.pixelSize: 16; font.bold: true }
                         Text {
+                            textFormat: Text.PlainText
                             objectName: "streamsErrorText"
                             width: parent.width
                             horizontalAlignment: Text.AlignHCenter
@@ -294,9 +299,9 @@ FocusScope {
                         topPadding: 16
                         bottomPadding: 16
                         spacing: 10
-                        Text { anchors.horizontalCenter: parent.horizontalCenter; text: "link_off"; font.family: AppTheme.iconFontFamily; font.pixelSize: 40; color: AppTheme.secondaryText }
-                        Text { anchors.horizontalCenter: parent.horizontalCenter; text: "Stream မရှိသေးပါ"; color: "white"; font.pixelSize: 16; font.bold: true }
-                        Text { anchors.horizontalCenter: parent.horizontalCenter; text: "ပွဲ မစမီ နည်းနည်း ကြိုပြီး ပြန်ကြည့်ပေးပါ"; color: AppTheme.secondaryText; font.pixelSize: 13 }
+                        Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "link_off"; font.family: AppTheme.iconFontFamily; font.pixelSize: 40; color: AppTheme.secondaryText }
+                        Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "Stream မရှိသေးပါ"; color: "white"; font.pixelSize: 16; font.bold: true }
+                        Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "ပွဲ မစမီ နည်းနည်း ကြိုပြီး ပြန်ကြည့်ပေးပါ"; color: AppTheme.secondaryText; font.pixelSize: 13 }
                         PlayerPillButton {
                             objectName: "streamsRefresh"
                             anchors.horizontalCenter: parent.horizontalCenter
@@ -339,6 +344,7 @@ FocusScope {
                                         width: 36; height: 36; radius: 18
                                         color: "#265EA2FF"
                                         Text {
+                                            textFormat: Text.PlainText
                                             visible: !tile.opening
                                             anchors.centerIn: parent
                                             text: tile.modelData.icon
@@ -349,6 +355,7 @@ FocusScope {
                                         Spinner { visible: tile.opening; anchors.centerIn: parent; scale: 0.5 }
                                     }
                                     Text {
+                                        textFormat: Text.PlainText
                                         width: parent.width
                                         horizontalAlignment: Text.AlignHCenter
                                         text: tile.modelData.name

@@ -92,12 +92,14 @@ FocusScope {
                     spacing: 12
                     Spinner { anchors.horizontalCenter: parent.horizontalCenter }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: "Stream ချိတ်နေသည်…"
                         color: "white"
                         font.pixelSize: 15
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "retryCounter"
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: "ကြိုးစားမှု " + screen.controller.retryCount + " / " + screen.controller.maxRetries
@@ -127,6 +129,7 @@ FocusScope {
                     width: parent.width - 56
                     spacing: 14
                     Text {
+                        textFormat: Text.PlainText
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: "signal_cellular_connected_no_internet_0_bar"
                         font.family: AppTheme.iconFontFamily
@@ -134,6 +137,7 @@ FocusScope {
                         color: AppTheme.error
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: "Stream ဖွင့်မရပါ"
                         color: "white"
@@ -141,6 +145,7 @@ FocusScope {
                         font.bold: true
                     }
                     Text {
+                        textFormat: Text.PlainText
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
                         text: "ကွန်နက်ရှင် စစ်ဆေးပြီး\nအခြား server တစ်ခု ကြိုးစားကြည့်ပါ"

@@ -75,6 +75,7 @@ FocusScope {
             anchors.centerIn: parent
             spacing: 8
             Text {
+                textFormat: Text.PlainText
                 objectName: "seekIcon"
                 text: screen.controller.seekLabel.startsWith("+") ? "fast_forward" : "fast_rewind"
                 font.family: AppTheme.iconFontFamily
@@ -83,6 +84,7 @@ FocusScope {
                 anchors.verticalCenter: parent.verticalCenter
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "seekLabel"
                 text: screen.controller.seekLabel
                 color: "white"
@@ -147,6 +149,7 @@ FocusScope {
                     onClicked: screen.controller.leave()
                 }
                 Text {
+                    textFormat: Text.PlainText
                     width: parent.width - back.width - parent.spacing
                     anchors.verticalCenter: parent.verticalCenter
                     text: screen.controller.title

@@ -13,6 +13,7 @@ Rectangle {
     radius: 22
     color: Qt.rgba(0, 0, 0, mouse.containsMouse ? 0.72 : 0.52)
     Text {
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         text: button.icon
         font.family: AppTheme.iconFontFamily

@@ -7,8 +7,9 @@ Column {
     property string text
     signal retry()
     spacing: 14
-    Text { anchors.horizontalCenter: parent.horizontalCenter; text: "signal_wifi_off"; font.family: AppTheme.iconFontFamily; font.pixelSize: 44; color: AppTheme.secondaryText }
+    Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "signal_wifi_off"; font.family: AppTheme.iconFontFamily; font.pixelSize: 44; color: AppTheme.secondaryText }
     Text {
+        textFormat: Text.PlainText
         anchors.horizontalCenter: parent.horizontalCenter
         width: Math.min(implicitWidth, 520)
         horizontalAlignment: Text.AlignHCenter

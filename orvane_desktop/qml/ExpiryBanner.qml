@@ -17,6 +17,7 @@ Rectangle {
 
     Text {
         id: icon
+        textFormat: Text.PlainText
         x: 12
         anchors.verticalCenter: parent.verticalCenter
         text: "warning_amber"
@@ -41,8 +42,8 @@ Rectangle {
             x: -lane.offset
             anchors.verticalCenter: parent.verticalCenter
             spacing: lane.gap
-            Text { id: label; objectName: "expiryBannerText"; text: banner.text; color: banner.tint; font.pixelSize: 11 }
-            Text { text: banner.text; color: banner.tint; font.pixelSize: 11 }
+            Text { textFormat: Text.PlainText; id: label; objectName: "expiryBannerText"; text: banner.text; color: banner.tint; font.pixelSize: 11 }
+            Text { textFormat: Text.PlainText; text: banner.text; color: banner.tint; font.pixelSize: 11 }
         }
         // The edges fade while the text moves.
         Rectangle {

@@ -70,6 +70,7 @@ Item {
                     Rectangle { id: bar; width: 4; height: 20; radius: 2; color: AppTheme.accent; anchors.verticalCenter: parent.verticalCenter }
                     Text {
                         id: titleText
+                        textFormat: Text.PlainText
                         objectName: "appMessageTitle"
                         anchors.left: bar.right
                         anchors.leftMargin: 10
@@ -89,7 +90,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         width: 34; height: 34; radius: 17
                         color: crossMouse.containsMouse ? "#22FFFFFF" : "#11FFFFFF"
-                        Text { anchors.centerIn: parent; text: "close"; font.family: AppTheme.iconFontFamily; font.pixelSize: 20; color: "white" }
+                        Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "close"; font.family: AppTheme.iconFontFamily; font.pixelSize: 20; color: "white" }
                         MouseArea { id: crossMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: dialog.finished(null) }
                     }
                 }
@@ -100,6 +101,7 @@ Item {
                 height: visible ? contentText.implicitHeight + 14 : 0
                 Text {
                     id: contentText
+                    textFormat: Text.PlainText
                     objectName: "appMessageContent"
                     x: 24
                     y: 14
@@ -127,7 +129,7 @@ Item {
                         radius: 12
                         color: closeMouse.containsMouse ? "#14FFFFFF" : "transparent"
                         border.color: "#44FFFFFF"
-                        Text { anchors.centerIn: parent; text: "ပိတ်မည်"; color: "white"; font.pixelSize: 14; font.bold: true }
+                        Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "ပိတ်မည်"; color: "white"; font.pixelSize: 14; font.bold: true }
                         MouseArea { id: closeMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: dialog.finished(null) }
                     }
                     Rectangle {
@@ -137,7 +139,7 @@ Item {
                         height: 44
                         radius: 12
                         color: actionMouse.containsMouse ? Qt.lighter(AppTheme.accent, 1.1) : AppTheme.accent
-                        Text { anchors.centerIn: parent; width: parent.width - 16; horizontalAlignment: Text.AlignHCenter; elide: Text.ElideRight; text: dialog.actionText; color: "white"; font.pixelSize: 14; font.bold: true }
+                        Text { textFormat: Text.PlainText; anchors.centerIn: parent; width: parent.width - 16; horizontalAlignment: Text.AlignHCenter; elide: Text.ElideRight; text: dialog.actionText; color: "white"; font.pixelSize: 14; font.bold: true }
                         MouseArea { id: actionMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: dialog.finished("action") }
                     }
                 }

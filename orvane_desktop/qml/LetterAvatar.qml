@@ -14,6 +14,7 @@ Rectangle {
     color: selected ? "#1A5EA2FF" : AppTheme.surface
     border.color: selected ? AppTheme.accent : "#33FFFFFF"
     Text {
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         text: avatar.text
         font.pixelSize: 13 // 12.8, as whole pixels

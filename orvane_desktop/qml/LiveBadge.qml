@@ -13,6 +13,6 @@ Rectangle {
         anchors.centerIn: parent
         spacing: 4
         Rectangle { width: 5; height: 5; radius: 2.5; color: "#FF4D43"; anchors.verticalCenter: parent.verticalCenter }
-        Text { text: "LIVE"; color: "#FF4D43"; font.pixelSize: 10; font.bold: true; font.capitalization: Font.AllUppercase }
+        Text { textFormat: Text.PlainText; text: "LIVE"; color: "#FF4D43"; font.pixelSize: 10; font.bold: true; font.capitalization: Font.AllUppercase }
     }
 }

@@ -11,6 +11,7 @@ Rectangle {
     radius: size / 5
     color: "#14FFFFFF"
     Text {
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         text: "sports_soccer"
         font.family: AppTheme.iconFontFamily

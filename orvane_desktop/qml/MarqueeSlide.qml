@@ -56,6 +56,7 @@ Rectangle {
             Repeater {
                 model: Math.max(2, Math.ceil(strip.width / Math.max(1, strip.roundLength)) + 1)
                 delegate: Text {
+                    textFormat: Text.PlainText
                     objectName: "marqueeText"
                     text: strip.text
                     color: AppTheme.secondaryText
@@ -64,7 +65,7 @@ Rectangle {
                 }
             }
         }
-        Text { id: label; visible: false; text: strip.text; font.pixelSize: 12 }
+        Text { textFormat: Text.PlainText; id: label; visible: false; text: strip.text; font.pixelSize: 12 }
     }
 
     SequentialAnimation {

@@ -45,6 +45,7 @@ Item {
             Rectangle { width: parent.width; height: parent.height; radius: frame.radius - frame.border.width; color: parent.tint }
             Rectangle { y: parent.height - 15; width: parent.width; height: 15; color: parent.tint }
             Text {
+                textFormat: Text.PlainText
                 x: 15
                 width: parent.width - 30 - (badge.visible ? badge.width + 8 : timeLabel.visible ? timeLabel.implicitWidth + 8 : 0)
                 anchors.verticalCenter: parent.verticalCenter
@@ -63,6 +64,7 @@ Item {
             }
             Text {
                 id: timeLabel
+                textFormat: Text.PlainText
                 objectName: "timeLabel"
                 visible: !card.live && text !== ""
                 anchors.right: parent.right
@@ -87,7 +89,7 @@ Item {
                 width: 44; height: 28; radius: 8
                 anchors.verticalCenter: parent.verticalCenter
                 color: "#14FFFFFF"
-                Text { anchors.centerIn: parent; text: card.match.score; color: "white"; font.pixelSize: 12; font.bold: true }
+                Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: card.match.score; color: "white"; font.pixelSize: 12; font.bold: true }
             }
             TeamCell { width: parent.teamWidth; anchors.verticalCenter: parent.verticalCenter; name: card.match.away; logo: card.match.awayLogo }
         }

@@ -32,10 +32,11 @@ Item {
             spacing: 14
             Row {
                 spacing: 8
-                Text { text: "warning_amber"; font.family: AppTheme.iconFontFamily; font.pixelSize: 24; color: "#FFA000"; anchors.verticalCenter: parent.verticalCenter }
-                Text { objectName: "notInstalledTitle"; text: dialog.label + " မတွေ့ပါ"; color: "white"; font.pixelSize: 18; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
+                Text { textFormat: Text.PlainText; text: "warning_amber"; font.family: AppTheme.iconFontFamily; font.pixelSize: 24; color: "#FFA000"; anchors.verticalCenter: parent.verticalCenter }
+                Text { textFormat: Text.PlainText; objectName: "notInstalledTitle"; text: dialog.label + " မတွေ့ပါ"; color: "white"; font.pixelSize: 18; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "notInstalledText"
                 width: parent.width
                 text: dialog.label + " ကို ဒီစက်မှာ install မလုပ်ရသေးပါ။\nDownload လုပ်ပြီး install လုပ်ပါ၊ ထို့နောက် ထပ်ရွေးချယ်ပါ။"

@@ -54,6 +54,7 @@ Item {
             spacing: 14
             PlayerBackPill { id: back; onClicked: overlay.controller.leave() }
             Text {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: back.verticalCenter
                 width: parent.width - back.width - 14
                 text: overlay.controller.title
@@ -136,7 +137,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 6
                         Rectangle { width: 8; height: 8; radius: 4; color: AppTheme.live; anchors.verticalCenter: parent.verticalCenter }
-                        Text { text: "LIVE"; color: "white"; font.bold: true; font.pixelSize: 13; font.letterSpacing: 1 }
+                        Text { textFormat: Text.PlainText; text: "LIVE"; color: "white"; font.bold: true; font.pixelSize: 13; font.letterSpacing: 1 }
                     }
                     PlayerPillButton {
                         objectName: "fitButton"

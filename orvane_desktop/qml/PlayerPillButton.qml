@@ -18,8 +18,8 @@ Rectangle {
         id: row
         anchors.centerIn: parent
         spacing: 6
-        Text { text: pill.icon; font.family: AppTheme.iconFontFamily; font.pixelSize: 18; color: "white"; anchors.verticalCenter: parent.verticalCenter }
-        Text { text: pill.label; color: "white"; font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
+        Text { textFormat: Text.PlainText; text: pill.icon; font.family: AppTheme.iconFontFamily; font.pixelSize: 18; color: "white"; anchors.verticalCenter: parent.verticalCenter }
+        Text { textFormat: Text.PlainText; text: pill.label; color: "white"; font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
     }
     MouseArea {
         id: mouse

@@ -11,6 +11,7 @@ Item {
 
     Text {
         id: elapsed
+        textFormat: Text.PlainText
         anchors.left: parent.left
         anchors.verticalCenter: parent.verticalCenter
         text: progress.positionText
@@ -19,6 +20,7 @@ Item {
     }
     Text {
         id: total
+        textFormat: Text.PlainText
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
         text: progress.durationText

@@ -13,6 +13,7 @@ Rectangle {
     color: mouse.containsMouse ? "#40FFFFFF" : (primary ? "#26FFFFFF" : "transparent")
     Behavior on color { ColorAnimation { duration: 150 } }
     Text {
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         text: button.icon
         font.family: AppTheme.iconFontFamily

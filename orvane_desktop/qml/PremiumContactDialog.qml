@@ -37,9 +37,10 @@ Item {
                     id: badge
                     width: 44; height: 44; radius: 22
                     color: "#33FFA000"
-                    Text { anchors.centerIn: parent; text: "workspace_premium"; font.family: AppTheme.iconFontFamily; font.pixelSize: 24; color: "#FFA000" }
+                    Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "workspace_premium"; font.family: AppTheme.iconFontFamily; font.pixelSize: 24; color: "#FFA000" }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.left: badge.right
                     anchors.leftMargin: 12
                     anchors.verticalCenter: parent.verticalCenter
@@ -54,11 +55,12 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     width: 34; height: 34; radius: 17
                     color: closeMouse.containsMouse ? "#22FFFFFF" : "transparent"
-                    Text { anchors.centerIn: parent; text: "close"; font.family: AppTheme.iconFontFamily; font.pixelSize: 20; color: "white" }
+                    Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "close"; font.family: AppTheme.iconFontFamily; font.pixelSize: 20; color: "white" }
                     MouseArea { id: closeMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: dialog.finished(null) }
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: "အကောင့်သက်တမ်း ကုန်နေပါသည်။ သက်တမ်းတိုးရန် အောက်ပါ နည်းလမ်းတစ်ခုဖြင့် ဆက်သွယ်ပါ။"
                 color: AppTheme.secondaryText
@@ -86,10 +88,10 @@ Item {
                             x: 14
                             anchors.verticalCenter: parent.verticalCenter
                             spacing: 12
-                            Text { text: tile.modelData.icon; font.family: AppTheme.iconFontFamily; font.pixelSize: 20; color: AppTheme.accent; anchors.verticalCenter: parent.verticalCenter }
-                            Text { width: tile.width - 90; text: tile.modelData.label; color: "white"; font.pixelSize: 14; elide: Text.ElideRight; anchors.verticalCenter: parent.verticalCenter }
+                            Text { textFormat: Text.PlainText; text: tile.modelData.icon; font.family: AppTheme.iconFontFamily; font.pixelSize: 20; color: AppTheme.accent; anchors.verticalCenter: parent.verticalCenter }
+                            Text { textFormat: Text.PlainText; width: tile.width - 90; text: tile.modelData.label; color: "white"; font.pixelSize: 14; elide: Text.ElideRight; anchors.verticalCenter: parent.verticalCenter }
                         }
-                        Text { anchors.right: parent.right; anchors.rightMargin: 14; anchors.verticalCenter: parent.verticalCenter; text: "arrow_forward"; font.family: AppTheme.iconFontFamily; font.pixelSize: 18; color: AppTheme.secondaryText }
+                        Text { textFormat: Text.PlainText; anchors.right: parent.right; anchors.rightMargin: 14; anchors.verticalCenter: parent.verticalCenter; text: "arrow_forward"; font.family: AppTheme.iconFontFamily; font.pixelSize: 18; color: AppTheme.secondaryText }
                         MouseArea { id: tileMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: dialog.finished(tile.modelData.url) }
                     }
                 }

@@ -86,7 +86,7 @@ Item {
                     anchors.fill: parent
                     visible: picture.status === Image.Error
                     color: AppTheme.surface
-                    Text { anchors.centerIn: parent; text: "image_not_supported"; font.family: AppTheme.iconFontFamily; font.pixelSize: 32; color: AppTheme.secondaryText }
+                    Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "image_not_supported"; font.family: AppTheme.iconFontFamily; font.pixelSize: 32; color: AppTheme.secondaryText }
                 }
                 MouseArea {
                     id: slideMouse
@@ -153,10 +153,11 @@ Item {
                 radius: 8
                 color: "#1FFFFFFF"
                 border.color: "#33FFFFFF"
-                Text { id: badgeText; anchors.centerIn: parent; text: hero.slide ? hero.slide.badge : ""; color: "white"; font.pixelSize: 12; font.bold: true }
+                Text { textFormat: Text.PlainText; id: badgeText; anchors.centerIn: parent; text: hero.slide ? hero.slide.badge : ""; color: "white"; font.pixelSize: 12; font.bold: true }
             }
             Item { visible: hero.slide !== null && hero.slide.badge !== ""; width: 1; height: 14 }
             Text {
+                textFormat: Text.PlainText
                 objectName: "heroTitle"
                 width: parent.width
                 text: hero.slide ? hero.slide.title : ""
@@ -171,6 +172,7 @@ Item {
             Item { visible: subtitle.visible; width: 1; height: 10 }
             Text {
                 id: subtitle
+                textFormat: Text.PlainText
                 objectName: "heroSubtitle"
                 visible: text !== ""
                 width: parent.width
@@ -194,8 +196,8 @@ Item {
                     id: openRow
                     anchors.centerIn: parent
                     spacing: 8
-                    Text { text: "open_in_new"; font.family: AppTheme.iconFontFamily; font.pixelSize: 18; color: "black"; anchors.verticalCenter: parent.verticalCenter }
-                    Text { objectName: "heroOpenLabel"; text: hero.slide ? hero.slide.buttonText : ""; color: "black"; font.pixelSize: 14; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
+                    Text { textFormat: Text.PlainText; text: "open_in_new"; font.family: AppTheme.iconFontFamily; font.pixelSize: 18; color: "black"; anchors.verticalCenter: parent.verticalCenter }
+                    Text { textFormat: Text.PlainText; objectName: "heroOpenLabel"; text: hero.slide ? hero.slide.buttonText : ""; color: "black"; font.pixelSize: 14; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
                 }
                 MouseArea { id: openMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: carousel.openLink(hero.slide.url) }
             }
@@ -208,7 +210,7 @@ Item {
             signal pressed()
             width: 40; height: 40; radius: 12
             color: arrowMouse.containsMouse ? "#99000000" : "#66000000"
-            Text { anchors.centerIn: parent; text: arrow.icon; font.family: AppTheme.iconFontFamily; font.pixelSize: 26; color: "white" }
+            Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: arrow.icon; font.family: AppTheme.iconFontFamily; font.pixelSize: 26; color: "white" }
             MouseArea { id: arrowMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: arrow.pressed() }
         }
         Row {

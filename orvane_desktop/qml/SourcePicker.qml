@@ -49,6 +49,7 @@ Item {
                     width: parent.width - 44
                     spacing: 4
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "sourcePickerTitle"
                         width: parent.width
                         text: dialog.title
@@ -59,6 +60,7 @@ Item {
                         maximumLineCount: 1
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "sourcePickerCount"
                         text: dialog.countText
                         color: AppTheme.secondaryText
@@ -71,7 +73,7 @@ Item {
                     anchors.top: parent.top
                     width: 36; height: 36; radius: 18
                     color: closeMouse.containsMouse ? "#22FFFFFF" : "transparent"
-                    Text { anchors.centerIn: parent; text: "close"; font.family: AppTheme.iconFontFamily; font.pixelSize: 22; color: "white" }
+                    Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "close"; font.family: AppTheme.iconFontFamily; font.pixelSize: 22; color: "white" }
                     MouseArea {
                         id: closeMouse
                         anchors.fill: parent
@@ -109,6 +111,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 12
                         Text {
+                            textFormat: Text.PlainText
                             anchors.verticalCenter: parent.verticalCenter
                             text: tile.modelData.type === "youtube" ? "smart_display" : tile.modelData.type === "embed" ? "web" : "play_circle_filled"
                             font.family: AppTheme.iconFontFamily
@@ -116,6 +119,7 @@ Item {
                             color: AppTheme.accent
                         }
                         Text {
+                            textFormat: Text.PlainText
                             anchors.verticalCenter: parent.verticalCenter
                             width: tile.width - 110
                             text: tile.modelData.label
@@ -125,6 +129,7 @@ Item {
                         }
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.right: parent.right
                         anchors.rightMargin: 14
                         anchors.verticalCenter: parent.verticalCenter

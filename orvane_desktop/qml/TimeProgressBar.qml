@@ -18,6 +18,7 @@ Item {
 
     Text {
         id: elapsed
+        textFormat: Text.PlainText
         anchors.left: parent.left
         anchors.verticalCenter: parent.verticalCenter
         text: bar.timeText(bar.progress)
@@ -26,6 +27,7 @@ Item {
     }
     Text {
         id: totalText
+        textFormat: Text.PlainText
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
         text: bar.timeText(bar.total)

@@ -18,12 +18,14 @@ Rectangle {
         anchors.centerIn: parent
         spacing: 10
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: "Version " + notice.app.updateVersion + " is available"
             color: "white"
             font.pixelSize: 13
         }
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: "Download"
             color: AppTheme.accent
@@ -36,6 +38,7 @@ Rectangle {
             }
         }
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: "close"
             font.family: AppTheme.iconFontFamily

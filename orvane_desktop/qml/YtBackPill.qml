@@ -14,8 +14,8 @@ Rectangle {
         id: row
         anchors.centerIn: parent
         spacing: 6
-        Text { text: "arrow_back"; font.family: AppTheme.iconFontFamily; font.pixelSize: 18; color: "white"; anchors.verticalCenter: parent.verticalCenter }
-        Text { text: "Back"; color: "white"; font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
+        Text { textFormat: Text.PlainText; text: "arrow_back"; font.family: AppTheme.iconFontFamily; font.pixelSize: 18; color: "white"; anchors.verticalCenter: parent.verticalCenter }
+        Text { textFormat: Text.PlainText; text: "Back"; color: "white"; font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
     }
     MouseArea {
         id: mouse

@@ -14,6 +14,7 @@ Rectangle {
     color: mouse.containsMouse ? AppTheme.accent : (primary ? "#33FFFFFF" : "#1AFFFFFF")
     Behavior on color { ColorAnimation { duration: 150 } }
     Text {
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         text: button.icon
         font.family: AppTheme.iconFontFamily

@@ -7,6 +7,7 @@
 #include "features/home/promo_carousel.h"
 
 #include "await.h"
+#include "test_http_server.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -29,6 +30,7 @@ private Q_SLOTS:
     void bottomStripAndListErrors();
     void signInForm();
     void serviceUnreachable();
+    void serviceTextsArePlain();
 };
 
 namespace {
@@ -234,6 +236,49 @@ void TestHomeWindow::serviceUnreachable()
     QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("promoCarousel")), 10000);
     QVERIFY(!ui.shows(QStringLiteral("homeUnreachable")));
     QTRY_VERIFY(ui.shows(QStringLiteral("pillChannels")));
+}
+
+void TestHomeWindow::serviceTextsArePlain()
+{
+    // Markup in the service's texts (team, league and channel names, the notice, slide texts) is
+    // shown as text: an image tag in them fetches nothing.
+    TestHttpServer lists;
+    QVERIFY(lists.start());
+    const QByteArray tag = "<img src='" + lists.baseUrl().toUtf8() + "/probe.png'><b>bold</b>";
+    lists.setHandler([&tag](const RecordedRequest &r) {
+        if (r.path == QLatin1StringView("/channels"))
+            return CannedReply::json(200, R"({"status":true,"message":"ok","data":[{"name":")" + tag + R"(","streams":[]}]})");
+        return CannedReply::json(200, R"({"status":true,"message":"ok","data":[{"id":"m1","home_team":")" + tag + R"(","away_team":")" + tag
+                                          + R"(","league_name":")" + tag + R"(","time":"2030-01-01T10:00:00Z"}]})");
+    });
+    QJsonObject overrides = UiHarness::withoutAppMessage();
+    const QString text = QString::fromUtf8(tag);
+    overrides.insert(QStringLiteral("live_tabs"), QJsonArray{QJsonObject{{QStringLiteral("name"), text}, {QStringLiteral("url"), lists.baseUrl() + QStringLiteral("/matches")}}});
+    overrides.insert(QStringLiteral("channel_tabs"),
+                     QJsonArray{QJsonObject{{QStringLiteral("name"), text}, {QStringLiteral("url"), lists.baseUrl() + QStringLiteral("/channels")},
+                                            {QStringLiteral("enabled"), true}}});
+    overrides.insert(QStringLiteral("marquee_text"), QJsonObject{{QStringLiteral("content"), text}});
+    overrides.insert(QStringLiteral("carousel_sliders"),
+                     QJsonArray{QJsonObject{{QStringLiteral("cover"), QStringLiteral("covers/1.png")}, {QStringLiteral("title"), text},
+                                            {QStringLiteral("subtitle"), text}, {QStringLiteral("badge"), text}}});
+    UiHarness ui({}, overrides);
+    ui.start();
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("promoCarousel")), 10000);
+    QTRY_VERIFY(ui.shows(QStringLiteral("marquee")));
+    click(ui, ui.item(QStringLiteral("pillLive")));
+    QTRY_VERIFY_WITH_TIMEOUT(ui.item(QStringLiteral("matchCard0")) && !ui.root->home()->loading(), 10000);
+    QTest::qWait(300);
+    ui.screenshot(QStringLiteral("70-home-markup-as-text"));
+    click(ui, ui.item(QStringLiteral("pillChannels")));
+    QTRY_VERIFY_WITH_TIMEOUT(ui.item(QStringLiteral("channelCard0")) && !ui.root->home()->loading(), 10000);
+    QTest::qWait(500);
+    QCOMPARE(lists.requests().size() >= 2, true);
+    for (const RecordedRequest &r : lists.requests())
+        QVERIFY2(r.path != QLatin1StringView("/probe.png"), "markup in a service text made a request");
+    // The card shows the tag's own characters.
+    QQuickItem *card = ui.item(QStringLiteral("channelCard0"));
+    const auto texts = card->findChildren<QQuickItem *>();
+    QVERIFY(std::any_of(texts.begin(), texts.end(), [&](QQuickItem *t) { return t->property("text").toString() == text; }));
 }
 
 QTEST_MAIN(TestHomeWindow)

@@ -188,6 +188,9 @@ QCoro::Task<PlayerLaunchResult> ExternalPlayerPrefs::launchMacOS(ExternalPlayer 
         if (!program)
             co_return PlayerLaunchResult::failure(QStringLiteral("VLC not found. Install from ")
                                                   + domainOf(externalPlayerInfo(ExternalPlayer::vlc).downloadUrl));
+        // VLC takes the address as a plain argument: one that looks like an option is not passed on.
+        if (address.startsWith(QLatin1Char('-')))
+            co_return PlayerLaunchResult::failure(QStringLiteral("Invalid stream address"));
         if (!processes->startDetached(*program, vlcArguments(address, headers)))
             co_return PlayerLaunchResult::failure(QStringLiteral("Could not start ") + *program);
         co_return PlayerLaunchResult::success();

@@ -1,5 +1,6 @@
 #include "app/orvane_desktop_app.h"
 
+#include "app/link_rules.h"
 #include "features/player/mpv/mpv_player.h"
 #include "platform/qt_platform.h"
 
@@ -84,8 +85,13 @@ void OrvaneDesktopApp::startUpdateCheck()
 
 void OrvaneDesktopApp::openUpdatePage()
 {
-    if (platform_->urls && updateUrl_.isValid())
-        platform_->urls->open(updateUrl_);
+    if (!platform_->urls || !updateUrl_.isValid())
+        return;
+    if (!link_rules::isOpenableExternally(updateUrl_)) {
+        messages_->showError(QStringLiteral("Invalid link"));
+        return;
+    }
+    platform_->urls->open(updateUrl_);
 }
 
 void OrvaneDesktopApp::dismissUpdate()

@@ -27,6 +27,8 @@ WebEngineView {
     settings.focusOnNavigationEnabled: false
     // The viewer opened the stream: that is the gesture.
     settings.playbackRequiresUserGesture: false
+    // A link to a scheme the engine does not know never reaches the desktop's handlers.
+    settings.unknownUrlSchemePolicy: WebEngineSettings.DisallowUnknownUrlSchemes
 
     onLoadingChanged: (info) => webBridge.handleLoading(info)
     onLoadProgressChanged: webBridge.handleProgress(loadProgress)

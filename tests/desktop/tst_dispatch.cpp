@@ -173,6 +173,9 @@ void TestDispatch::routes_data()
         row("direct, VLC missing") << hls << OptText(QStringLiteral("m3u8")) << vlc << false << "DesktopPlayerPage.qml" << (home ? "live" : "not live")
                                    << "VLC: VLC not found. Install from videolan.org";
         row("direct, silent failure") << hls << OptText(QStringLiteral("hls")) << iina << false << "DesktopPlayerPage.qml" << (home ? "live" : "not live") << "";
+        // A local file or device is never handed to another program; the built-in page refuses it.
+        row("local file, VLC chosen") << QStringLiteral("file:///etc/passwd") << OptText() << vlc << false << "DesktopPlayerPage.qml"
+                                      << (home ? "live" : "not live") << "";
     }
 }
 
@@ -189,7 +192,7 @@ void TestDispatch::routes()
 
     Rig rig;
     rig.setPlayer(ExternalPlayer(player));
-    if (installed)
+    if (installed || url.startsWith(QLatin1StringView("file:")))
         rig.processes->programsOnPath << QStringLiteral("vlc");
     if (home) {
         await(rig.dispatcher->chooseSource({link(url, type, QStringLiteral("  "))}, QStringLiteral("Channel One")));

@@ -356,6 +356,19 @@ void TestHomePage::externalLinks()
     rig.page->openExternalUrl(QStringLiteral("  https://example.com/x  "));
     QCOMPARE(rig.platform.urls->opened.last(), QUrl(QStringLiteral("https://example.com/x")));
 
+    // Only web, mail, phone and the contacts' messenger addresses leave the app.
+    rig.platform.urls->opened.clear();
+    for (const char *refused : {"file:///etc/passwd", "javascript:alert(1)", "smb://host/share", "vlc://x", "ssh://host"}) {
+        rig.messages.showError(QString());
+        rig.page->openExternalUrl(QString::fromLatin1(refused));
+        QCOMPARE(rig.messages.text(), QStringLiteral("Invalid link"));
+        rig.page->openContact(QString::fromLatin1(refused));
+    }
+    QVERIFY(rig.platform.urls->opened.isEmpty());
+    for (const char *allowed : {"mailto:help@example.com", "tel:+95123", "tg://resolve?domain=orvane", "fb-messenger://user/1"})
+        rig.page->openExternalUrl(QString::fromLatin1(allowed));
+    QCOMPARE(rig.platform.urls->opened.size(), 4);
+
     // The desktop's own launcher with nothing that can open a browser: the viewer is told.
     QTemporaryDir empty;
     const QByteArray path = qgetenv("PATH");
@@ -503,13 +516,21 @@ void TestHomePage::appMessageRules()
     // Without an assets base there is no picture (the rest of the dialog still shows).
     QCOMPARE(app_message_rules::coverUrl(message(R"({"show_image":true,"cover":"m.png"})"), std::nullopt), QString());
 
-    // The action address is opened as given when it parses; blank or unparsable ones open nothing.
+    // The action address is opened as given when it parses and is a web (or mail, phone, messenger)
+    // address; blank or unparsable ones open nothing; others say "Invalid link".
     TestPlatform platform{nullptr};
-    openMessageUrl(&platform.platform, QString());
-    openMessageUrl(&platform.platform, QStringLiteral("http://exa mple.com:99999"));
+    MessageBar messages;
+    openMessageUrl(&platform.platform, QString(), &messages);
+    openMessageUrl(&platform.platform, QStringLiteral("http://exa mple.com:99999"), &messages);
     QVERIFY(platform.urls->opened.isEmpty());
-    openMessageUrl(&platform.platform, QStringLiteral("news/today"));
-    QCOMPARE(platform.urls->opened, QList<QUrl>{QUrl(QStringLiteral("news/today"))});
+    QVERIFY(messages.text().isEmpty());
+    for (const char *refused : {"news/today", "file:///etc/passwd", "javascript:alert(1)", "smb://host/share"}) {
+        openMessageUrl(&platform.platform, QString::fromLatin1(refused), &messages);
+        QCOMPARE(messages.text(), QStringLiteral("Invalid link"));
+    }
+    QVERIFY(platform.urls->opened.isEmpty());
+    openMessageUrl(&platform.platform, QStringLiteral("https://example.com/news"), &messages);
+    QCOMPARE(platform.urls->opened, QList<QUrl>{QUrl(QStringLiteral("https://example.com/news"))});
 }
 
 void TestHomePage::appMessageShownOncePerPage()

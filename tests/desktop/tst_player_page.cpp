@@ -130,6 +130,13 @@ void TestPlayerPage::unusableAddressShowsTheErrorCardAtOnce_data()
     QTest::newRow("empty") << QString();
     QTest::newRow("only a header suffix") << QStringLiteral("|Referer=https://x/");
     QTest::newRow("not a URI") << QStringLiteral("http://[::1");
+    // Not network streams: local files, devices and the player's own pseudo-protocols.
+    QTest::newRow("file") << QStringLiteral("file:///etc/hostname");
+    QTest::newRow("bare path") << QStringLiteral("/etc/hostname");
+    QTest::newRow("camera device") << QStringLiteral("av://v4l2:/dev/video0");
+    QTest::newRow("edit list") << QStringLiteral("edl://%0%/etc/hostname");
+    QTest::newRow("generated") << QStringLiteral("lavfi://testsrc");
+    QTest::newRow("memory") << QStringLiteral("memory://secret");
 }
 
 void TestPlayerPage::unusableAddressShowsTheErrorCardAtOnce()

@@ -10,6 +10,7 @@
 #include "await.h"
 #include "test_http_server.h"
 
+#include <QDesktopServices>
 #include <QFile>
 #include <QGuiApplication>
 #include <QJSEngine>
@@ -74,6 +75,12 @@ private:
             page.replace("{{LONG}}", QByteArray(395, 'x') + " skip ad");
             return {200, page, "text/html", false};
         }
+        if (r.path == QLatin1StringView("/schemes.html"))
+            return {200,
+                    "<!doctype html><body style='margin:0;background:#000'>"
+                    "<a id='custom' href='orvanetest://launch' style='display:block;width:300px;height:150px;background:#fff'>open</a>"
+                    "<iframe id='f' src='/quiet.html' width='200' height='100'></iframe></body>",
+                    "text/html", false};
         if (r.path == QLatin1StringView("/dir")) {
             CannedReply moved{301, {}, "text/html", false};
             moved.headers = {{"Location", "/dir/"}};
@@ -92,6 +99,15 @@ private:
         return {200, "<!doctype html><p>elsewhere</p>", "text/html", false};
     }
     QString clip_;
+};
+
+// Counts what the web engine hands to the desktop for a scheme it does not know.
+class SchemeHandler : public QObject
+{
+    Q_OBJECT
+public:
+    int calls = 0;
+    Q_INVOKABLE void handle(const QUrl &) { ++calls; }
 };
 
 // Runs a script in the open page and gives its result.
@@ -116,6 +132,7 @@ private Q_SLOTS:
     void embedPageRefusesHostileBehaviour();
     void embedPageKeepsItsAddress();
     void embedPageAcceptsTheEnginesSpelling();
+    void embedPageStaysOnTheWeb();
     void customScriptVerification();
     void leavingStopsThePage();
     void snippetAndErrorCard();
@@ -292,6 +309,39 @@ void TestWebPages::embedPageAcceptsTheEnginesSpelling()
         QTest::keyClick(&ui.window, Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(closed, 15000);
     }
+}
+
+// A link to a scheme the engine does not know, clicked by the viewer or followed by a frame, reaches
+// no program of the desktop, and frames cannot leave the web.
+void TestWebPages::embedPageStaysOnTheWeb()
+{
+    PageServer pages(media_.filePath(QStringLiteral("clip.webm")));
+    SchemeHandler handler;
+    QDesktopServices::setUrlHandler(QStringLiteral("orvanetest"), &handler, "handle");
+    UiHarness ui;
+    ui.start();
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("homePage")), 10000);
+    LinkModel link;
+    link.url = pages.url(QStringLiteral("/schemes.html"));
+    bool closed = false;
+    DesktopEmbedPage *page = openEmbed(ui, link, &closed);
+    QTRY_VERIFY_WITH_TIMEOUT(page->pageLoaded() && !page->loading(), 20000);
+    QTRY_VERIFY(!ui.item(QStringLiteral("screenStack"))->property("busy").toBool());
+    // The engine is told to hand no unknown scheme to the desktop, even after a click.
+    QQuickItem *view = ui.item(QStringLiteral("embedWebView"));
+    QObject *settings = view->property("settings").value<QObject *>();
+    QVERIFY(settings);
+    QCOMPARE(settings->property("unknownUrlSchemePolicy").toInt(), 1); // DisallowUnknownUrlSchemes
+    evaluate(ui, QStringLiteral("embedWebView"), QStringLiteral("document.getElementById('custom').click(); true"));
+    evaluate(ui, QStringLiteral("embedWebView"), QStringLiteral("document.getElementById('f').contentWindow.location.href = 'orvanetest://frame'; true"));
+    evaluate(ui, QStringLiteral("embedWebView"), QStringLiteral("document.getElementById('f').src = 'file:///etc/hostname'; true"));
+    QTest::qWait(1500);
+    QCOMPARE(handler.calls, 0);
+    // The frame is still a web page, and the page kept its address.
+    QVERIFY(evaluate(ui, QStringLiteral("embedWebView"), QStringLiteral("location.pathname")).toString() == QStringLiteral("/schemes.html"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("orvanetest"));
+    QTest::keyClick(&ui.window, Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(closed, 15000);
 }
 
 void TestWebPages::customScriptVerification()

@@ -1,6 +1,7 @@
 #include "features/dispatch/stream_dispatch.h"
 
 #include "app/desktop_services.h"
+#include "app/link_rules.h"
 #include "app/navigator.h"
 #include "features/player/desktop_player_page.h"
 #include "features/player/stream_headers.h"
@@ -86,8 +87,10 @@ QCoro::Task<> StreamDispatcher::dispatch(LinkModel link, DispatchRequest request
 
     platform::Platform *platform = services_ ? services_->platform() : nullptr;
     const ExternalPlayer player = ExternalPlayerPrefs::load(services_ ? services_->prefs() : nullptr);
-    if (player != ExternalPlayer::builtIn && platform) {
-        const StreamMediaSource source = streamMediaSourceFor(link);
+    const StreamMediaSource source = streamMediaSourceFor(link);
+    // An address that is not a network stream is never handed to another program; the built-in
+    // player below shows it as unusable.
+    if (player != ExternalPlayer::builtIn && platform && link_rules::isNetworkStream(QUrl(source.url, QUrl::StrictMode))) {
         auto launch = ExternalPlayerPrefs::launch(player, source.url, source.headers, platform->processes.get(), os_);
         const PlayerLaunchResult result = co_await launch;
         if (!guard)

@@ -1,5 +1,6 @@
 #include "app_message.h"
 
+#include "app/link_rules.h"
 #include "app/navigator.h"
 #include "platform/platform.h"
 
@@ -53,16 +54,21 @@ QCoro::Task<> checkAndShowAppMessage(AppMessageContext context, ConfigModel conf
     auto dialog = context.dialogs->open(context.dialog, app_message_rules::dialogProperties(message, config.assetsUrl));
     const QVariant result = co_await dialog;
     if (result.toString() == QLatin1StringView("action"))
-        openMessageUrl(context.platform, message.actionUrl.value_or(QString()));
+        openMessageUrl(context.platform, message.actionUrl.value_or(QString()), context.messages);
 }
 
-void openMessageUrl(platform::Platform *platform, const QString &url)
+void openMessageUrl(platform::Platform *platform, const QString &url, MessageBar *messages)
 {
     if (url.isEmpty() || !platform || !platform->urls)
         return;
     const QUrl parsed(url, QUrl::StrictMode);
     if (!parsed.isValid())
         return;
+    if (!link_rules::isOpenableExternally(parsed)) {
+        if (messages)
+            messages->showError(QStringLiteral("Invalid link"));
+        return;
+    }
     platform->urls->open(parsed);
 }
 

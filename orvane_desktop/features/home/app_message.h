@@ -13,6 +13,7 @@
 namespace orvane {
 
 class DialogService;
+class MessageBar;
 namespace platform {
 struct Platform;
 }
@@ -33,6 +34,7 @@ QVariantMap dialogProperties(const AppMessage &message, const std::optional<QStr
 struct AppMessageContext
 {
     QPointer<DialogService> dialogs;
+    QPointer<MessageBar> messages;
     platform::Platform *platform = nullptr;
     // Whether the screen that asked is still shown; nothing opens once it has gone.
     std::function<bool()> stillShown;
@@ -43,8 +45,9 @@ struct AppMessageContext
 // The action button closes the dialog first, then opens its address in the browser.
 QCoro::Task<> checkAndShowAppMessage(AppMessageContext context, ConfigModel config);
 
-// Opens `url` (as given: not trimmed, no scheme needed) in the browser when it is non-empty and
-// parses; otherwise nothing happens. The outcome is not reported.
-void openMessageUrl(platform::Platform *platform, const QString &url);
+// Opens `url` (as given: not trimmed) in the browser when it is non-empty, parses and is an address
+// the desktop may open (link_rules); an address of another kind, or none, says "Invalid link". A blank
+// or unparsable one does nothing. Whether the browser opened it is not reported.
+void openMessageUrl(platform::Platform *platform, const QString &url, MessageBar *messages = nullptr);
 
 } // namespace orvane

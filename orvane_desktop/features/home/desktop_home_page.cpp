@@ -1,6 +1,7 @@
 #include "features/home/desktop_home_page.h"
 
 #include "app/desktop_services.h"
+#include "app/link_rules.h"
 #include "app/local_dates.h"
 #include "app/navigator.h"
 #include "app/session_controller.h"
@@ -297,6 +298,11 @@ void DesktopHomePage::openContact(const QString &url)
     platform::Platform *p = services_ ? services_->platform() : nullptr;
     if (trimmed.isEmpty() || !parsed.isValid() || parsed.scheme().isEmpty() || !p || !p->urls)
         return;
+    if (!link_rules::isOpenableExternally(parsed)) {
+        if (messages_)
+            messages_->showError(QStringLiteral("Invalid link"));
+        return;
+    }
     p->urls->open(parsed);
 }
 
@@ -317,6 +323,7 @@ void DesktopHomePage::scheduleAppMessage()
             return;
         AppMessageContext context;
         context.dialogs = dialogs_;
+        context.messages = messages_;
         context.platform = services_ ? services_->platform() : nullptr;
         context.stillShown = [guard = QPointer<DesktopHomePage>(this)] { return guard && !guard->closed_; };
         QCoro::connect(checkAndShowAppMessage(std::move(context), *config_), this, [] {});
@@ -532,7 +539,7 @@ void DesktopHomePage::openChannel(int index)
 void DesktopHomePage::openExternalUrl(const QString &url)
 {
     const QUrl parsed(url.trimmed(), QUrl::StrictMode);
-    if (!parsed.isValid() || parsed.scheme().isEmpty()) {
+    if (!parsed.isValid() || parsed.scheme().isEmpty() || !link_rules::isOpenableExternally(parsed)) {
         if (messages_)
             messages_->showError(QStringLiteral("Invalid link"));
         return;

@@ -1,5 +1,6 @@
 #include "features/player/desktop_player_page.h"
 
+#include "app/link_rules.h"
 #include "features/player/stream_headers.h"
 
 #include <QCoroSignal>
@@ -151,7 +152,8 @@ QCoro::Task<> DesktopPlayerPage::open()
 
     const StreamMediaSource source = streamMediaSourceFor(link_);
     const QUrl url(source.url, QUrl::StrictMode);
-    if (source.url.isEmpty() || !url.isValid()) {
+    // Only network streams: a local file, a device or a player's own pseudo-protocol is unusable.
+    if (source.url.isEmpty() || !url.isValid() || !link_rules::isNetworkStream(url)) {
         failed_ = true;
         Q_EMIT changed();
         co_return;

@@ -248,6 +248,14 @@ void WebViewBridge::handleNavigation(QWebEngineNavigationRequest *request)
         request->accept();
         return;
     }
+    // Pages and their frames navigate on the web only: no local files, no internal or foreign schemes.
+    static const QStringList webSchemes{QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("about"),
+                                        QStringLiteral("data"), QStringLiteral("blob")};
+    if (!webSchemes.contains(request->url().scheme().toLower())) {
+        qCDebug(lcWeb) << "navigation to a non-web scheme refused:" << request->url().scheme();
+        request->reject();
+        return;
+    }
     const NavigationAction action{request->url().toString(QUrl::FullyEncoded), request->url().host(),
                                   request->isMainFrame(),
                                   request->navigationType() == QWebEngineNavigationRequest::LinkClickedNavigation};

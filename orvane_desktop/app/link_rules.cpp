@@ -1,0 +1,27 @@
+#include "app/link_rules.h"
+
+#include <QStringList>
+
+namespace orvane::link_rules {
+
+bool isOpenableExternally(const QUrl &url)
+{
+    static const QStringList schemes{QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mailto"),
+                                     QStringLiteral("tel"), QStringLiteral("tg"), QStringLiteral("fb-messenger")};
+    if (!url.isValid() || !schemes.contains(url.scheme().toLower()))
+        return false;
+    // Web addresses need a host; the others carry their target in the path.
+    const bool web = url.scheme().compare(QLatin1StringView("http"), Qt::CaseInsensitive) == 0
+                     || url.scheme().compare(QLatin1StringView("https"), Qt::CaseInsensitive) == 0;
+    return web ? !url.host().isEmpty() : !url.path().isEmpty() || url.hasQuery() || !url.host().isEmpty();
+}
+
+bool isNetworkStream(const QUrl &url)
+{
+    static const QStringList schemes{QStringLiteral("http"),  QStringLiteral("https"), QStringLiteral("rtmp"),
+                                     QStringLiteral("rtmps"), QStringLiteral("rtmpe"), QStringLiteral("rtmpt"),
+                                     QStringLiteral("rtsp"),  QStringLiteral("rtsps"), QStringLiteral("srt")};
+    return url.isValid() && !url.host().isEmpty() && schemes.contains(url.scheme().toLower());
+}
+
+} // namespace orvane::link_rules

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QUrl>
+
+namespace orvane::link_rules {
+
+// Addresses from the service are inert until checked. The desktop is asked to open only web pages,
+// mail and phone addresses, and the messengers the support contacts name (Telegram, Messenger);
+// any other scheme, or none, is refused.
+bool isOpenableExternally(const QUrl &url);
+
+// The players open network streams only: http(s) and the streaming protocols (RTMP, RTSP, SRT).
+// Local files, devices and the players' own pseudo-protocols (file:, av://, edl://, lavfi …) are
+// refused, as is anything without a scheme.
+bool isNetworkStream(const QUrl &url);
+
+} // namespace orvane::link_rules

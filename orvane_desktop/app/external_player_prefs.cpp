@@ -2,7 +2,13 @@
 
 #include "constants/orvane_endpoints.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
+#include <QUuid>
 
 namespace orvane {
 
@@ -137,19 +143,58 @@ QStringList ExternalPlayerPrefs::vlcArguments(const QString &address, const Head
     return args;
 }
 
-QStringList ExternalPlayerPrefs::mpvArguments(const QString &address, const HeaderMap &headers)
+QByteArray ExternalPlayerPrefs::mpvOptions(const HeaderMap &headers)
 {
-    // Referrer and user agent through mpv's own options; every other header as one appended field,
-    // so commas inside a value cannot split it. "--" ends the options before the address.
-    QStringList args{QStringLiteral("--ytdl=no"), QStringLiteral("--force-window=immediate")};
+    const auto option = [](const char *name, const QString &value) {
+        const QByteArray bytes = value.toUtf8();
+        return QByteArray(name) + "=%" + QByteArray::number(bytes.size()) + '%' + bytes + '\n';
+    };
+    QByteArray text;
     for (const auto &[name, value] : headers.entries()) {
         if (name == QLatin1StringView("Referer"))
-            args << QStringLiteral("--referrer=") + value;
+            text += option("referrer", value);
         else if (name == QLatin1StringView("User-Agent"))
-            args << QStringLiteral("--user-agent=") + value;
+            text += option("user-agent", value);
         else
-            args << QStringLiteral("--http-header-fields-append=") + name + QStringLiteral(": ") + value;
+            text += option("http-header-fields-append", name + QStringLiteral(": ") + value);
     }
+    return text;
+}
+
+QString ExternalPlayerPrefs::writePrivateOptions(const QByteArray &options)
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    folder += QStringLiteral("/orvane-player");
+    QDir dir;
+    if (!dir.mkpath(folder) || !QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        return {};
+    // A player started earlier read its file long ago.
+    for (const QString &old : QDir(folder).entryList({QStringLiteral("mpv-*.conf")}, QDir::Files))
+        QFile::remove(folder + QLatin1Char('/') + old);
+    const QString path = folder + QStringLiteral("/mpv-%1.conf").arg(QUuid::createUuid().toString(QUuid::Id128));
+    QFile file(path);
+    // Created with the owner's rights only: there is no moment at which others may read it.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return {};
+    if (file.write(options) != options.size()) {
+        file.remove();
+        return {};
+    }
+    file.close();
+    // Gone once the player has long read it, should no later launch sweep it.
+    if (QCoreApplication::instance())
+        QTimer::singleShot(std::chrono::seconds(30), QCoreApplication::instance(), [path] { QFile::remove(path); });
+    return path;
+}
+
+QStringList ExternalPlayerPrefs::mpvArguments(const QString &address, const QString &optionsFile)
+{
+    // "--" ends the options before the address.
+    QStringList args{QStringLiteral("--ytdl=no"), QStringLiteral("--force-window=immediate")};
+    if (!optionsFile.isEmpty())
+        args << QStringLiteral("--include=") + optionsFile;
     args << QStringLiteral("--") << address;
     return args;
 }
@@ -219,7 +264,13 @@ QCoro::Task<PlayerLaunchResult> ExternalPlayerPrefs::launchLinux(ExternalPlayer 
     // VLC takes the address as a plain argument: one that looks like an option is not passed on.
     if (vlc && address.startsWith(QLatin1Char('-')))
         co_return PlayerLaunchResult::failure(QStringLiteral("Invalid stream address"));
-    const QStringList args = vlc ? vlcArguments(address, headers) : mpvArguments(address, headers);
+    QString optionsFile;
+    if (!vlc && !headers.isEmpty()) {
+        optionsFile = writePrivateOptions(mpvOptions(headers));
+        if (optionsFile.isEmpty())
+            co_return PlayerLaunchResult::failure(QStringLiteral("Could not prepare the stream's headers for mpv"));
+    }
+    const QStringList args = vlc ? vlcArguments(address, headers) : mpvArguments(address, optionsFile);
     if (!processes->startDetached(*program, args))
         co_return PlayerLaunchResult::failure(QStringLiteral("Could not start ") + *program);
     co_return PlayerLaunchResult::success();

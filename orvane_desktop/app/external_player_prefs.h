@@ -71,7 +71,15 @@ public:
     // "iina://open?url=…[&mpv-http-header-fields=…&mpv-ytdl=no]", each value percent-encoded.
     static QString iinaOpenUrl(const QString &address, const HeaderMap &headers);
     static QStringList vlcArguments(const QString &address, const HeaderMap &headers);
-    static QStringList mpvArguments(const QString &address, const HeaderMap &headers);
+    // mpv's arguments: the request headers are not among them (every local user can read a command
+    // line) but in an options file readable by this user only, which mpv is told to include.
+    static QStringList mpvArguments(const QString &address, const QString &optionsFile);
+    // The headers as mpv options ("referrer", "user-agent", one "http-header-fields-append" per other
+    // header), each value in mpv's length-prefixed form so no character of it is read as syntax.
+    static QByteArray mpvOptions(const HeaderMap &headers);
+    // Writes the options to a new file readable by this user only, in the user's runtime folder;
+    // files left by earlier launches go first. Empty on failure.
+    static QString writePrivateOptions(const QByteArray &options);
     // The domain named in "not found" notices, from a download address ("www." left out).
     static QString domainOf(const QString &url);
 };

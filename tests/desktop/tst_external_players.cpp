@@ -12,9 +12,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <pwd.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -64,11 +67,27 @@ public:
             QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther | QFileDevice::ReadGroup);
             env << QStringLiteral("XAUTHORITY=") + copy;
         }
+        // The app and its player run as one user; here the player is "nobody", so the private options
+        // file is handed over to "nobody" in a folder of its own, with the same owner-only rights.
+        QStringList args = arguments;
+        for (QString &a : args) {
+            if (!a.startsWith(QStringLiteral("--include=")))
+                continue;
+            const QString source = a.mid(int(qstrlen("--include=")));
+            const QString folder = nobodyDir_.path();
+            const QString copy = folder + QStringLiteral("/options.conf");
+            QFile::remove(copy);
+            QFile::copy(source, copy);
+            const passwd *nobody = ::getpwnam("nobody");
+            if (nobody && ::chown(QFile::encodeName(folder).constData(), nobody->pw_uid, nobody->pw_gid) == 0
+                && ::chown(QFile::encodeName(copy).constData(), nobody->pw_uid, nobody->pw_gid) == 0)
+                a = QStringLiteral("--include=") + copy;
+        }
         // setpriv and env replace themselves with the player: the process id stays the player's.
         return QProcess::startDetached(QStringLiteral("setpriv"),
                                        QStringList{QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
                                                    QStringLiteral("--clear-groups"), QStringLiteral("env")}
-                                           + env + QStringList{program} + arguments,
+                                           + env + QStringList{program} + args,
                                        {}, pid);
     }
     // Ends the players started here and waits until they have gone.
@@ -81,6 +100,9 @@ public:
         pids.clear();
     }
     QList<qint64> pids;
+
+private:
+    QTemporaryDir nobodyDir_;
     QString applicationFilePath() const override { return {}; }
     void exitProcess(int) override {}
 };
@@ -207,9 +229,30 @@ void TestExternalPlayers::builtInAndUnofferedPlayers()
                                       headers({{QStringLiteral("Referer"), QStringLiteral("r")}, {QStringLiteral("X-Key"), QStringLiteral("a,b")},
                                                {QStringLiteral("User-Agent"), QStringLiteral("u")}}),
                                       &p, HostOs::gnuLinux));
-    QCOMPARE(p.started.last(), (QStringList{QStringLiteral("mpv"), QStringLiteral("--ytdl=no"), QStringLiteral("--force-window=immediate"),
-                                            QStringLiteral("--referrer=r"), QStringLiteral("--http-header-fields-append=X-Key: a,b"),
-                                            QStringLiteral("--user-agent=u"), QStringLiteral("--"), QStringLiteral("-x")}));
+    // The headers are not on the command line (every local user can read it): they are in an options
+    // file of this user's only, which mpv includes.
+    const QStringList args = p.started.last();
+    QCOMPARE(args.size(), 6);
+    QCOMPARE(args.mid(0, 3), (QStringList{QStringLiteral("mpv"), QStringLiteral("--ytdl=no"), QStringLiteral("--force-window=immediate")}));
+    QVERIFY(args[3].startsWith(QStringLiteral("--include=")));
+    QCOMPARE(args.mid(4), (QStringList{QStringLiteral("--"), QStringLiteral("-x")}));
+    for (const QString &a : args)
+        QVERIFY2(!a.contains(QStringLiteral("a,b")) && !a.contains(QStringLiteral("referrer")), qPrintable(a));
+    const QString optionsFile = args[3].mid(int(qstrlen("--include=")));
+    QFile options(optionsFile);
+    QCOMPARE(options.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+             QFileDevice::Permissions());
+    QVERIFY(options.open(QIODevice::ReadOnly));
+    QCOMPARE(options.readAll(), QByteArray("referrer=%1%r\nhttp-header-fields-append=%10%X-Key: a,b\nuser-agent=%1%u\n"));
+    QCOMPARE(QFileInfo(QFileInfo(optionsFile).path()).permissions() & (QFileDevice::ReadOther | QFileDevice::ExeOther | QFileDevice::ReadGroup),
+             QFileDevice::Permissions());
+    // A value with quotes, line breaks' neighbours and non-ASCII text keeps its exact bytes.
+    QCOMPARE(ExternalPlayerPrefs::mpvOptions(headers({{QStringLiteral("Cookie"), QStringLiteral("a=\"b\"; c=ယ")}})),
+             QByteArray("http-header-fields-append=%20%Cookie: a=\"b\"; c=") + QStringLiteral("ယ").toUtf8() + "\n");
+    // The next launch sweeps the earlier file.
+    await(ExternalPlayerPrefs::launch(ExternalPlayer::mpv, QStringLiteral("http://127.0.0.1:9/x"),
+                                      headers({{QStringLiteral("Referer"), QStringLiteral("r")}}), &p, HostOs::gnuLinux));
+    QVERIFY(!QFile::exists(optionsFile));
 }
 
 void TestExternalPlayers::realPlayersSendTheHeaders_data()

@@ -11,6 +11,9 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <functional>
+#include <type_traits>
+
 #include <qt6keychain/keychain.h>
 
 namespace orvane {
@@ -171,19 +174,37 @@ Q_SIGNALS:
 
 // Awaits `task` for at most `timeout`; an empty result means it did not finish in time. The task
 // goes on in the background and its late result is dropped.
+// Waits for a call at most `timeout`. A call that answers later is not lost: `late` (when given) gets
+// its answer, as long as `context` lives.
 template <typename T>
-QCoro::Task<std::optional<T>> awaitWithTimeout(QCoro::Task<T> task, std::chrono::milliseconds timeout)
+QCoro::Task<std::optional<T>> awaitWithTimeout(QCoro::Task<T> task, std::chrono::milliseconds timeout,
+                                               QObject *context = nullptr, std::type_identity_t<std::function<void(T)>> late = {})
 {
+    struct State
+    {
+        std::optional<T> result;
+        bool timedOut = false;
+        std::function<void(T)> late;
+    };
     auto latch = std::make_unique<Latch>();
-    auto result = std::make_shared<std::optional<T>>();
-    Latch *l = latch.get();
-    QCoro::connect(std::move(task), l, [result, l](T value) {
-        *result = std::move(value);
-        Q_EMIT l->released();
+    auto state = std::make_shared<State>();
+    state->late = std::move(late);
+    QPointer<Latch> l = latch.get();
+    QCoro::connect(std::move(task), context ? context : latch.get(), [state, l](T value) {
+        if (state->timedOut) {
+            if (state->late)
+                state->late(std::move(value));
+            return;
+        }
+        state->result = std::move(value);
+        if (l)
+            Q_EMIT l->released();
     });
-    if (!result->has_value())
-        co_await qCoro(l, &Latch::released, timeout);
-    co_return std::move(*result);
+    if (!state->result.has_value())
+        co_await qCoro(latch.get(), &Latch::released, timeout);
+    if (!state->result.has_value())
+        state->timedOut = true;
+    co_return std::move(state->result);
 }
 
 // The primary store is shared with its calls so that a call still hanging when the store is
@@ -225,10 +246,63 @@ void ResilientSecretStore::switchToFallback(const char *why)
                                    << fallbackDescription_;
 }
 
+QString ResilientSecretStore::removalMarker(const QString &key)
+{
+    return key + QStringLiteral("#removal-pending");
+}
+
+QCoro::Task<> ResilientSecretStore::removeFromPrimary(QString key)
+{
+    // Best effort, also after the credential store stopped answering: a removal it does not confirm is
+    // remembered (in the file, for the next run too) and tried again whenever the store answers.
+    QPointer<ResilientSecretStore> guard(this);
+    auto call = primaryRemove(primary_, key);
+    const std::optional<bool> ok = co_await awaitWithTimeout(std::move(call), timeout_, this, [this, key](bool late) {
+        if (late && pendingRemovals_.contains(key))
+            QCoro::connect(confirmRemoval(key), this, [] {});
+    });
+    if (!guard)
+        co_return;
+    if (!ok)
+        switchToFallback("did not answer in time");
+    if (ok.value_or(false)) {
+        co_await confirmRemoval(key);
+        co_return;
+    }
+    // Refused at once (no credential store at all): nothing it holds was written by this build unless
+    // an earlier write went unanswered.
+    if (ok && !unansweredWrites_.contains(key))
+        co_return;
+    pendingRemovals_.insert(key);
+    co_await fallback_->write(removalMarker(key), QStringLiteral("1"));
+}
+
+QCoro::Task<> ResilientSecretStore::confirmRemoval(QString key)
+{
+    pendingRemovals_.remove(key);
+    unansweredWrites_.remove(key);
+    co_await fallback_->remove(removalMarker(key));
+}
+
 QCoro::Task<SecretRead> ResilientSecretStore::read(QString key)
 {
+    QPointer<ResilientSecretStore> guard(this);
+    // A sign-out the credential store never confirmed (this run or an earlier one): what it may still
+    // hold is stale. Removed first; until then only the file answers.
+    if (!pendingRemovals_.contains(key)) {
+        const SecretRead marker = co_await fallback_->read(removalMarker(key));
+        if (!guard)
+            co_return SecretRead::unavailable();
+        if (marker.outcome == SecretRead::Outcome::found)
+            pendingRemovals_.insert(key);
+    }
+    if (pendingRemovals_.contains(key)) {
+        co_await removeFromPrimary(key);
+        if (!guard)
+            co_return SecretRead::unavailable();
+        co_return co_await fallback_->read(key);
+    }
     if (!fallbackOnly_) {
-        QPointer<ResilientSecretStore> guard(this);
         auto call = primaryRead(primary_, key);
         const std::optional<SecretRead> r = co_await awaitWithTimeout(std::move(call), timeout_);
         if (!guard)
@@ -256,10 +330,19 @@ QCoro::Task<SecretRead> ResilientSecretStore::read(QString key)
 
 QCoro::Task<bool> ResilientSecretStore::write(QString key, QString value)
 {
+    QPointer<ResilientSecretStore> guard(this);
+    // A new secret replaces whatever removal was pending for the key (this run's or an earlier one's).
+    pendingRemovals_.remove(key);
+    co_await fallback_->remove(removalMarker(key));
+    if (!guard)
+        co_return false;
     if (!fallbackOnly_) {
-        QPointer<ResilientSecretStore> guard(this);
         auto call = primaryWrite(primary_, key, value);
-        const std::optional<bool> ok = co_await awaitWithTimeout(std::move(call), timeout_);
+        // A write that lands after the time-out must not outlive a sign-out made meanwhile.
+        const std::optional<bool> ok = co_await awaitWithTimeout(std::move(call), timeout_, this, [this, key](bool landed) {
+            if (landed && pendingRemovals_.contains(key))
+                QCoro::connect(removeFromPrimary(key), this, [] {});
+        });
         if (!guard)
             co_return false;
         if (ok && *ok) {
@@ -267,6 +350,8 @@ QCoro::Task<bool> ResilientSecretStore::write(QString key, QString value)
             co_await fallback_->remove(key);
             co_return true;
         }
+        if (!ok)
+            unansweredWrites_.insert(key);
         switchToFallback(ok ? "refused the write" : "did not answer in time");
     }
     co_return co_await fallback_->write(key, value);
@@ -274,20 +359,17 @@ QCoro::Task<bool> ResilientSecretStore::write(QString key, QString value)
 
 QCoro::Task<bool> ResilientSecretStore::remove(QString key)
 {
-    bool removed = true;
-    if (!fallbackOnly_) {
-        QPointer<ResilientSecretStore> guard(this);
-        auto call = primaryRemove(primary_, key);
-        const std::optional<bool> ok = co_await awaitWithTimeout(std::move(call), timeout_);
-        if (!guard)
-            co_return false;
-        if (!ok)
-            switchToFallback("did not answer in time");
-        removed = ok.value_or(false);
-    }
+    QPointer<ResilientSecretStore> guard(this);
     // The file may hold a copy from an earlier run: it goes too.
     const bool fileRemoved = co_await fallback_->remove(key);
-    co_return fileRemoved && (removed || fallbackOnly_);
+    if (!guard)
+        co_return false;
+    // The credential store too, even when it has not answered this run: it may hold a copy from an
+    // earlier run or from a write that lands late.
+    co_await removeFromPrimary(key);
+    if (!guard)
+        co_return false;
+    co_return fileRemoved && !pendingRemovals_.contains(key);
 }
 
 } // namespace orvane

@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <chrono>
@@ -67,7 +68,9 @@ private:
 // The credential store first; where it does not answer (no secret service, an error, or no answer
 // within the time-out, as with a locked keyring waiting on an invisible prompt) the user-only file,
 // for the rest of the run, with one warning in the log. Secrets left in the file by a run without a
-// credential store move into it once it answers again.
+// credential store move into it once it answers again. A removal reaches every store that may hold
+// the secret: one the credential store does not confirm is remembered (also across runs, in the file)
+// and retried, and a write that answers late is undone if the secret was removed meanwhile.
 class ResilientSecretStore final : public QObject, public SecretStore
 {
     Q_OBJECT
@@ -85,12 +88,19 @@ public:
 
 private:
     void switchToFallback(const char *why);
+    static QString removalMarker(const QString &key);
+    QCoro::Task<> removeFromPrimary(QString key);
+    QCoro::Task<> confirmRemoval(QString key);
 
     std::shared_ptr<SecretStore> primary_;
     std::unique_ptr<SecretStore> fallback_;
     QString fallbackDescription_;
     std::chrono::milliseconds timeout_;
     bool fallbackOnly_ = false;
+    // Keys whose removal from the credential store is not confirmed yet.
+    QSet<QString> pendingRemovals_;
+    // Keys whose write to the credential store went unanswered (it may still land).
+    QSet<QString> unansweredWrites_;
 };
 
 } // namespace orvane

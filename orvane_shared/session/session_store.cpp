@@ -67,6 +67,9 @@ QCoro::Task<> SessionStore::saveTokens(QString access, QString refresh)
 QCoro::Task<> SessionStore::clear()
 {
     co_await ensureLoaded();
+    // Copies an older build left in the preferences store (kept there when they could not move).
+    prefs_->remove(accessTokenKey);
+    prefs_->remove(refreshTokenKey);
     if (!co_await secrets_->remove(accessTokenKey))
         qCWarning(lcSession) << "The stored access token could not be removed";
     accessToken_.reset();

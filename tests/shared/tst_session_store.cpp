@@ -44,6 +44,7 @@ private Q_SLOTS:
     void fileFallbackWhereNoCredentialStoreAnswers();
     void fileSecretsMoveIntoTheCredentialStoreOnceItAnswers();
     void realCredentialStore();
+    void signOutReachesEveryStore();
 };
 
 void TestSessionStore::writesAndRemovalsInOrder()
@@ -113,7 +114,11 @@ void TestSessionStore::fileFallbackWhereNoCredentialStoreAnswers()
     SessionStore store2(&prefs, &again);
     QCOMPARE(await(store2.getAccessToken()), QStringLiteral("tok"));
     await(store2.clear());
-    QVERIFY(!QFile::exists(path));
+    // No token is left in the file (a credential store that never answered leaves a note there that
+    // its copy, if any, is still to be removed).
+    FileSecretStore file(path);
+    QCOMPARE(await(file.read(accessKey)).outcome, SecretRead::Outcome::notFound);
+    QCOMPARE(await(file.read(refreshKey)).outcome, SecretRead::Outcome::notFound);
 }
 
 void TestSessionStore::fileSecretsMoveIntoTheCredentialStoreOnceItAnswers()
@@ -170,6 +175,70 @@ void TestSessionStore::realCredentialStore()
     QCOMPARE(await(secrets.read(accessKey)).outcome, SecretRead::Outcome::notFound);
 }
 
+
+void TestSessionStore::signOutReachesEveryStore()
+{
+    QTemporaryDir tmp;
+    const QString path = tmp.path() + QStringLiteral("/secrets.json");
+    MemorySecretStore keyring(MemorySecretStore::Mode::hanging);
+    keyring.hangMs = 600;
+    MemoryPreferencesStore prefs;
+    {
+        // One slow answer: the run keeps the tokens in the file, and the keyring's write lands late.
+        ResilientSecretStore secrets(std::make_unique<ForwardingSecretStore>(&keyring), std::make_unique<FileSecretStore>(path), path, 100ms);
+        SessionStore store(&prefs, &secrets);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("credential store.*user can read")));
+        QVERIFY(!await(store.getAccessToken()));
+        await(store.saveTokens(QStringLiteral("tok"), QStringLiteral("ref")));
+        await(store.clear());
+        QVERIFY(!await(store.getAccessToken()));
+        // Once the keyring has answered everything, it holds nothing either.
+        QTest::qWait(2500);
+        QVERIFY2(keyring.values.isEmpty(), qPrintable(keyring.values.keys().join(QLatin1Char(','))));
+    }
+    // The next start, the keyring answering at once: still signed out.
+    keyring.mode = MemorySecretStore::Mode::working;
+    {
+        ResilientSecretStore secrets(std::make_unique<ForwardingSecretStore>(&keyring), std::make_unique<FileSecretStore>(path), path, 100ms);
+        SessionStore store(&prefs, &secrets);
+        QVERIFY(!await(store.getAccessToken()));
+    }
+
+    // A keyring that never confirms the sign-out in its run: the removal is remembered in the file and
+    // made when the next run's keyring answers, before anything is read from it.
+    keyring.values.insert(QStringLiteral("ACCESS_TOKEN"), QStringLiteral("old"));
+    keyring.mode = MemorySecretStore::Mode::hanging;
+    keyring.hangMs = 60000;
+    {
+        ResilientSecretStore secrets(std::make_unique<ForwardingSecretStore>(&keyring), std::make_unique<FileSecretStore>(path), path, 100ms);
+        SessionStore store(&prefs, &secrets);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("credential store.*user can read")));
+        await(store.saveTokens(QStringLiteral("tok2"), QStringLiteral("ref2")));
+        await(store.clear());
+    }
+    keyring.mode = MemorySecretStore::Mode::working;
+    {
+        ResilientSecretStore secrets(std::make_unique<ForwardingSecretStore>(&keyring), std::make_unique<FileSecretStore>(path), path, 100ms);
+        SessionStore store(&prefs, &secrets);
+        QVERIFY(!await(store.getAccessToken()));
+        QVERIFY(!keyring.values.contains(QStringLiteral("ACCESS_TOKEN")));
+        // Signing in again works as before, and the marker is gone.
+        await(store.saveTokens(QStringLiteral("new"), QStringLiteral("r")));
+        QCOMPARE(keyring.values.value(QStringLiteral("ACCESS_TOKEN")), QStringLiteral("new"));
+        QVERIFY(!QFile::exists(path));
+    }
+
+    // Tokens an older build left in the preferences go with a sign-out too.
+    prefs.setString(QStringLiteral("ACCESS_TOKEN"), QStringLiteral("legacy"));
+    MemorySecretStore refusing(MemorySecretStore::Mode::unavailable);
+    SessionStore legacy(&prefs, &refusing);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Could not move")));
+    QCOMPARE(await(legacy.getAccessToken()), QStringLiteral("legacy"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("could not be removed")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("could not be removed")));
+    await(legacy.clear());
+    QVERIFY(!prefs.getString(QStringLiteral("ACCESS_TOKEN")));
+}
 
 QTEST_GUILESS_MAIN(TestSessionStore)
 #include "tst_session_store.moc"

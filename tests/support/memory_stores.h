@@ -59,6 +59,7 @@ public:
     }
 
     Mode mode;
+    int hangMs = 3000; // how long a hanging store takes to answer
     QHash<QString, QString> values;
     QStringList log;
 
@@ -68,9 +69,22 @@ private:
         // Every call yields to the event loop once, as a real store does; a hanging one for long.
         QTimer timer;
         timer.setSingleShot(true);
-        timer.start(mode == Mode::hanging ? 3000 : 0);
+        timer.start(mode == Mode::hanging ? hangMs : 0);
         co_await timer;
     }
+};
+
+// Hands every call to a store that outlives it (one credential store seen by two runs).
+class ForwardingSecretStore final : public SecretStore
+{
+public:
+    explicit ForwardingSecretStore(MemorySecretStore *target) : target_(target) {}
+    QCoro::Task<SecretRead> read(QString key) override { co_return co_await target_->read(std::move(key)); }
+    QCoro::Task<bool> write(QString key, QString value) override { co_return co_await target_->write(std::move(key), std::move(value)); }
+    QCoro::Task<bool> remove(QString key) override { co_return co_await target_->remove(std::move(key)); }
+
+private:
+    MemorySecretStore *target_;
 };
 
 } // namespace orvane::test

@@ -49,7 +49,7 @@ FocusScope {
         function onPause(duration, current) { screen.controller.onPause(duration, current) }
         function onFinish(duration, current) { screen.controller.onFinish(duration, current) }
         function onTimeUpdate(duration, current) { screen.controller.onTimeUpdate(duration, current) }
-        function onWebViewReady(webController) { screen.controller.loadNocookiePlayer(webController) }
+        function onWebViewReady(webController) { screen.controller.loadNocookiePlayer(webController, player.state.renewConsolePrefix()) }
         function onLoadStop(webController, address) { screen.controller.disableIframePointer() }
     }
 

@@ -285,13 +285,23 @@ void TestWebRules::consoleLines_data()
     QTest::addColumn<QString>("event");
     QTest::addColumn<double>("duration");
     QTest::addColumn<double>("current");
-    QTest::newRow("time update") << "onTimeUpdate: (212.5, 3.25) {}" << "onTimeUpdate" << 212.5 << 3.25;
-    QTest::newRow("text around") << "log: onPause: (60, 12) {} trailing" << "onPause" << 60.0 << 12.0;
-    QTest::newRow("first of two") << "onPlay: (1, 2) {} onPause: (3, 4) {}" << "onPlay" << 1.0 << 2.0;
-    QTest::newRow("exponent") << "onTimeUpdate: (212.5, 1e-7) {}" << "" << 0.0 << 0.0;
-    QTest::newRow("NaN") << "onReady: (NaN, 0) {}" << "" << 0.0 << 0.0;
-    QTest::newRow("negative") << "onReady: (-1, 0) {}" << "" << 0.0 << 0.0;
-    QTest::newRow("no braces") << "onReady: (1, 0)" << "" << 0.0 << 0.0;
+    // Only whole lines of the app's own document count: its prefix, a known event, two plain numbers.
+    const QString p = QStringLiteral("orvane-0123456789abcdef ");
+    QTest::newRow("time update") << p + QLatin1StringView("onTimeUpdate: (212.500, 3.250) {}") << "onTimeUpdate" << 212.5 << 3.25;
+    QTest::newRow("whole numbers") << p + QLatin1StringView("onPause: (60, 12) {}") << "onPause" << 60.0 << 12.0;
+    QTest::newRow("no prefix") << "onTimeUpdate: (212.5, 3.25) {}" << "" << 0.0 << 0.0;
+    QTest::newRow("another prefix") << "orvane-ffffffffffffffff onPlay: (1, 2) {}" << "" << 0.0 << 0.0;
+    QTest::newRow("text before") << QLatin1StringView("log: ") + p + QLatin1StringView("onPause: (60, 12) {}") << "" << 0.0 << 0.0;
+    QTest::newRow("text after") << p + QLatin1StringView("onPause: (60, 12) {} trailing") << "" << 0.0 << 0.0;
+    QTest::newRow("two lines") << p + QLatin1StringView("onPlay: (1, 2) {}\n") + p + QLatin1StringView("onPause: (3, 4) {}") << "" << 0.0 << 0.0;
+    QTest::newRow("unknown event") << p + QLatin1StringView("onSeek: (1, 2) {}") << "" << 0.0 << 0.0;
+    QTest::newRow("exponent") << p + QLatin1StringView("onTimeUpdate: (212.5, 1e-7) {}") << "" << 0.0 << 0.0;
+    QTest::newRow("NaN") << p + QLatin1StringView("onReady: (NaN, 0) {}") << "" << 0.0 << 0.0;
+    QTest::newRow("negative") << p + QLatin1StringView("onReady: (-1, 0) {}") << "" << 0.0 << 0.0;
+    QTest::newRow("400 digits") << p + QLatin1StringView("onReady: (") + QString(400, QLatin1Char('9')) + QLatin1StringView(", 0) {}") << "" << 0.0 << 0.0;
+    QTest::newRow("beyond the range") << p + QLatin1StringView("onReady: (999999999999, 0) {}") << "" << 0.0 << 0.0;
+    QTest::newRow("at the range") << p + QLatin1StringView("onReady: (100000000, 0) {}") << "onReady" << 1e8 << 0.0;
+    QTest::newRow("no braces") << p + QLatin1StringView("onReady: (1, 0)") << "" << 0.0 << 0.0;
     QTest::newRow("api warning") << "Unrecognized feature: 'web-share'." << "" << 0.0 << 0.0;
 }
 
@@ -301,18 +311,22 @@ void TestWebRules::consoleLines()
     QFETCH(QString, event);
     QFETCH(double, duration);
     QFETCH(double, current);
-    const auto line = YoutubePlayerBridge::parseConsoleLine(message);
+    const auto line = YoutubePlayerBridge::parseConsoleLine(message, QStringLiteral("orvane-0123456789abcdef "));
     QCOMPARE(line.has_value(), !event.isEmpty());
     if (line) {
         QCOMPARE(line->event, event);
         QCOMPARE(line->duration, duration);
         QCOMPARE(line->current, current);
     }
+    // No prefix at all accepts nothing.
+    QVERIFY(!YoutubePlayerBridge::parseConsoleLine(message, QString()));
 }
 
 void TestWebRules::consoleCallbacks()
 {
     YoutubePlayerBridge bridge;
+    bridge.options.consolePrefix = YoutubePlayerBridge::newConsolePrefix();
+    QVERIFY(bridge.options.consolePrefix != YoutubePlayerBridge::newConsolePrefix());
     QStringList calls;
     auto record = [&calls](const char *name) {
         return [&calls, name](double d, double c) { calls << QStringLiteral("%1(%2,%3)").arg(QLatin1StringView(name)).arg(d).arg(c); };
@@ -320,10 +334,13 @@ void TestWebRules::consoleCallbacks()
     bridge.callbacks = {record("ready"), record("play"), record("pause"), record("finish"), record("time")};
     for (const char *line : {"onPlay: (60, 0) {}", "onTimeUpdate: (212.5, 3.25) {}", "onSeek: (1, 2) {}", "onBuffer: (1, 2) {}",
                              "onPause: (60, 5) {}", "onFinish: (60, 60) {}", "onReady: (60, 0) {}"})
-        bridge.onConsoleMessage(nullptr, QString::fromLatin1(line));
+        bridge.onConsoleMessage(nullptr, bridge.options.consolePrefix + QString::fromLatin1(line));
+    bridge.onConsoleMessage(nullptr, QStringLiteral("onPlay: (60, 0) {}")); // a line without the prefix
     const QStringList expected{QStringLiteral("ready(60,0)"), QStringLiteral("play(60,0)"), QStringLiteral("time(212.5,3.25)"),
                                QStringLiteral("pause(60,5)"), QStringLiteral("finish(60,60)"), QStringLiteral("ready(60,0)")};
     QCOMPARE(calls, expected);
+    // The documents write exactly the lines the parser takes.
+    QVERIFY(bridge.buildHtmlContent().contains(YoutubePlayerBridge::reportStatement(bridge.options.consolePrefix)));
 }
 
 void TestWebRules::colours()
@@ -344,6 +361,11 @@ void TestWebRules::timeRounding()
     QCOMPARE(DesktopYouTubePage::sec(3.2505), 3251);
     QCOMPARE(DesktopYouTubePage::sec(0.0005), 1);
     QCOMPARE(DesktopYouTubePage::sec(212.5), 212500);
+    // Nothing that is not a finite time in range reaches the millisecond conversion.
+    QCOMPARE(DesktopYouTubePage::sec(std::numeric_limits<double>::infinity()), 0);
+    QCOMPARE(DesktopYouTubePage::sec(std::numeric_limits<double>::quiet_NaN()), 0);
+    QCOMPARE(DesktopYouTubePage::sec(-5), 0);
+    QCOMPARE(DesktopYouTubePage::sec(1e300), qint64(1e11));
 }
 
 void TestWebRules::playerDocumentsCarryTheIdSafely()
@@ -351,7 +373,8 @@ void TestWebRules::playerDocumentsCarryTheIdSafely()
     // The id reaches the page as a string literal, whatever it holds.
     DesktopYouTubePage page(QStringLiteral("x'</script><script>alert(1)//"), QStringLiteral("t"), nullptr,
                             {QStringLiteral("https://yt.example"), QStringLiteral("https://nc.example")});
-    const QString html = page.nocookieHtml();
+    const QString html = page.nocookieHtml(QStringLiteral("orvane-1 "));
+    QVERIFY(html.contains(YoutubePlayerBridge::reportStatement(QStringLiteral("orvane-1 "))));
     QVERIFY(!html.contains(QStringLiteral("</script><script>alert")));
     QVERIFY(html.contains(QStringLiteral("host: \"https://nc.example\"")));
     QVERIFY(html.contains(QStringLiteral("<meta name=\"referrer\" content=\"strict-origin-when-cross-origin\">")));
@@ -546,7 +569,7 @@ struct YoutubeFixture
     {
         page.setTiming({std::chrono::milliseconds(150), std::chrono::milliseconds(60), std::chrono::milliseconds(60)});
         page.start();
-        page.loadNocookiePlayer(&view);
+        page.loadNocookiePlayer(&view, QStringLiteral("orvane-1 "));
     }
     QStringList seeks() const { return view.scripts.filter(QStringLiteral("player.seekTo(")); }
 };

@@ -69,10 +69,14 @@ std::optional<QString> DesktopYouTubePage::extractId(const QString &text)
 
 qint64 DesktopYouTubePage::sec(double seconds)
 {
-    return std::llround(seconds * 1000);
+    // Only finite times within the protocol's range become milliseconds (llround of anything else is
+    // undefined).
+    if (!std::isfinite(seconds) || seconds <= 0)
+        return 0;
+    return std::llround(std::min(seconds, YoutubePlayerBridge::maxSeconds) * 1000);
 }
 
-QString DesktopYouTubePage::nocookieHtml() const
+QString DesktopYouTubePage::nocookieHtml(const QString &consolePrefix) const
 {
     return QStringLiteral(
                "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
@@ -89,7 +93,7 @@ QString DesktopYouTubePage::nocookieHtml() const
                "  if (!player || !player.getDuration || !player.getCurrentTime) return;\n"
                "  var d = player.getDuration(), c = player.getCurrentTime();\n"
                "  if (d === undefined || d === null || c === undefined || c === null) return;\n"
-               "  console.log(name + ': (' + d + ', ' + c + ') {}');\n"
+               "  %4\n"
                "}\n"
                "function onYouTubeIframeAPIReady() {\n"
                "  player = new YT.Player('player', {\n"
@@ -109,7 +113,8 @@ QString DesktopYouTubePage::nocookieHtml() const
                "</script>\n"
                "<script src=\"%3/iframe_api\"></script>\n"
                "</body>\n</html>\n")
-        .arg(jsStringLiteral(videoId_), jsStringLiteral(origins_.nocookie), origins_.web.toHtmlEscaped());
+        .arg(jsStringLiteral(videoId_), jsStringLiteral(origins_.nocookie), origins_.web.toHtmlEscaped(),
+             YoutubePlayerBridge::reportStatement(consolePrefix));
 }
 
 void DesktopYouTubePage::start()
@@ -144,18 +149,18 @@ void DesktopYouTubePage::close()
     transitionTimer_.stop();
 }
 
-void DesktopYouTubePage::loadNocookiePlayer(QObject *controller)
+void DesktopYouTubePage::loadNocookiePlayer(QObject *controller, const QString &consolePrefix)
 {
-    loadNocookiePlayer(dynamic_cast<WebViewController *>(controller));
+    loadNocookiePlayer(dynamic_cast<WebViewController *>(controller), consolePrefix);
 }
 
-void DesktopYouTubePage::loadNocookiePlayer(WebViewController *controller)
+void DesktopYouTubePage::loadNocookiePlayer(WebViewController *controller, const QString &consolePrefix)
 {
     controller_ = controller;
     controllerObject_ = dynamic_cast<QObject *>(controller);
     controllerTracked_ = !controllerObject_.isNull();
     if (controller_)
-        controller_->loadHtml(nocookieHtml(), origins_.nocookie + QLatin1Char('/'));
+        controller_->loadHtml(nocookieHtml(consolePrefix), origins_.nocookie + QLatin1Char('/'));
 }
 
 void DesktopYouTubePage::js(const QString &source)

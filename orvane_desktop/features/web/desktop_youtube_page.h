@@ -46,14 +46,15 @@ public:
     static qint64 sec(double seconds);
 
     // The document the screen runs in the view.
-    QString nocookieHtml() const;
+    // The screen's own player document; its protocol lines start with `consolePrefix`.
+    QString nocookieHtml(const QString &consolePrefix) const;
 
     Q_INVOKABLE void start();
     Q_INVOKABLE void close();
 
     // The view's web view exists: keep its controller and load the screen's document.
-    Q_INVOKABLE void loadNocookiePlayer(QObject *controller);
-    void loadNocookiePlayer(WebViewController *controller);
+    Q_INVOKABLE void loadNocookiePlayer(QObject *controller, const QString &consolePrefix);
+    void loadNocookiePlayer(WebViewController *controller, const QString &consolePrefix);
 
     Q_INVOKABLE void onReady(double duration, double current);
     Q_INVOKABLE void onPlay(double duration, double current);

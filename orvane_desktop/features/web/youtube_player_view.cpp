@@ -4,7 +4,10 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+
+#include <cmath>
 
 namespace orvane {
 
@@ -62,7 +65,7 @@ QString YoutubePlayerBridge::buildHtmlContent() const
                "  if (!player || !player.getDuration || !player.getCurrentTime) return;\n"
                "  var d = player.getDuration(), c = player.getCurrentTime();\n"
                "  if (d === undefined || d === null || c === undefined || c === null) return;\n"
-               "  console.log(name + ': (' + d + ', ' + c + ') {}');\n"
+               "  %9\n"
                "}\n"
                "function onPlayerStateChange(e) {\n"
                "  if (e.data === YT.PlayerState.PLAYING) report('onPlay');\n"
@@ -75,21 +78,49 @@ QString YoutubePlayerBridge::buildHtmlContent() const
                "</body>\n</html>\n")
         .arg(colorToHex(options.backgroundColor), jsStringLiteral(options.videoId), flag(options.autoplay), flag(options.loop),
              flag(options.mute), flag(options.controls), QString::number(options.start),
-             QStringLiteral("\"%1/iframe_api\"").arg(options.webOrigin.toHtmlEscaped()));
+             QStringLiteral("\"%1/iframe_api\"").arg(options.webOrigin.toHtmlEscaped()), reportStatement(options.consolePrefix));
 }
 
-std::optional<YoutubePlayerBridge::ConsoleLine> YoutubePlayerBridge::parseConsoleLine(const QString &message)
+QString YoutubePlayerBridge::newConsolePrefix()
 {
-    static const QRegularExpression line(QStringLiteral(R"re((\w+): \((\d+\.?\d*), (\d+\.?\d*)\) \{\})re"));
-    const auto match = line.match(message);
+    quint32 words[4];
+    QRandomGenerator::system()->fillRange(words);
+    QString prefix = QStringLiteral("orvane-");
+    for (quint32 w : words)
+        prefix += QStringLiteral("%1").arg(w, 8, 16, QLatin1Char('0'));
+    return prefix + QLatin1Char(' ');
+}
+
+QString YoutubePlayerBridge::reportStatement(const QString &prefix)
+{
+    // Times in plain decimal notation (never an exponent), three decimals.
+    return QStringLiteral("console.log(%1 + name + ': (' + Number(d).toFixed(3) + ', ' + Number(c).toFixed(3) + ') {}');")
+        .arg(jsStringLiteral(prefix));
+}
+
+std::optional<YoutubePlayerBridge::ConsoleLine> YoutubePlayerBridge::parseConsoleLine(const QString &message, const QString &prefix)
+{
+    // The whole message, from its first character to its last: the prefix, a known event, and two
+    // numbers of bounded length.
+    static const QRegularExpression line(QStringLiteral(
+        R"re(\A(onReady|onPlay|onPause|onFinish|onTimeUpdate): \((\d{1,12}(?:\.\d{1,9})?), (\d{1,12}(?:\.\d{1,9})?)\) \{\}\z)re"));
+    if (prefix.isEmpty() || !message.startsWith(prefix))
+        return std::nullopt;
+    const auto match = line.match(QStringView(message).mid(prefix.size()));
     if (!match.hasMatch())
         return std::nullopt;
-    return ConsoleLine{match.captured(1), match.captured(2).toDouble(), match.captured(3).toDouble()};
+    bool okDuration = false, okCurrent = false;
+    const double duration = match.captured(2).toDouble(&okDuration);
+    const double current = match.captured(3).toDouble(&okCurrent);
+    const auto usable = [](bool ok, double v) { return ok && std::isfinite(v) && v >= 0 && v <= maxSeconds; };
+    if (!usable(okDuration, duration) || !usable(okCurrent, current))
+        return std::nullopt;
+    return ConsoleLine{match.captured(1), duration, current};
 }
 
 void YoutubePlayerBridge::onConsoleMessage(WebViewController *, const QString &message) const
 {
-    const auto line = parseConsoleLine(message);
+    const auto line = parseConsoleLine(message, options.consolePrefix);
     if (!line)
         return;
     auto call = [&line](const Report &report) {
@@ -137,11 +168,18 @@ void YoutubePlayerViewState::setWebOrigin(const QString &origin)
     Q_EMIT optionsChanged();
 }
 
+QString YoutubePlayerViewState::renewConsolePrefix()
+{
+    options.consolePrefix = newConsolePrefix();
+    return options.consolePrefix;
+}
+
 void YoutubePlayerViewState::webViewCreated(WebViewController *controller)
 {
     controller_ = controller;
     if (!controller)
         return;
+    renewConsolePrefix();
     controller->loadHtml(buildHtmlContent(), options.webOrigin + QLatin1Char('/'));
     Q_EMIT webViewReady(dynamic_cast<QObject *>(controller));
 }

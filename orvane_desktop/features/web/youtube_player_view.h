@@ -40,6 +40,9 @@ public:
         double start = 0;
         QColor backgroundColor = Qt::black;
         QString webOrigin;
+        // Starts every protocol line the document writes; new for every document loaded, so that
+        // nothing but the app's own document can write a line the app accepts.
+        QString consolePrefix;
     };
     using Report = std::function<void(double duration, double current)>;
     struct Callbacks
@@ -58,8 +61,15 @@ public:
 
     QString buildHtmlContent() const;
     static QString colorToHex(const QColor &color);
-    // The first protocol line in the text, if any.
-    static std::optional<ConsoleLine> parseConsoleLine(const QString &message);
+    // The longest time the protocol carries (a live stream's duration may be large, never more).
+    static constexpr double maxSeconds = 1e8;
+    // A random prefix for one document's protocol lines.
+    static QString newConsolePrefix();
+    // The message when it is exactly one protocol line with this prefix: a known event and two finite
+    // times in plain decimal notation within 0 … maxSeconds. Anything else is none.
+    static std::optional<ConsoleLine> parseConsoleLine(const QString &message, const QString &prefix);
+    // The script statement a document uses to report an event: the prefix, the name and both times.
+    static QString reportStatement(const QString &prefix);
     // Parses a console message and calls the matching callbacks ("onPlay" counts as ready, then play).
     void onConsoleMessage(WebViewController *controller, const QString &message) const;
 
@@ -82,6 +92,9 @@ public:
     void setVideoId(const QString &id);
     QString webOrigin() const { return options.webOrigin; }
     void setWebOrigin(const QString &origin);
+    // A fresh prefix for a document about to be loaded into this view by its user; lines with the
+    // earlier prefix are no longer accepted.
+    Q_INVOKABLE QString renewConsolePrefix();
 
     void webViewCreated(WebViewController *controller) override;
     void loadStopped(const QString &url) override;

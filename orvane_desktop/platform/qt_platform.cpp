@@ -4,8 +4,10 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDBusInterface>
-#include <QDBusReply>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QCoroNetworkReply>
 #include <QCoroProcess>
 #include <QCursor>
@@ -229,23 +231,70 @@ QCoro::Task<> QtAutoUpdater::check()
 
 // ---- screen saver -----------------------------------------------------------------------------
 
+namespace {
+QDBusConnection busFor(const QString &name)
+{
+    return name.isEmpty() ? QDBusConnection::sessionBus() : QDBusConnection(name);
+}
+} // namespace
+
+DBusScreenSaverInhibitor::DBusScreenSaverInhibitor(QString service, QString busName)
+    : service_(std::move(service)), busName_(std::move(busName))
+{
+}
+
+DBusScreenSaverInhibitor::~DBusScreenSaverInhibitor()
+{
+    if (cookie_)
+        release(*cookie_);
+}
+
+void DBusScreenSaverInhibitor::release(uint cookie)
+{
+#if defined(Q_OS_LINUX)
+    QDBusMessage call = QDBusMessage::createMethodCall(service_, QStringLiteral("/org/freedesktop/ScreenSaver"),
+                                                       QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("UnInhibit"));
+    call << cookie;
+    // No answer is awaited.
+    busFor(busName_).send(call);
+#else
+    Q_UNUSED(cookie);
+#endif
+}
+
 void DBusScreenSaverInhibitor::setInhibited(bool inhibited, const QString &reason)
 {
 #if defined(Q_OS_LINUX)
-    if (inhibited == cookie_.has_value())
-        return;
-    QDBusInterface saver(QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("/org/freedesktop/ScreenSaver"),
-                         QStringLiteral("org.freedesktop.ScreenSaver"), QDBusConnection::sessionBus());
-    if (!saver.isValid())
-        return; // no screen saver service: nothing to keep away
-    if (inhibited) {
-        const QDBusReply<uint> reply = saver.call(QStringLiteral("Inhibit"), QCoreApplication::applicationName(), reason);
-        if (reply.isValid())
-            cookie_ = reply.value();
-    } else {
-        saver.call(QStringLiteral("UnInhibit"), *cookie_);
+    wanted_ = inhibited;
+    if (!inhibited) {
+        if (cookie_)
+            release(*cookie_);
         cookie_.reset();
+        return;
     }
+    if (cookie_ || pending_)
+        return;
+    QDBusConnection bus = busFor(busName_);
+    if (!bus.isConnected())
+        return; // no session bus: nothing to keep away
+    QDBusMessage call = QDBusMessage::createMethodCall(service_, QStringLiteral("/org/freedesktop/ScreenSaver"),
+                                                       QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("Inhibit"));
+    call << QCoreApplication::applicationName() << reason;
+    pending_ = true;
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5000), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
+        w->deleteLater();
+        pending_ = false;
+        const QDBusPendingReply<uint> reply = *w;
+        if (!reply.isError()) {
+            // Playback may have stopped while the service took its time.
+            if (wanted_)
+                cookie_ = reply.value();
+            else
+                release(reply.value());
+        }
+        Q_EMIT answered();
+    });
 #else
     Q_UNUSED(inhibited);
     Q_UNUSED(reason);

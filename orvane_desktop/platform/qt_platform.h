@@ -96,13 +96,29 @@ private:
 
 // The freedesktop screen saver service on Linux (org.freedesktop.ScreenSaver over the session bus);
 // elsewhere it does nothing.
-class DBusScreenSaverInhibitor final : public ScreenSaverInhibitor
+// Keeps the desktop's screen saver away through org.freedesktop.ScreenSaver. Every call is
+// asynchronous: a slow or absent service never holds the GUI thread.
+class DBusScreenSaverInhibitor final : public QObject, public ScreenSaverInhibitor
 {
+    Q_OBJECT
 public:
-    ~DBusScreenSaverInhibitor() override { setInhibited(false, {}); }
+    explicit DBusScreenSaverInhibitor(QString service = QStringLiteral("org.freedesktop.ScreenSaver"),
+                                      QString busName = QString());
+    ~DBusScreenSaverInhibitor() override;
     void setInhibited(bool inhibited, const QString &reason) override;
+    bool holdsInhibition() const { return cookie_.has_value(); }
+
+Q_SIGNALS:
+    // The service answered an inhibition request (for tests and diagnostics).
+    void answered();
 
 private:
+    void release(uint cookie);
+
+    QString service_;
+    QString busName_;
+    bool wanted_ = false;
+    bool pending_ = false;
     std::optional<uint> cookie_;
 };
 

@@ -3,11 +3,14 @@
 // with its guard and time-out, and closing.
 
 #include "features/player/desktop_player_page.h"
+#include "platform/qt_platform.h"
 
 #include "memory_stores.h"
 #include "scripted_player.h"
 
 #include <QCoroTimer>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
@@ -109,6 +112,25 @@ const QString stream = QStringLiteral("https://cdn.example/live/index.m3u8|Refer
 
 } // namespace
 
+// A screen saver service that takes its time to answer, on a bus connection of its own.
+class SlowScreenSaver : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ScreenSaver")
+public:
+    QStringList calls;
+public Q_SLOTS:
+    uint Inhibit(const QString &application, const QString &reason, const QDBusMessage &message)
+    {
+        calls << QStringLiteral("Inhibit ") + reason;
+        message.setDelayedReply(true);
+        const QDBusMessage reply = message.createReply(uint(42));
+        QTimer::singleShot(400, this, [reply] { QDBusConnection(QStringLiteral("orvane-test-saver")).send(reply); });
+        return 0;
+    }
+    void UnInhibit(uint cookie) { calls << QStringLiteral("UnInhibit %1").arg(cookie); }
+};
+
 class TestPlayerPage : public QObject
 {
     Q_OBJECT
@@ -122,6 +144,7 @@ private Q_SLOTS:
     void fullscreen();
     void describeUri();
     void volumeIsRememberedAndTheScreenSaverKeptAway();
+    void screenSaverCallsNeverWait();
 };
 
 void TestPlayerPage::unusableAddressShowsTheErrorCardAtOnce_data()
@@ -340,6 +363,54 @@ void TestPlayerPage::volumeIsRememberedAndTheScreenSaverKeptAway()
     DesktopPlayerPage next(linkTo(stream), QStringLiteral("T"), false, &players, &window, &prefs, &saver);
     QCOMPARE(next.volume(), 0);
     QVERIFY(next.muted());
+}
+
+void TestPlayerPage::screenSaverCallsNeverWait()
+{
+    // The real inhibitor against a service on the session bus that answers after 400 ms: asking never
+    // holds the caller, and the cookie it gets back is the one it gives back.
+    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("orvane-test-saver"));
+    if (!bus.isConnected())
+        QSKIP("no session bus here (the test command provides one)");
+    SlowScreenSaver saver;
+    const QString name = QStringLiteral("org.orvane.TestScreenSaver%1").arg(QCoreApplication::applicationPid());
+    QVERIFY(bus.registerService(name));
+    QVERIFY(bus.registerObject(QStringLiteral("/org/freedesktop/ScreenSaver"), &saver, QDBusConnection::ExportAllSlots));
+    {
+        platform::DBusScreenSaverInhibitor inhibitor(name);
+        QSignalSpy answered(&inhibitor, &platform::DBusScreenSaverInhibitor::answered);
+        QElapsedTimer took;
+        took.start();
+        inhibitor.setInhibited(true, QStringLiteral("Playing a stream"));
+        inhibitor.setInhibited(true, QStringLiteral("Playing a stream")); // already asked: no second call
+        QVERIFY2(took.elapsed() < 100, qPrintable(QString::number(took.elapsed())));
+        QVERIFY(!inhibitor.holdsInhibition());
+        QTRY_COMPARE(answered.count(), 1);
+        QVERIFY(inhibitor.holdsInhibition());
+        took.restart();
+        inhibitor.setInhibited(false, {});
+        QVERIFY(took.elapsed() < 100);
+        QTRY_COMPARE(saver.calls, (QStringList{QStringLiteral("Inhibit Playing a stream"), QStringLiteral("UnInhibit 42")}));
+
+        // Stopped before the service answered: the late cookie is given back at once.
+        saver.calls.clear();
+        inhibitor.setInhibited(true, QStringLiteral("again"));
+        inhibitor.setInhibited(false, {});
+        QTRY_COMPARE(answered.count(), 2);
+        QVERIFY(!inhibitor.holdsInhibition());
+        QTRY_COMPARE(saver.calls, (QStringList{QStringLiteral("Inhibit again"), QStringLiteral("UnInhibit 42")}));
+    }
+    // No service at all: nothing waits, nothing fails.
+    platform::DBusScreenSaverInhibitor absent(QStringLiteral("org.orvane.NoSuchService"));
+    QElapsedTimer took;
+    took.start();
+    absent.setInhibited(true, QStringLiteral("x"));
+    QVERIFY(took.elapsed() < 100);
+    QSignalSpy answered(&absent, &platform::DBusScreenSaverInhibitor::answered);
+    QTRY_COMPARE(answered.count(), 1);
+    QVERIFY(!absent.holdsInhibition());
+    bus.unregisterService(name);
+    QDBusConnection::disconnectFromBus(QStringLiteral("orvane-test-saver"));
 }
 
 QTEST_GUILESS_MAIN(TestPlayerPage)

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QHostAddress>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -194,7 +195,7 @@ std::optional<QtAutoUpdater::Offer> QtAutoUpdater::newerOffer(const QByteArray &
         } else if (xml.isEndElement() && xml.name() == QLatin1StringView("item")) {
             inItem = false;
             const QVersionNumber offered = QVersionNumber::fromString(item.version);
-            if (!offered.isNull() && item.downloadUrl.isValid()
+            if (!offered.isNull() && item.downloadUrl.isValid() && isSecureAddress(item.downloadUrl)
                 && (!best || offered > QVersionNumber::fromString(best->version)))
                 best = item;
         }
@@ -206,6 +207,18 @@ std::optional<QtAutoUpdater::Offer> QtAutoUpdater::newerOffer(const QByteArray &
     return best;
 }
 
+bool QtAutoUpdater::isSecureAddress(const QUrl &url)
+{
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1StringView("https"))
+        return true;
+    const QHostAddress address(url.host());
+    const bool loopback = url.host().compare(QLatin1StringView("localhost"), Qt::CaseInsensitive) == 0 || (!address.isNull() && address.isLoopback());
+    return scheme == QLatin1StringView("http") && loopback;
+}
+
 void QtAutoUpdater::checkForUpdatesInBackground()
 {
     QCoro::connect(check(), this, [] {});
@@ -213,8 +226,10 @@ void QtAutoUpdater::checkForUpdatesInBackground()
 
 QCoro::Task<> QtAutoUpdater::check()
 {
-    if (!feed_.isValid())
+    if (!isSecureAddress(feed_)) {
+        qCWarning(lcPlatform) << "update check skipped: the feed address is not https";
         co_return;
+    }
     QPointer<QtAutoUpdater> guard(this);
     QNetworkRequest request(feed_);
     request.setTransferTimeout(30000);
@@ -225,6 +240,9 @@ QCoro::Task<> QtAutoUpdater::check()
             qCDebug(lcPlatform) << "update check failed:" << reply->errorString();
         co_return;
     }
+    // A redirect may not take the feed off a secure address either.
+    if (!isSecureAddress(reply->url()))
+        co_return;
     if (const auto offer = newerOffer(reply->readAll(), current_))
         Q_EMIT updateAvailable(offer->version, offer->downloadUrl);
 }

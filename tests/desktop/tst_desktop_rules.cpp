@@ -156,6 +156,17 @@ void TestDesktopRules::appcast()
     QVERIFY(!platform::QtAutoUpdater::newerOffer(feed, QStringLiteral("1.2.0")));
     QVERIFY(!platform::QtAutoUpdater::newerOffer("<rss><channel><item>", QStringLiteral("1.0.0")));
     QVERIFY(!platform::QtAutoUpdater::newerOffer("not xml at all", QStringLiteral("1.0.0")));
+
+    // Only secure download addresses: a newer offer over plain http to another host is passed over.
+    QByteArray plain = feed;
+    plain.replace("https://x/new.dmg", "http://updates.example.com/new.dmg");
+    QVERIFY(!platform::QtAutoUpdater::newerOffer(plain, QStringLiteral("1.0.0")));
+    plain.replace("http://updates.example.com/new.dmg", "http://127.0.0.1:47811/new.dmg");
+    QCOMPARE(platform::QtAutoUpdater::newerOffer(plain, QStringLiteral("1.0.0"))->version, QStringLiteral("1.2.0"));
+    for (const char *url : {"https://u.example/feed.xml", "http://127.0.0.1:1/f", "http://[::1]:1/f", "http://localhost/f"})
+        QVERIFY2(platform::QtAutoUpdater::isSecureAddress(QUrl(QString::fromLatin1(url))), url);
+    for (const char *url : {"http://u.example/feed.xml", "ftp://u.example/f", "file:///tmp/f", "https:///nohost"})
+        QVERIFY2(!platform::QtAutoUpdater::isSecureAddress(QUrl(QString::fromLatin1(url))), url);
 }
 
 QTEST_GUILESS_MAIN(TestDesktopRules)

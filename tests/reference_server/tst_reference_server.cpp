@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace orvane;
 using namespace orvane::reference;
 using namespace orvane::test;
@@ -107,6 +109,7 @@ private Q_SLOTS:
     void configurationAndLists();
     void mediaNeedsItsHeaders();
     void faultKnobs();
+    void dataStaysPrivate();
 };
 
 void TestReferenceServer::registerSignInProfileAndSignOut()
@@ -386,6 +389,34 @@ void TestReferenceServer::faultKnobs()
     } catch (const ApiSessionExpiredException &e) {
         QCOMPARE(e.message(), QStringLiteral("Kicked"));
     }
+}
+
+void TestReferenceServer::dataStaysPrivate()
+{
+    // A data folder that does not exist yet, made under a permissive umask: the folder is 0700 and the
+    // database, its WAL and shared-memory files and the admin token are 0600.
+    QTemporaryDir parent;
+    const QString dir = parent.path() + QStringLiteral("/a/b/data");
+    const mode_t old = ::umask(022);
+    {
+        reference::ServerOptions o;
+        o.accountPort = 0;
+        o.contentPort = 0;
+        o.dataDir = dir;
+        ReferenceServer server(o);
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+        Viewer viewer(server, QStringLiteral("0123456789abcdef0123456789abcdef"));
+        QVERIFY(viewer.login(QStringLiteral("demo"), QStringLiteral("demo1234")).status);
+        const auto mode = [](const QString &path) {
+            struct stat st{};
+            return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 0777) : mode_t(07777);
+        };
+        QCOMPARE(mode(dir), mode_t(0700));
+        for (const char *name : {"reference.sqlite", "reference.sqlite-wal", "reference.sqlite-shm", "admin-token"})
+            QCOMPARE(mode(dir + QLatin1Char('/') + QLatin1StringView(name)), mode_t(0600));
+    }
+    ::umask(old);
 }
 
 QTEST_GUILESS_MAIN(TestReferenceServer)

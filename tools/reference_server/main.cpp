@@ -6,6 +6,7 @@
 // See tools/reference_server/README.md.
 
 #include "reference_server.h"
+#include "store.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -160,7 +161,8 @@ int main(int argc, char **argv)
             return fail(QStringLiteral("cannot read %1").arg(f.fileName()));
         options.adminToken = f.readAll().trimmed();
     }
-    QDir().mkpath(options.dataDir);
+    if (!makePrivateFolder(options.dataDir))
+        return fail(QStringLiteral("cannot create %1 for this user only").arg(options.dataDir));
 
     ReferenceServer server(options);
     QString error;

@@ -56,11 +56,10 @@ bool ReferenceServer::start(QString *error)
     adminToken_ = options_.adminToken;
     if (adminToken_.isEmpty()) {
         adminToken_ = newToken().toLatin1();
-        QFile f(QDir(options_.dataDir).filePath(QStringLiteral("admin-token")));
-        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const QString path = QDir(options_.dataDir).filePath(QStringLiteral("admin-token"));
+        QFile f(path);
+        if (makePrivateFile(path) && f.open(QIODevice::WriteOnly | QIODevice::Truncate))
             f.write(adminToken_ + '\n');
-        }
     }
 
     accountPort_ = account_.listen(options_.host, options_.accountPort);

@@ -1,12 +1,15 @@
 #include "store.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
+
+#include <sys/stat.h>
 
 namespace orvane::reference {
 
@@ -92,9 +95,36 @@ std::optional<QDateTime> Store::parseTime(const QString &text)
     return t.toUTC();
 }
 
+bool makePrivateFolder(const QString &path)
+{
+    // Made with no rights for others from the start (no moment at which the folder is wider), and an
+    // existing one narrowed.
+    const mode_t old = ::umask(077);
+    const bool made = QDir().mkpath(path);
+    ::umask(old);
+    return made && QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+bool makePrivateFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.exists() && !file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return false;
+    file.close();
+    return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 bool Store::open(const QString &path, QString *error)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    // The database is created owner-only before SQLite opens it; SQLite gives its WAL and shared-memory
+    // files the database's own rights.
+    if (!makePrivateFolder(QFileInfo(path).absolutePath()) || !makePrivateFile(path)) {
+        *error = QStringLiteral("cannot create %1 for this user only").arg(path);
+        return false;
+    }
+    for (const char *suffix : {"-wal", "-shm"})
+        if (QFile::exists(path + QLatin1StringView(suffix)))
+            QFile::setPermissions(path + QLatin1StringView(suffix), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
     db_.setDatabaseName(path);
     if (!db_.open()) {

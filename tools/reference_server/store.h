@@ -43,6 +43,11 @@ struct Tokens
 
 // Accounts, their devices and their session tokens in SQLite. Every statement is prepared with bound
 // values; every change that touches more than one row runs in a transaction.
+// A folder (with its parents) and a file that only this user can read, with no moment at which they
+// were wider.
+bool makePrivateFolder(const QString &path);
+bool makePrivateFile(const QString &path);
+
 class Store
 {
 public:

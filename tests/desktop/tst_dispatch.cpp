@@ -4,6 +4,7 @@
 // at kick-off (with an injected clock), the time label across zones, and re-entry on a busy tile.
 
 #include "app/desktop_services.h"
+#include "app/session_controller.h"
 #include "app/navigator.h"
 #include "features/dispatch/stream_dispatch.h"
 #include "features/match/desktop_match_detail_page.h"
@@ -298,6 +299,9 @@ void TestDispatch::streamsRequested()
     auto server = startReferenceServer(data.path(), "t");
     TestPlatform platform{nullptr};
     auto services = await(DesktopServices::create(&platform.platform, {server->accountBaseUrl(), server->contentBaseUrl()}));
+    // Stream links are for premium accounts.
+    SessionController session(services.get());
+    QVERIFY(await(session.login(QStringLiteral("demo"), QStringLiteral("demo1234"))));
     struct Case
     {
         QString id;

@@ -6,6 +6,8 @@
 #include "features/player/desktop_player_page.h"
 #include "ui_harness.h"
 
+#include "await.h"
+
 #include <QDir>
 #include <QJSEngine>
 #include <QProcess>
@@ -70,6 +72,8 @@ void TestMatchWindow::matchToPlayerAndBack()
     UiHarness ui(media_.path());
     ui.start();
     QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("homePage")), 10000);
+    // Stream links are for premium accounts.
+    QVERIFY(await(ui.root->session()->login(QStringLiteral("demo"), QStringLiteral("demo1234"))));
 
     // A match whose stream (its replay) comes from the content server.
     MatchModel match;

@@ -110,6 +110,7 @@ private Q_SLOTS:
     void mediaNeedsItsHeaders();
     void faultKnobs();
     void dataStaysPrivate();
+    void streamLinksArePaidContent();
 };
 
 void TestReferenceServer::registerSignInProfileAndSignOut()
@@ -236,6 +237,10 @@ void TestReferenceServer::badInputGetsAClearEnvelope()
 {
     Rig rig;
     const QString login = rig.server->accountBaseUrl() + QStringLiteral("/api/user/login");
+    // Stream requests come from a premium session.
+    Viewer premium(*rig.server, QStringLiteral("dev-bad-input"));
+    QVERIFY(premium.login(QStringLiteral("demo"), QStringLiteral("demo1234")).status);
+    const QByteArray bearer = "Bearer " + await(premium.store.getAccessToken()).value_or(QString()).toUtf8();
     struct Case
     {
         const char *name;
@@ -259,19 +264,22 @@ void TestReferenceServer::badInputGetsAClearEnvelope()
         {"config without platform", "GET", rig.server->contentBaseUrl() + QStringLiteral("/v1/config/get"), {}, 400, "The platform query parameter is required"},
     };
     for (const Case &c : cases) {
-        const Raw r = raw(c.method, c.url, c.body);
+        const Raw r = raw(c.method, c.url, c.body,
+                          {{"access-code", "Qelto_NX_ARK"}, {"Content-Type", "application/json"}, {"Authorization", bearer}});
         QVERIFY2(r.status == c.status, c.name);
         QCOMPARE(r.json().value(QStringLiteral("status")), QJsonValue(false));
         QVERIFY2(r.json().value(QStringLiteral("message")).toString().startsWith(QLatin1StringView(c.message)), c.name);
     }
     // Nothing of it reached the database.
     QCOMPARE(rig.server->store().accountCount(), 4);
+    Q_UNUSED(premium);
 }
 
 void TestReferenceServer::configurationAndLists()
 {
     Rig rig;
     Viewer d(*rig.server, QStringLiteral("dev-1"));
+    QVERIFY(d.login(QStringLiteral("demo"), QStringLiteral("demo1234")).status);
     ResponseModel r = await(d.config.get(QStringLiteral("mac")));
     const auto config = r.dataAs<ConfigModel>();
     QVERIFY(config);
@@ -417,6 +425,69 @@ void TestReferenceServer::dataStaysPrivate()
             QCOMPARE(mode(dir + QLatin1Char('/') + QLatin1StringView(name)), mode_t(0600));
     }
     ::umask(old);
+}
+
+void TestReferenceServer::streamLinksArePaidContent()
+{
+    Rig rig;
+    const auto tabUrl = [&] { return rig.server->contentBaseUrl() + QStringLiteral("/v1/matches?tab=all"); };
+    const auto linksIn = [](const ResponseModel &r) {
+        int n = 0;
+        for (const MatchModel &m : r.dataAs<QList<MatchModel>>().value_or(QList<MatchModel>()))
+            n += m.streams ? int(m.streams->size()) : 0;
+        return n;
+    };
+    const auto channelLinks = [](const ResponseModel &r) {
+        int n = 0;
+        for (const ChannelModel &c : r.dataAs<QList<ChannelModel>>().value_or(QList<ChannelModel>()))
+            n += c.streams ? int(c.streams->size()) : 0;
+        return n;
+    };
+    const QString channelsUrl = rig.server->contentBaseUrl() + QStringLiteral("/v1/channel/get");
+
+    // A guest browses, without links; asking for streams is refused without ending anything.
+    Viewer guest(*rig.server, QStringLiteral("dev-guest"));
+    ResponseModel r = await(guest.matches.get(tabUrl()));
+    QVERIFY(r.status && !r.dataAs<QList<MatchModel>>()->isEmpty());
+    QCOMPARE(linksIn(r), 0);
+    QCOMPARE(channelLinks(await(guest.channels.get(channelsUrl))), 0);
+    r = await(guest.matches.mainStreams(QStringLiteral("m-live-2"), false));
+    QVERIFY(!r.status);
+    QCOMPARE(r.message, QStringLiteral("A premium subscription is needed to watch"));
+
+    // A free account likewise; an expired one too.
+    for (const auto &[name, password] : {std::pair{"free", "free1234"}, std::pair{"expired", "expired1234"}}) {
+        Viewer viewer(*rig.server, QStringLiteral("dev-") + QLatin1StringView(name));
+        QVERIFY(viewer.login(QString::fromLatin1(name), QString::fromLatin1(password)).status);
+        QCOMPARE(linksIn(await(viewer.matches.get(tabUrl()))), 0);
+        QVERIFY(!await(viewer.matches.mainStreams(QStringLiteral("m-live-2"), false)).status);
+        QVERIFY(await(viewer.store.getAccessToken()).has_value()); // still signed in
+    }
+
+    // Premium: the links, in the lists and from the stream endpoints.
+    Viewer premium(*rig.server, QStringLiteral("dev-premium"));
+    QVERIFY(premium.login(QStringLiteral("demo"), QStringLiteral("demo1234")).status);
+    QVERIFY(linksIn(await(premium.matches.get(tabUrl()))) > 0);
+    QVERIFY(channelLinks(await(premium.channels.get(channelsUrl))) > 0);
+    QVERIFY(await(premium.matches.mainStreams(QStringLiteral("m-live-2"), false)).status);
+
+    // A ban ends the account's sessions at once: the next stream request ends the session, and the
+    // lists go back to a guest's.
+    QVERIFY(rig.server->store().setBanned(QStringLiteral("demo"), true, QDateTime::currentDateTimeUtc()));
+    bool expired = false;
+    try {
+        await(premium.matches.mainStreams(QStringLiteral("m-live-2"), false));
+    } catch (const ApiSessionExpiredException &) {
+        expired = true;
+    }
+    QVERIFY(expired);
+    QCOMPARE(linksIn(await(premium.matches.get(tabUrl()))), 0);
+    QVERIFY(!premium.login(QStringLiteral("demo"), QStringLiteral("demo1234")).status);
+
+    // Free mode opens the links to everybody.
+    rig.server->setConfigOverrides({{QStringLiteral("free_mode"), true}});
+    QVERIFY(linksIn(await(guest.matches.get(tabUrl()))) > 0);
+    QVERIFY(await(guest.matches.mainStreams(QStringLiteral("m-live-2"), false)).status);
 }
 
 QTEST_GUILESS_MAIN(TestReferenceServer)

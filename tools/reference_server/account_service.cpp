@@ -180,6 +180,19 @@ std::optional<HttpResponse> AccountService::authenticate(const HttpRequest &r, S
     return HttpResponse::envelope(false, QStringLiteral("Invalid session. Please sign in again."), QJsonValue::Null, 401);
 }
 
+AccountService::Viewer AccountService::viewerOf(const HttpRequest &r)
+{
+    if (r.header("Authorization").trimmed().isEmpty())
+        return Viewer::guest;
+    Store::Session session;
+    if (authenticate(r, &session))
+        return Viewer::invalidSession;
+    const std::optional<Account> account = store_->accountById(session.accountId);
+    if (!account)
+        return Viewer::invalidSession;
+    return account->isPremium(now_()) && !account->banned ? Viewer::entitled : Viewer::notEntitled;
+}
+
 std::optional<HttpResponse> AccountService::signedInRequest(const HttpRequest &r, Store::Session *session)
 {
     HttpResponse error;

@@ -19,6 +19,11 @@ public:
     // The account as the account server describes it, devices included.
     QJsonObject accountJson(const Account &account);
 
+    // Who asks: no token, a token that is not (or no longer) a session, or a session whose account
+    // may (premium, not banned, not expired) or may not watch.
+    enum class Viewer { guest, invalidSession, entitled, notEntitled };
+    Viewer viewerOf(const HttpRequest &r);
+
 private:
     HttpResponse registerAccount(const HttpRequest &r);
     HttpResponse login(const HttpRequest &r);

@@ -60,11 +60,8 @@ void ContentService::install(HttpServer &server)
         server.route("GET", QLatin1StringView(prefix), [this](const HttpRequest &r) { return page(r); });
 }
 
-HttpResponse ContentService::config(const HttpRequest &r)
+QJsonObject ContentService::currentConfig() const
 {
-    const QString platform = r.query.queryItemValue(QStringLiteral("platform")).trimmed();
-    if (platform.isEmpty())
-        return HttpResponse::envelope(false, QStringLiteral("The platform query parameter is required"), QJsonValue::Null, 400);
     QJsonObject config = demo_.config();
     for (auto it = configOverrides_.constBegin(); it != configOverrides_.constEnd(); ++it) {
         if (it.value().isNull())
@@ -72,7 +69,56 @@ HttpResponse ContentService::config(const HttpRequest &r)
         else
             config.insert(it.key(), it.value());
     }
-    return HttpResponse::envelope(true, QStringLiteral("Configuration"), config);
+    return config;
+}
+
+bool ContentService::freeMode() const
+{
+    return currentConfig().value(QStringLiteral("free_mode")).toBool(false);
+}
+
+std::optional<HttpResponse> ContentService::refuseStreams(const HttpRequest &r) const
+{
+    if (freeMode() || !viewerOf_)
+        return std::nullopt;
+    switch (viewerOf_(r)) {
+    case AccountService::Viewer::entitled:
+        return std::nullopt;
+    case AccountService::Viewer::invalidSession:
+        // The session is over (signed out elsewhere, expired, or the account banned).
+        return HttpResponse::envelope(false, QStringLiteral("Invalid session. Please sign in again."), QJsonValue::Null, 401);
+    case AccountService::Viewer::guest:
+    case AccountService::Viewer::notEntitled:
+        break;
+    }
+    return HttpResponse::envelope(false, QStringLiteral("A premium subscription is needed to watch"), QJsonValue::Null, 403);
+}
+
+bool ContentService::mayHaveLinks(const HttpRequest &r) const
+{
+    return freeMode() || !viewerOf_ || viewerOf_(r) == AccountService::Viewer::entitled;
+}
+
+namespace {
+// A list without the inline stream links of its entries.
+QJsonArray withoutLinks(const QJsonArray &list)
+{
+    QJsonArray out;
+    for (const QJsonValue &v : list) {
+        QJsonObject item = v.toObject();
+        item.remove(QStringLiteral("streams"));
+        out.append(item);
+    }
+    return out;
+}
+} // namespace
+
+HttpResponse ContentService::config(const HttpRequest &r)
+{
+    const QString platform = r.query.queryItemValue(QStringLiteral("platform")).trimmed();
+    if (platform.isEmpty())
+        return HttpResponse::envelope(false, QStringLiteral("The platform query parameter is required"), QJsonValue::Null, 400);
+    return HttpResponse::envelope(true, QStringLiteral("Configuration"), currentConfig());
 }
 
 HttpResponse ContentService::matchList(const HttpRequest &r, bool highlights)
@@ -91,11 +137,15 @@ HttpResponse ContentService::matchList(const HttpRequest &r, bool highlights)
     const QString tab = r.query.queryItemValue(QStringLiteral("tab")).isEmpty() ? QStringLiteral("all")
                                                                                 : r.query.queryItemValue(QStringLiteral("tab"));
     const QJsonArray list = highlights ? demo_.highlights(tab, day, now_()) : demo_.matches(tab, day, now_());
-    return HttpResponse::envelope(true, QStringLiteral("Matches"), QJsonObject{{QStringLiteral("matches"), list}});
+    // Browsing is open to everybody; the links only to those who may watch.
+    return HttpResponse::envelope(true, QStringLiteral("Matches"),
+                                  QJsonObject{{QStringLiteral("matches"), mayHaveLinks(r) ? list : withoutLinks(list)}});
 }
 
 HttpResponse ContentService::streams(const HttpRequest &r, bool highlight)
 {
+    if (auto refused = refuseStreams(r))
+        return *refused;
     HttpResponse error;
     const auto body = jsonBody(r, &error);
     if (!body)
@@ -112,6 +162,8 @@ HttpResponse ContentService::streams(const HttpRequest &r, bool highlight)
 
 HttpResponse ContentService::autoStreams(const HttpRequest &r)
 {
+    if (auto refused = refuseStreams(r))
+        return *refused;
     HttpResponse error;
     const auto body = jsonBody(r, &error);
     if (!body)
@@ -135,8 +187,8 @@ HttpResponse ContentService::autoStreams(const HttpRequest &r)
 
 HttpResponse ContentService::channels(const HttpRequest &r)
 {
-    return HttpResponse::envelope(true, QStringLiteral("Channels"),
-                                  demo_.channels(r.query.queryItemValue(QStringLiteral("source")).trimmed()));
+    const QJsonArray list = demo_.channels(r.query.queryItemValue(QStringLiteral("source")).trimmed());
+    return HttpResponse::envelope(true, QStringLiteral("Channels"), mayHaveLinks(r) ? list : withoutLinks(list));
 }
 
 HttpResponse ContentService::media(const HttpRequest &r)

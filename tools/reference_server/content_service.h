@@ -1,5 +1,6 @@
 #pragma once
 
+#include "account_service.h"
 #include "demo_data.h"
 #include "http_server.h"
 
@@ -18,6 +19,10 @@ public:
     void install(HttpServer &server);
     // Top-level members that replace the demo configuration's; a null value removes the member.
     void setConfigOverrides(QJsonObject overrides) { configOverrides_ = std::move(overrides); }
+    // Stream links are the paid content: who the request's session belongs to decides whether it
+    // gets them (unless the configuration's free mode is on).
+    using ViewerCheck = std::function<AccountService::Viewer(const HttpRequest &)>;
+    void setViewerCheck(ViewerCheck check) { viewerOf_ = std::move(check); }
 
 private:
     HttpResponse config(const HttpRequest &r);
@@ -37,6 +42,13 @@ private:
     Clock now_;
     DemoData demo_;
     QJsonObject configOverrides_;
+    ViewerCheck viewerOf_;
+
+    QJsonObject currentConfig() const;
+    bool freeMode() const;
+    // The viewer's right to stream links; none means allowed, else the refusal to send.
+    std::optional<HttpResponse> refuseStreams(const HttpRequest &r) const;
+    bool mayHaveLinks(const HttpRequest &r) const;
 };
 
 // Draws the demo's images (team, league and channel logos, slide covers) as SVG.

@@ -48,6 +48,13 @@ QString ReferenceServer::contentBaseUrl() const
     return QStringLiteral("http://%1:%2").arg(options_.host.toString()).arg(contentPort_);
 }
 
+void ReferenceServer::setConfigOverrides(QJsonObject overrides)
+{
+    options_.configOverrides = overrides;
+    if (contentService_)
+        contentService_->setConfigOverrides(std::move(overrides));
+}
+
 bool ReferenceServer::start(QString *error)
 {
     if (!store_.open(QDir(options_.dataDir).filePath(QStringLiteral("reference.sqlite")), error))
@@ -77,6 +84,7 @@ bool ReferenceServer::start(QString *error)
     accountService_->install(account_);
     contentService_ = std::make_unique<ContentService>(contentBaseUrl(), options_.mediaDir, options_.accessCode, options_.clock);
     contentService_->setConfigOverrides(options_.configOverrides);
+    contentService_->setViewerCheck([service = accountService_.get()](const HttpRequest &r) { return service->viewerOf(r); });
     contentService_->install(content_);
     installAdmin(account_);
     installAdmin(content_);

@@ -40,6 +40,8 @@ public:
     Store &store() { return store_; }
     HttpServer &contentServer() { return content_; }
     HttpServer &accountServer() { return account_; }
+    // Replaces the configuration's top-level members from now on (tests).
+    void setConfigOverrides(QJsonObject overrides);
 
     // The demo accounts made on first start: name, password, premium days (none: free), device limit.
     struct DemoAccount

@@ -269,10 +269,19 @@ bool Store::setExpiry(const QString &name, std::optional<QDateTime> expiry, cons
 
 bool Store::setBanned(const QString &name, bool banned, const QDateTime &now)
 {
+    // A ban ends every session of the account at once (its tokens stop working), all or nothing.
+    if (!db_.transaction())
+        return false;
     int rows = 0;
-    return exec(QStringLiteral("UPDATE accounts SET is_banned = ?, updated_at = ? WHERE name = ?"),
-                {banned ? 1 : 0, isoTime(now), name}, &rows)
-        && rows == 1;
+    const bool ok = exec(QStringLiteral("UPDATE accounts SET is_banned = ?, updated_at = ? WHERE name = ?"),
+                         {banned ? 1 : 0, isoTime(now), name}, &rows)
+                    && rows == 1
+                    && (!banned || exec(QStringLiteral("DELETE FROM tokens WHERE account_id = (SELECT id FROM accounts WHERE name = ?)"), {name}));
+    if (!ok) {
+        db_.rollback();
+        return false;
+    }
+    return db_.commit();
 }
 
 bool Store::setDeviceLimit(const QString &name, int limit, const QDateTime &now)

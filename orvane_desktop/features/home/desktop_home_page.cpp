@@ -173,8 +173,20 @@ DesktopHomePage::DesktopHomePage(DesktopServices *services, SessionController *s
     , messages_(messages)
     , dispatcher_(dispatcher)
 {
-    if (session_)
+    if (session_) {
         connect(session_, &SessionController::changed, this, &DesktopHomePage::accountChanged);
+        // The service gives stream links only to those who may watch: when the viewer signs in or
+        // out, the list on screen is asked for again, quietly (it stays until the new one arrives).
+        connect(session_, &SessionController::changed, this, [this] {
+            const QString viewer = session_ && session_->account() ? session_->account()->id.value_or(session_->account()->name.value_or(QStringLiteral("?")))
+                                                                    : QString();
+            if (viewer == viewer_)
+                return;
+            viewer_ = viewer;
+            if (section_ == HomeSection::live || section_ == HomeSection::highlight || section_ == HomeSection::channels)
+                QCoro::connect(runLoad(true), this, [] {});
+        });
+    }
 }
 
 DesktopHomePage::~DesktopHomePage() = default;
@@ -345,13 +357,15 @@ QCoro::Task<std::optional<ConfigModel>> DesktopHomePage::fetchConfig()
     co_return std::nullopt;
 }
 
-QCoro::Task<> DesktopHomePage::runLoad()
+QCoro::Task<> DesktopHomePage::runLoad(bool quiet)
 {
     QPointer<DesktopHomePage> guard(this);
     const quint64 mine = ++loadSequence_;
-    loading_ = true;
-    errorText_.reset();
-    Q_EMIT changed();
+    if (!quiet) {
+        loading_ = true;
+        errorText_.reset();
+        Q_EMIT changed();
+    }
     if (!services_)
         co_return;
     std::optional<QString> failure;

@@ -145,7 +145,8 @@ Q_SIGNALS:
     void loginRequested();
 
 private:
-    QCoro::Task<> runLoad();
+    // A quiet load keeps the list and the loading state as they are until its answer arrives.
+    QCoro::Task<> runLoad(bool quiet = false);
     QCoro::Task<std::optional<ConfigModel>> fetchConfig();
     QCoro::Task<> showPremiumAlert();
     // Runs the configuration message's check once the screen has drawn the new state.
@@ -179,6 +180,8 @@ private:
     // Loads may overlap: only the newest one writes a list and ends the loading state.
     quint64 loadSequence_ = 0;
     bool closed_ = false;
+    // Who the lists were asked for (the signed-in account's id; empty for a guest).
+    QString viewer_;
 };
 
 } // namespace orvane

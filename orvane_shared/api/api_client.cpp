@@ -267,8 +267,12 @@ QCoro::Task<ResponseModel> OrvaneApiClient::request(RequestMethod method, QStrin
         if (!guard)
             co_return transportFailure();
         if (current == token) {
+            // Several requests may meet the same end at once: the first one reports it.
+            const bool first = token && expiredToken_ != *token;
+            if (token)
+                expiredToken_ = *token;
             co_await store_->clear();
-            if (guard && token)
+            if (guard && first)
                 Q_EMIT sessionExpired();
             throw ApiSessionExpiredException(message);
         }

@@ -82,6 +82,8 @@ private:
     std::chrono::milliseconds transferTimeout_ = defaultTransferTimeout;
     std::chrono::milliseconds deadline_ = defaultDeadline;
     qint64 maxBodyBytes_ = defaultMaxBodyBytes;
+    // The token whose end was last reported.
+    QString expiredToken_;
 };
 
 } // namespace orvane

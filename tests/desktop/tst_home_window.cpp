@@ -47,6 +47,16 @@ void click(UiHarness &ui, QQuickItem *item)
     QTest::mouseMove(&ui.window, centre);
     QTest::mouseClick(&ui.window, Qt::LeftButton, {}, centre);
 }
+
+// Starts the app as a guest and waits until the home screen has settled (the update notice, which
+// the reference service always offers, dismissed).
+void startAsGuest(UiHarness &ui)
+{
+    ui.start();
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("signInButton")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!ui.root->updateVersion().isEmpty(), 10000);
+    ui.root->dismissUpdate();
+}
 } // namespace
 
 void TestHomeWindow::guestToSignInToMatch()
@@ -130,10 +140,7 @@ void TestHomeWindow::guestToSignInToMatch()
 void TestHomeWindow::bottomStripAndListErrors()
 {
     UiHarness ui;
-    ui.start();
-    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("signInButton")), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(!ui.root->updateVersion().isEmpty(), 10000);
-    ui.root->dismissUpdate();
+    startAsGuest(ui);
     // A guest sees the notice in the bottom strip.
     QTRY_VERIFY(ui.shows(QStringLiteral("marquee")));
     QVERIFY(!ui.shows(QStringLiteral("expiryBanner")));
@@ -179,10 +186,7 @@ void TestHomeWindow::bottomStripAndListErrors()
 void TestHomeWindow::signInForm()
 {
     UiHarness ui;
-    ui.start();
-    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("signInButton")), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(!ui.root->updateVersion().isEmpty(), 10000);
-    ui.root->dismissUpdate();
+    startAsGuest(ui);
     click(ui, ui.item(QStringLiteral("signInButton")));
     QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("loginPage")), 5000);
     // Clicks need the page where it stays: wait for its entry transition to end.
@@ -459,10 +463,7 @@ void TestHomeWindow::gridGeometryAndLogos()
 void TestHomeWindow::freeAccountAndSignOut()
 {
     UiHarness ui;
-    ui.start();
-    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("signInButton")), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(!ui.root->updateVersion().isEmpty(), 10000);
-    ui.root->dismissUpdate();
+    startAsGuest(ui);
     click(ui, ui.item(QStringLiteral("signInButton")));
     QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("loginPage")), 5000);
     QTest::qWait(300);

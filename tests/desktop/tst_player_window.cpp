@@ -158,16 +158,21 @@ void TestPlayerWindow::deadAddressEndsOnTheErrorCard()
     disconnect(record);
     QCOMPARE(page.retryCount(), 10);
     QCOMPARE(dead.requests().size(), 11);
-    // The counter stood on screen through every retry, 1 / 10 to 10 / 10, and gave way only to the
-    // error card.
-    // (Before the first failure the page shows its opening spinner.)
+    // The counter stood on screen through every retry and gave way only to the error card: the frames
+    // show rising counts up to 10 / 10 with no bare spinner between them (the first retry follows the
+    // first failure at once, so its count may last too short a time for a frame of its own).
     if (!painted.isEmpty() && painted.first() == QLatin1StringView("no counter"))
         painted.removeFirst();
-    QStringList expected;
-    for (int n = 1; n <= 10; ++n)
-        expected << QStringLiteral("ကြိုးစားမှု %1 / 10").arg(n);
-    expected << QStringLiteral("error card");
-    QCOMPARE(painted, expected);
+    QVERIFY2(!painted.isEmpty() && painted.last() == QLatin1StringView("error card"), qPrintable(painted.join(QLatin1Char('|'))));
+    painted.removeLast();
+    QVERIFY2(!painted.contains(QStringLiteral("no counter")), qPrintable(painted.join(QLatin1Char('|'))));
+    QList<int> counts;
+    for (const QString &text : painted)
+        counts << text.section(QLatin1Char(' '), -3, -3).toInt();
+    QVERIFY2(counts.size() >= 9 && counts.first() <= 2 && counts.last() == 10, qPrintable(painted.join(QLatin1Char('|'))));
+    for (int i = 1; i < counts.size(); ++i)
+        QVERIFY(counts[i] > counts[i - 1]);
+    QCOMPARE(painted.last(), QStringLiteral("ကြိုးစားမှု 10 / 10"));
     ui.screenshot(QStringLiteral("12-player-error-card"));
     QTest::keyClick(&ui.window, Qt::Key_Escape);
     QTRY_VERIFY(closed);

@@ -13,6 +13,7 @@
 #include "reference_fixture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QNetworkReply>
@@ -111,6 +112,7 @@ private Q_SLOTS:
     void faultKnobs();
     void dataStaysPrivate();
     void streamLinksArePaidContent();
+    void signInAbuse();
 };
 
 void TestReferenceServer::registerSignInProfileAndSignOut()
@@ -488,6 +490,36 @@ void TestReferenceServer::streamLinksArePaidContent()
     rig.server->setConfigOverrides({{QStringLiteral("free_mode"), true}});
     QVERIFY(linksIn(await(guest.matches.get(tabUrl()))) > 0);
     QVERIFY(await(guest.matches.mainStreams(QStringLiteral("m-live-2"), false)).status);
+}
+
+void TestReferenceServer::signInAbuse()
+{
+    Rig rig;
+    Viewer d(*rig.server, QStringLiteral("dev-abuse"));
+    // An unknown name costs what a known one does: no answer time tells which names exist.
+    QElapsedTimer clock;
+    qint64 known = 0, unknown = 0;
+    for (int i = 0; i < 3; ++i) {
+        clock.start();
+        d.login(QStringLiteral("expiring"), QStringLiteral("wrong-%1").arg(i));
+        known += clock.elapsed();
+        clock.start();
+        d.login(QStringLiteral("nobody-%1").arg(i), QStringLiteral("wrong"));
+        unknown += clock.elapsed();
+    }
+    QVERIFY2(unknown * 2 >= known, qPrintable(QStringLiteral("known %1 ms, unknown %2 ms").arg(known).arg(unknown)));
+
+    // After five failures an account waits, whatever password comes next; other accounts do not.
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(d.login(QStringLiteral("demo"), QStringLiteral("wrong")).message, QStringLiteral("Incorrect user name or password"));
+    ResponseModel r = d.login(QStringLiteral("Demo "), QStringLiteral("demo1234"));
+    QVERIFY(!r.status);
+    QVERIFY2(r.message.startsWith(QStringLiteral("Too many failed sign-ins. Try again in ")), qPrintable(r.message));
+    QVERIFY(d.login(QStringLiteral("free"), QStringLiteral("free1234")).status);
+    // Once the wait is over the right password works, and clears the count.
+    rig.clockOffsetDays = 1;
+    QVERIFY(d.login(QStringLiteral("demo"), QStringLiteral("demo1234")).status);
+    QCOMPARE(d.login(QStringLiteral("demo"), QStringLiteral("wrong")).message, QStringLiteral("Incorrect user name or password"));
 }
 
 QTEST_GUILESS_MAIN(TestReferenceServer)

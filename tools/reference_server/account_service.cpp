@@ -48,8 +48,40 @@ std::optional<QString> textMember(const QJsonObject &o, const char *key, bool re
 }
 
 AccountService::AccountService(Store *store, QByteArray accessCode, Clock clock)
-    : store_(store), accessCode_(std::move(accessCode)), now_(std::move(clock))
+    : store_(store), accessCode_(std::move(accessCode)), now_(std::move(clock)), decoy_(hashPassword(QStringLiteral("decoy")))
 {
+}
+
+namespace {
+constexpr int accountFailuresAllowed = 5;
+constexpr int peerFailuresAllowed = 20;
+constexpr qint64 longestWaitSeconds = 15 * 60;
+} // namespace
+
+std::optional<HttpResponse> AccountService::refuseWhileBackingOff(const QString &account, const QString &peer) const
+{
+    const QDateTime now = now_();
+    QDateTime until;
+    for (const Failures &f : {failuresByAccount_.value(account), failuresByPeer_.value(peer)})
+        if (f.until.isValid() && f.until > now && (!until.isValid() || f.until > until))
+            until = f.until;
+    if (!until.isValid())
+        return std::nullopt;
+    const qint64 seconds = std::max<qint64>(1, now.secsTo(until));
+    return HttpResponse::envelope(false, QStringLiteral("Too many failed sign-ins. Try again in %1 seconds.").arg(seconds),
+                                  QJsonValue::Null, 429);
+}
+
+void AccountService::recordFailure(const QString &account, const QString &peer)
+{
+    const QDateTime now = now_();
+    const auto bump = [&now](Failures &f, int allowed) {
+        ++f.count;
+        if (f.count >= allowed)
+            f.until = now.addSecs(std::min<qint64>(longestWaitSeconds, qint64(1) << std::min(f.count - allowed, 20)));
+    };
+    bump(failuresByAccount_[account], accountFailuresAllowed);
+    bump(failuresByPeer_[peer], peerFailuresAllowed);
 }
 
 void AccountService::install(HttpServer &server)
@@ -136,9 +168,17 @@ HttpResponse AccountService::login(const HttpRequest &r)
     if (!ok)
         return error;
 
+    const QString accountKey = name->trimmed().toLower();
+    if (auto refused = refuseWhileBackingOff(accountKey, r.peer))
+        return *refused;
     const std::optional<Account> account = store_->accountByName(name->trimmed());
-    if (!account || !verifyPassword(*password, account->password))
+    // The same work whether or not the name exists: no answer time tells which names do.
+    const bool matches = verifyPassword(*password, account ? account->password : decoy_);
+    if (!account || !matches) {
+        recordFailure(accountKey, r.peer);
         return HttpResponse::envelope(false, QStringLiteral("Incorrect user name or password"));
+    }
+    failuresByAccount_.remove(accountKey);
     if (account->banned)
         return HttpResponse::envelope(false, QStringLiteral("This account has been banned. Please contact support."));
 

@@ -3,6 +3,8 @@
 #include "http_server.h"
 #include "store.h"
 
+#include <QHash>
+
 #include <functional>
 
 namespace orvane::reference {
@@ -37,9 +39,23 @@ private:
     // A body that is a JSON object with an optional text `device_id`, from a signed-in session.
     std::optional<HttpResponse> signedInRequest(const HttpRequest &r, Store::Session *session);
 
+    // Failed sign-ins: after a few, an account name and a client address wait before the next try,
+    // twice as long each time (at most 15 minutes); a success clears the account's count.
+    struct Failures
+    {
+        int count = 0;
+        QDateTime until;
+    };
+    std::optional<HttpResponse> refuseWhileBackingOff(const QString &account, const QString &peer) const;
+    void recordFailure(const QString &account, const QString &peer);
+
     Store *store_;
     QByteArray accessCode_;
     Clock now_;
+    QHash<QString, Failures> failuresByAccount_;
+    QHash<QString, Failures> failuresByPeer_;
+    // Checked against when the name is unknown, so that an unknown name costs what a known one does.
+    PasswordHash decoy_;
 };
 
 // Reads a request body that must be a JSON object; on failure `error` holds the answer to send.

@@ -63,6 +63,7 @@ bool HttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
     r.method = QByteArray(QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(int(request.method()))).toUpper();
     r.path = request.url().path();
     r.query = request.query();
+    r.peer = socket ? socket->peerAddress().toString() : QString();
     // Deep copies: the server's views point into its parse buffer.
     for (const auto &h : request.headers())
         r.headers.append({QByteArray(h.first.constData(), h.first.size()), QByteArray(h.second.constData(), h.second.size())});

@@ -33,6 +33,7 @@ ContentService::ContentService(QString publicBase, QString mediaDir, QByteArray 
     , accessCode_(std::move(accessCode))
     , now_(std::move(clock))
     , demo_(base_)
+    , demoFreeMode_(demo_.config().value(QStringLiteral("free_mode")).toBool(false))
 {
 }
 
@@ -74,7 +75,12 @@ QJsonObject ContentService::currentConfig() const
 
 bool ContentService::freeMode() const
 {
-    return currentConfig().value(QStringLiteral("free_mode")).toBool(false);
+    // Asked on every list and stream request: the override when there is one, else the demo's own
+    // value, read once (building the whole configuration each time is not needed).
+    const auto override = configOverrides_.constFind(QStringLiteral("free_mode"));
+    if (override != configOverrides_.constEnd())
+        return override->toBool(false);
+    return demoFreeMode_;
 }
 
 std::optional<HttpResponse> ContentService::refuseStreams(const HttpRequest &r) const

@@ -41,6 +41,7 @@ private:
     QByteArray accessCode_;
     Clock now_;
     DemoData demo_;
+    bool demoFreeMode_ = false;
     QJsonObject configOverrides_;
     ViewerCheck viewerOf_;
 

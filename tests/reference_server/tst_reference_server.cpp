@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QNetworkReply>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -113,6 +114,8 @@ private Q_SLOTS:
     void dataStaysPrivate();
     void streamLinksArePaidContent();
     void signInAbuse();
+    void passwordHashing();
+    void clientsAreHeldToLimits();
 };
 
 void TestReferenceServer::registerSignInProfileAndSignOut()
@@ -496,19 +499,6 @@ void TestReferenceServer::signInAbuse()
 {
     Rig rig;
     Viewer d(*rig.server, QStringLiteral("dev-abuse"));
-    // An unknown name costs what a known one does: no answer time tells which names exist.
-    QElapsedTimer clock;
-    qint64 known = 0, unknown = 0;
-    for (int i = 0; i < 3; ++i) {
-        clock.start();
-        d.login(QStringLiteral("expiring"), QStringLiteral("wrong-%1").arg(i));
-        known += clock.elapsed();
-        clock.start();
-        d.login(QStringLiteral("nobody-%1").arg(i), QStringLiteral("wrong"));
-        unknown += clock.elapsed();
-    }
-    QVERIFY2(unknown * 2 >= known, qPrintable(QStringLiteral("known %1 ms, unknown %2 ms").arg(known).arg(unknown)));
-
     // After five failures an account waits, whatever password comes next; other accounts do not.
     for (int i = 0; i < 5; ++i)
         QCOMPARE(d.login(QStringLiteral("demo"), QStringLiteral("wrong")).message, QStringLiteral("Incorrect user name or password"));
@@ -520,6 +510,166 @@ void TestReferenceServer::signInAbuse()
     rig.clockOffsetDays = 1;
     QVERIFY(d.login(QStringLiteral("demo"), QStringLiteral("demo1234")).status);
     QCOMPARE(d.login(QStringLiteral("demo"), QStringLiteral("wrong")).message, QStringLiteral("Incorrect user name or password"));
+}
+
+void TestReferenceServer::passwordHashing()
+{
+    QTemporaryDir data;
+    ServerOptions o;
+    o.accountPort = 0;
+    o.contentPort = 0;
+    o.dataDir = data.path();
+    o.adminToken = "test-admin-token";
+    ReferenceServer server(o); // today's hashing cost
+    QString error;
+    QVERIFY2(server.start(&error), qPrintable(error));
+    QVERIFY(server.store().accountByName(QStringLiteral("demo"))->password.iterations >= 600'000);
+    // An account from an older build, hashed at a tenth of the cost.
+    QCOMPARE(server.store().createAccount(QStringLiteral("old-timer"), hashPassword(QStringLiteral("secret1"), 60'000), QString(),
+                                          2, std::nullopt, QDateTime::currentDateTimeUtc()),
+             Store::CreateResult::created);
+
+    // An unknown name costs what a known one does: no answer time tells which names exist.
+    Viewer d(server, QStringLiteral("dev-hash"));
+    QElapsedTimer clock;
+    qint64 known = 0, unknown = 0;
+    for (int i = 0; i < 2; ++i) {
+        clock.start();
+        d.login(QStringLiteral("expiring"), QStringLiteral("wrong-%1").arg(i));
+        known += clock.elapsed();
+        clock.start();
+        d.login(QStringLiteral("nobody-%1").arg(i), QStringLiteral("wrong"));
+        unknown += clock.elapsed();
+    }
+    QVERIFY2(unknown * 2 >= known && known * 2 >= unknown,
+             qPrintable(QStringLiteral("known %1 ms, unknown %2 ms").arg(known).arg(unknown)));
+
+    // While a password is being hashed the servers answer other requests.
+    QNetworkAccessManager nam;
+    QNetworkRequest login(QUrl(server.accountBaseUrl() + QStringLiteral("/api/user/login")));
+    login.setRawHeader("access-code", "Qelto_NX_ARK");
+    login.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+    QNetworkReply *signIn = nam.post(login, R"({"name":"old-timer","password":"secret1","device_id":"dev-old"})");
+    QTRY_COMPARE(server.accountServer().requestCount(QStringLiteral("/api/user/login")), 5);
+    QNetworkRequest configRequest(QUrl(server.contentBaseUrl() + QStringLiteral("/v1/config/get")));
+    configRequest.setRawHeader("access-code", "Qelto_NX_ARK");
+    QNetworkReply *config = nam.get(configRequest);
+    QTRY_VERIFY(config->isFinished() || signIn->isFinished());
+    QVERIFY2(config->isFinished() && !signIn->isFinished(), "the configuration waited for a password hash");
+    QTRY_VERIFY(signIn->isFinished());
+    QVERIFY(QJsonDocument::fromJson(signIn->readAll()).object().value(QStringLiteral("status")).toBool());
+    delete signIn;
+    delete config;
+
+    // The good sign-in replaced the cheap hash with one at today's cost; the password still works.
+    QVERIFY(server.store().accountByName(QStringLiteral("old-timer"))->password.iterations >= 600'000);
+    QVERIFY(d.login(QStringLiteral("old-timer"), QStringLiteral("secret1")).status);
+}
+
+namespace {
+// A client speaking raw bytes to a server on this thread (so every wait runs the event loop).
+struct RawClient
+{
+    QTcpSocket socket;
+    QByteArray received;
+
+    explicit RawClient(quint16 port)
+    {
+        QObject::connect(&socket, &QTcpSocket::readyRead, [this] { received += socket.readAll(); });
+        socket.connectToHost(QHostAddress::LocalHost, port);
+    }
+    bool connected() { return QTest::qWaitFor([this] { return socket.state() == QAbstractSocket::ConnectedState; }, 2000); }
+    // Waits until the server closes the connection; how long that took.
+    qint64 closedWithin(int ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        if (!QTest::qWaitFor([this] { return socket.state() == QAbstractSocket::UnconnectedState; }, ms))
+            return -1;
+        return t.elapsed();
+    }
+};
+} // namespace
+
+void TestReferenceServer::clientsAreHeldToLimits()
+{
+    HttpServer server(QStringLiteral("limits"));
+    HttpLimits limits;
+    limits.maxConnections = 4;
+    limits.maxHeaderBytes = 1024;
+    limits.headerTimeoutMs = 400;
+    limits.bodyTimeoutMs = 400;
+    limits.idleTimeoutMs = 1500;
+    server.setLimits(limits);
+    server.route("POST", QStringLiteral("/echo"), [](const HttpRequest &r) { return HttpResponse::content("text/plain", r.body); });
+    const quint16 port = server.listen(QHostAddress::LocalHost, 0);
+    QVERIFY(port);
+
+    // Kept alive, pipelined requests are answered in order.
+    {
+        RawClient c(port);
+        QVERIFY(c.connected());
+        c.socket.write("POST /echo HTTP/1.1\r\nHost: a\r\nContent-Length: 3\r\n\r\none"
+                       "POST /echo HTTP/1.1\r\nHost: a\r\nContent-Length: 3\r\n\r\ntwo");
+        QTRY_VERIFY(c.received.endsWith("two"));
+        QVERIFY(c.received.startsWith("HTTP/1.1 200 OK\r\n"));
+        QVERIFY(c.received.contains("\r\n\r\none"));
+        QCOMPARE(c.socket.state(), QAbstractSocket::ConnectedState);
+        // With nothing more to ask, the connection is closed once it has been idle long enough.
+        QVERIFY(c.closedWithin(3000) >= 1000);
+    }
+
+    struct Case
+    {
+        const char *name;
+        QList<QByteArray> sends; // sent 100 ms apart
+        QByteArray status;
+        QByteArray message;
+    };
+    const QList<Case> cases{
+        // Refused from the announcement alone: the 400 MB are never sent, let alone read.
+        {"huge announced body", {"POST /echo HTTP/1.1\r\nContent-Length: 419430400\r\n\r\n"}, "413", "Request body too large"},
+        {"headers beyond the cap", {"GET /echo HTTP/1.1\r\nX-Pad: " + QByteArray(2000, 'p') + "\r\n\r\n"}, "431", "Request headers too large"},
+        {"headers dripping past their deadline",
+         {"GET /echo HTTP/1.1\r\n", "X-1: a\r\n", "X-2: a\r\n", "X-3: a\r\n", "X-4: a\r\n", "X-5: a\r\n", "X-6: a\r\n", "X-7: a\r\n"},
+         "408", "Request timed out"},
+        {"a body that stops", {"POST /echo HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc"}, "408", "Request timed out"},
+        {"chunked body", {"POST /echo HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n"}, "411", "Content-Length"},
+        {"two lengths", {"POST /echo HTTP/1.1\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\nabcd"}, "400", "Malformed Content-Length"},
+        {"bare line feeds", {"GET /echo HTTP/1.1\nHost: a\r\n\r\n"}, "400", "Malformed request"},
+        {"unknown version", {"GET /echo HTTP/2.0\r\n\r\n"}, "505", "HTTP/1.1"},
+    };
+    for (const Case &c : cases) {
+        RawClient client(port);
+        QVERIFY(client.connected());
+        for (const QByteArray &part : c.sends) {
+            if (client.socket.state() != QAbstractSocket::ConnectedState)
+                break;
+            client.socket.write(part);
+            QTest::qWait(100);
+        }
+        QVERIFY2(client.closedWithin(2000) >= 0, c.name);
+        QVERIFY2(client.received.startsWith("HTTP/1.1 " + c.status + ' '), c.name);
+        QVERIFY2(client.received.contains(c.message), c.name);
+    }
+    QTRY_COMPARE(server.connectionCount(), 0);
+
+    // At the cap a further client is told the server is busy; once one leaves, others get in.
+    std::vector<std::unique_ptr<RawClient>> open;
+    for (int i = 0; i < limits.maxConnections; ++i) {
+        open.push_back(std::make_unique<RawClient>(port));
+        QVERIFY(open.back()->connected());
+    }
+    QTRY_COMPARE(server.connectionCount(), limits.maxConnections);
+    RawClient refused(port);
+    QVERIFY(refused.closedWithin(2000) >= 0);
+    QVERIFY(refused.received.startsWith("HTTP/1.1 503 "));
+    open.front()->socket.abort();
+    QTRY_COMPARE(server.connectionCount(), limits.maxConnections - 1);
+    RawClient next(port);
+    QVERIFY(next.connected());
+    next.socket.write("POST /echo HTTP/1.1\r\nContent-Length: 2\r\n\r\nok");
+    QTRY_VERIFY(next.received.endsWith("\r\n\r\nok"));
 }
 
 QTEST_GUILESS_MAIN(TestReferenceServer)

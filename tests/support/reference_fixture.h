@@ -26,6 +26,7 @@ inline std::unique_ptr<reference::ReferenceServer> startReferenceServer(const QS
     o.mediaDir = mediaDir;
     o.adminToken = adminToken;
     o.configOverrides = std::move(configOverrides);
+    o.passwordIterations = 1000; // sign-ins in tests need not cost what real ones do
     if (clock)
         o.clock = std::move(clock);
     auto server = std::make_unique<reference::ReferenceServer>(o);

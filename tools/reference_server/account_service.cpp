@@ -2,9 +2,11 @@
 
 #include "credentials.h"
 
+#include <QFuture>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace orvane::reference {
 
@@ -47,8 +49,9 @@ std::optional<QString> textMember(const QJsonObject &o, const char *key, bool re
     return std::nullopt;
 }
 
-AccountService::AccountService(Store *store, QByteArray accessCode, Clock clock)
-    : store_(store), accessCode_(std::move(accessCode)), now_(std::move(clock)), decoy_(hashPassword(QStringLiteral("decoy")))
+AccountService::AccountService(Store *store, QByteArray accessCode, Clock clock, int passwordIterations)
+    : store_(store), accessCode_(std::move(accessCode)), now_(std::move(clock)), passwordIterations_(passwordIterations),
+      decoy_(decoyHash(passwordIterations))
 {
 }
 
@@ -93,8 +96,15 @@ void AccountService::install(HttpServer &server)
             return (this->*handler)(r);
         };
     };
-    server.route("POST", QStringLiteral("/api/user/register"), gated(&AccountService::registerAccount));
-    server.route("POST", QStringLiteral("/api/user/login"), gated(&AccountService::login));
+    const auto gatedLater = [this](void (AccountService::*handler)(const HttpRequest &, const HttpServer::Respond &)) {
+        return [this, handler](const HttpRequest &r, const HttpServer::Respond &respond) {
+            if (auto refused = checkAccessCode(r, accessCode_))
+                return respond(*refused);
+            (this->*handler)(r, respond);
+        };
+    };
+    server.routeDeferred("POST", QStringLiteral("/api/user/register"), gatedLater(&AccountService::registerAccount));
+    server.routeDeferred("POST", QStringLiteral("/api/user/login"), gatedLater(&AccountService::login));
     server.route("POST", QStringLiteral("/api/user/device-profile"), gated(&AccountService::deviceProfile));
     server.route("POST", QStringLiteral("/api/user/logout"), gated(&AccountService::logout));
     server.route("PATCH", QStringLiteral("/api/user/remove-device"), gated(&AccountService::removeDevice));
@@ -124,41 +134,55 @@ QJsonObject AccountService::accountJson(const Account &a)
     };
 }
 
-HttpResponse AccountService::registerAccount(const HttpRequest &r)
+void AccountService::registerAccount(const HttpRequest &r, const HttpServer::Respond &respond)
 {
     HttpResponse error;
     const auto body = jsonBody(r, &error);
     if (!body)
-        return error;
+        return respond(error);
     bool ok = true;
     const auto name = textMember(*body, "name", true, &error, &ok);
     const auto password = ok ? textMember(*body, "password", true, &error, &ok) : std::nullopt;
     if (!ok)
-        return error;
+        return respond(error);
     const QString trimmed = name->trimmed();
     static const QRegularExpression allowed(QStringLiteral("^[A-Za-z0-9_.-]{3,32}$"));
     if (!allowed.match(trimmed).hasMatch())
-        return HttpResponse::envelope(false, QStringLiteral("User names are 3 to 32 letters, digits, dots, dashes or underscores"));
+        return respond(HttpResponse::envelope(false, QStringLiteral("User names are 3 to 32 letters, digits, dots, dashes or underscores")));
     if (password->size() < 6 || password->size() > 128)
-        return HttpResponse::envelope(false, QStringLiteral("Passwords are 6 to 128 characters long"));
-    QString id;
-    switch (store_->createAccount(trimmed, *password, QString(), 2, std::nullopt, now_(), &id)) {
-    case Store::CreateResult::created:
-        return HttpResponse::envelope(true, QStringLiteral("Registration successful"), QJsonObject{{QStringLiteral("_id"), id}});
-    case Store::CreateResult::nameTaken:
-        return HttpResponse::envelope(false, QStringLiteral("This user name is already taken"));
-    case Store::CreateResult::failed:
-        break;
-    }
-    return HttpResponse::envelope(false, QStringLiteral("Registration failed, please try again"), QJsonValue::Null, 500);
+        return respond(HttpResponse::envelope(false, QStringLiteral("Passwords are 6 to 128 characters long")));
+    if (store_->accountByName(trimmed))
+        return respond(HttpResponse::envelope(false, QStringLiteral("This user name is already taken")));
+
+    QtConcurrent::run(&hashing_, hashPassword, *password, passwordIterations_)
+        .then(&context_, [this, respond, trimmed](const PasswordHash &hash) {
+            QString id;
+            switch (store_->createAccount(trimmed, hash, QString(), 2, std::nullopt, now_(), &id)) {
+            case Store::CreateResult::created:
+                return respond(HttpResponse::envelope(true, QStringLiteral("Registration successful"), QJsonObject{{QStringLiteral("_id"), id}}));
+            case Store::CreateResult::nameTaken:
+                return respond(HttpResponse::envelope(false, QStringLiteral("This user name is already taken")));
+            case Store::CreateResult::failed:
+                break;
+            }
+            respond(HttpResponse::envelope(false, QStringLiteral("Registration failed, please try again"), QJsonValue::Null, 500));
+        });
 }
 
-HttpResponse AccountService::login(const HttpRequest &r)
+namespace {
+struct PasswordCheck
+{
+    bool matches = false;
+    std::optional<PasswordHash> stronger; // the same password hashed at today's cost, when the stored one is cheaper
+};
+} // namespace
+
+void AccountService::login(const HttpRequest &r, const HttpServer::Respond &respond)
 {
     HttpResponse error;
     const auto body = jsonBody(r, &error);
     if (!body)
-        return error;
+        return respond(error);
     bool ok = true;
     const auto name = textMember(*body, "name", true, &error, &ok);
     const auto password = ok ? textMember(*body, "password", true, &error, &ok) : std::nullopt;
@@ -166,16 +190,36 @@ HttpResponse AccountService::login(const HttpRequest &r)
     const auto model = ok ? textMember(*body, "device_model", false, &error, &ok) : std::nullopt;
     const auto platform = ok ? textMember(*body, "platform", false, &error, &ok) : std::nullopt;
     if (!ok)
-        return error;
+        return respond(error);
+    const SignInDevice device{deviceId->trimmed(), model.value_or(QString()), platform.value_or(QString())};
 
     const QString accountKey = name->trimmed().toLower();
     if (auto refused = refuseWhileBackingOff(accountKey, r.peer))
-        return *refused;
+        return respond(*refused);
     const std::optional<Account> account = store_->accountByName(name->trimmed());
     // The same work whether or not the name exists: no answer time tells which names do.
-    const bool matches = verifyPassword(*password, account ? account->password : decoy_);
+    const PasswordHash stored = account ? account->password : decoy_;
+    const int iterations = passwordIterations_;
+    const auto check = [password = *password, stored, iterations, known = account.has_value()] {
+        PasswordCheck c;
+        c.matches = verifyPassword(password, stored);
+        if (c.matches && known && stored.iterations < iterations)
+            c.stronger = hashPassword(password, iterations);
+        return c;
+    };
+    QtConcurrent::run(&hashing_, check).then(&context_, [this, respond, account, accountKey, peer = r.peer, device](const PasswordCheck &c) {
+        if (c.matches && account && c.stronger)
+            store_->upgradePasswordHash(account->id, account->password, *c.stronger);
+        // The account as it is now: it may have been banned while the password was checked.
+        respond(finishLogin(account ? store_->accountById(account->id) : std::nullopt, c.matches, accountKey, peer, device));
+    });
+}
+
+HttpResponse AccountService::finishLogin(const std::optional<Account> &account, bool matches, const QString &accountKey,
+                                         const QString &peer, const SignInDevice &device)
+{
     if (!account || !matches) {
-        recordFailure(accountKey, r.peer);
+        recordFailure(accountKey, peer);
         return HttpResponse::envelope(false, QStringLiteral("Incorrect user name or password"));
     }
     failuresByAccount_.remove(accountKey);
@@ -183,8 +227,7 @@ HttpResponse AccountService::login(const HttpRequest &r)
         return HttpResponse::envelope(false, QStringLiteral("This account has been banned. Please contact support."));
 
     Tokens tokens;
-    const QDateTime now = now_();
-    switch (store_->signIn(*account, deviceId->trimmed(), model.value_or(QString()), platform.value_or(QString()), now, &tokens)) {
+    switch (store_->signIn(*account, device.id, device.model, device.platform, now_(), &tokens)) {
     case Store::SignInResult::signedIn:
         return HttpResponse::envelope(true, QStringLiteral("Login successful"),
                                       QJsonObject{{QStringLiteral("access_token"), tokens.access},

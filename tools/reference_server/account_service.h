@@ -4,6 +4,8 @@
 #include "store.h"
 
 #include <QHash>
+#include <QObject>
+#include <QThreadPool>
 
 #include <functional>
 
@@ -15,7 +17,8 @@ class AccountService
 public:
     using Clock = std::function<QDateTime()>;
 
-    AccountService(Store *store, QByteArray accessCode, Clock clock);
+    // `passwordIterations`: the PBKDF2 cost of new hashes; older, cheaper ones are upgraded at sign-in.
+    AccountService(Store *store, QByteArray accessCode, Clock clock, int passwordIterations = defaultPasswordIterations);
     void install(HttpServer &server);
 
     // The account as the account server describes it, devices included.
@@ -27,8 +30,15 @@ public:
     Viewer viewerOf(const HttpRequest &r);
 
 private:
-    HttpResponse registerAccount(const HttpRequest &r);
-    HttpResponse login(const HttpRequest &r);
+    // Both hash a password on a worker thread and answer when it is done.
+    void registerAccount(const HttpRequest &r, const HttpServer::Respond &respond);
+    void login(const HttpRequest &r, const HttpServer::Respond &respond);
+    struct SignInDevice
+    {
+        QString id, model, platform;
+    };
+    HttpResponse finishLogin(const std::optional<Account> &account, bool matches, const QString &accountKey,
+                             const QString &peer, const SignInDevice &device);
     HttpResponse deviceProfile(const HttpRequest &r);
     HttpResponse logout(const HttpRequest &r);
     HttpResponse removeDevice(const HttpRequest &r);
@@ -54,8 +64,13 @@ private:
     Clock now_;
     QHash<QString, Failures> failuresByAccount_;
     QHash<QString, Failures> failuresByPeer_;
+    int passwordIterations_;
     // Checked against when the name is unknown, so that an unknown name costs what a known one does.
     PasswordHash decoy_;
+    // Password hashing runs here, off the servers' thread; answers come back through `context_`,
+    // which takes them with it when the service goes.
+    QThreadPool hashing_;
+    QObject context_;
 };
 
 // Reads a request body that must be a JSON object; on failure `error` holds the answer to send.

@@ -1,8 +1,9 @@
 #include "credentials.h"
 
 #include <QCryptographicHash>
-#include <QPasswordDigestor>
 #include <QRandomGenerator>
+
+#include <openssl/evp.h>
 
 namespace orvane::reference {
 
@@ -16,9 +17,16 @@ QByteArray randomBytes(int count)
     return out;
 }
 
+// PBKDF2-HMAC-SHA256, 32 bytes (OpenSSL's, several times quicker than a generic one at the same cost).
 QByteArray derive(const QString &password, const QByteArray &salt, int iterations)
 {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations, 32);
+    const QByteArray utf8 = password.toUtf8();
+    QByteArray out(32, Qt::Uninitialized);
+    if (PKCS5_PBKDF2_HMAC(utf8.constData(), int(utf8.size()), reinterpret_cast<const unsigned char *>(salt.constData()),
+                          int(salt.size()), iterations, EVP_sha256(), int(out.size()),
+                          reinterpret_cast<unsigned char *>(out.data())) != 1)
+        return {};
+    return out;
 }
 
 } // namespace
@@ -46,7 +54,17 @@ bool verifyPassword(const QString &password, const PasswordHash &stored)
 {
     if (stored.iterations <= 0 || stored.salt.isEmpty())
         return false;
-    return constantTimeEquals(derive(password, stored.salt, stored.iterations), stored.hash);
+    const QByteArray derived = derive(password, stored.salt, stored.iterations);
+    return !derived.isEmpty() && constantTimeEquals(derived, stored.hash);
+}
+
+PasswordHash decoyHash(int iterations)
+{
+    PasswordHash h;
+    h.salt = randomBytes(16);
+    h.iterations = iterations;
+    h.hash = randomBytes(32);
+    return h;
 }
 
 QString newToken()

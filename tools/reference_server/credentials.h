@@ -13,8 +13,14 @@ struct PasswordHash
     QByteArray hash;   // 32 bytes
 };
 
-PasswordHash hashPassword(const QString &password, int iterations = 100000);
+// Current guidance for PBKDF2-SHA256: at least 600,000 iterations. Hashes made with fewer are
+// replaced at the account's next good sign-in.
+constexpr int defaultPasswordIterations = 600'000;
+
+PasswordHash hashPassword(const QString &password, int iterations = defaultPasswordIterations);
 bool verifyPassword(const QString &password, const PasswordHash &stored);
+// A hash nothing matches, with the cost of a real one: checked when a name is unknown.
+PasswordHash decoyHash(int iterations);
 
 // A new token: 32 random bytes from the system's secure source, as URL-safe Base64 text.
 QString newToken();

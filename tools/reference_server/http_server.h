@@ -1,16 +1,20 @@
 #pragma once
 
-#include <QAbstractHttpServer>
 #include <QByteArray>
 #include <QHash>
+#include <QHostAddress>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrlQuery>
 
 #include <functional>
 #include <optional>
+
+class QTcpServer;
 
 namespace orvane::reference {
 
@@ -50,41 +54,70 @@ struct FaultRule
     int remaining = -1; // -1: until cleared
 };
 
-// An HTTP server on one address that dispatches by method and path, caps request bodies, applies
-// fault rules and answers late ones without touching connections that have gone away.
-class HttpServer : public QAbstractHttpServer
+// What one server lets a client use. Every limit holds before the data is buffered: a body announced
+// beyond the cap is refused unread, a socket never holds more than one read buffer of unread data.
+struct HttpLimits
+{
+    qsizetype maxBodyBytes = 64 * 1024;
+    qsizetype maxHeaderBytes = 16 * 1024; // request line and headers together
+    int maxConnections = 256;             // beyond: "503" and closed at once
+    int headerTimeoutMs = 10'000;         // from a request's first byte to its blank line
+    int bodyTimeoutMs = 30'000;           // from the blank line to the body's last byte
+    int idleTimeoutMs = 30'000;           // a kept-alive connection waiting for its next request, or a
+                                          // client that stops reading an answer
+};
+
+class HttpConnection;
+
+// An HTTP/1.1 server on one address that dispatches by method and path, holds every client to its
+// limits, applies fault rules and answers late ones without touching connections that have gone away.
+// It runs on the thread it was made on; handlers run there too.
+class HttpServer : public QObject
 {
     Q_OBJECT
 public:
     using Handler = std::function<HttpResponse(const HttpRequest &)>;
+    // Sends the answer to one request; call it once, on the server's thread, now or later.
+    using Respond = std::function<void(HttpResponse)>;
+    using DeferredHandler = std::function<void(const HttpRequest &, Respond)>;
 
     explicit HttpServer(QString name, QObject *parent = nullptr);
+    ~HttpServer() override;
+
+    // Listens on `address` (port 0: a free one); returns the port, or 0 when it cannot.
+    quint16 listen(const QHostAddress &address, quint16 port);
+    void setLimits(const HttpLimits &limits) { limits_ = limits; }
+    const HttpLimits &limits() const { return limits_; }
+    int connectionCount() const { return connections_.size(); }
 
     // Exact path, or every path under `path` when it ends with "/".
     void route(const QByteArray &method, const QString &path, Handler handler);
+    // A route whose answer may come later (work done off this thread, say).
+    void routeDeferred(const QByteArray &method, const QString &path, DeferredHandler handler);
     void setFault(const QString &path, const FaultRule &rule) { faults_.insert(path, rule); }
     void clearFaults() { faults_.clear(); }
     // How many requests each path has had (for tests and benchmarks that count fetches).
     int requestCount(const QString &path) const { return requestCounts_.value(path); }
     const QHash<QString, int> &requestCounts() const { return requestCounts_; }
 
-    static constexpr qsizetype maxBodyBytes = 64 * 1024;
-
-protected:
-    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
-    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
-
 private:
-    HttpResponse dispatch(const HttpRequest &request);
+    friend class HttpConnection;
+    void accept();
+    // Runs the request through its route and fault rule; `respond` gets the answer.
+    void handle(const HttpRequest &request, Respond respond);
+    void connectionClosed(HttpConnection *connection);
 
     struct Route
     {
         QByteArray method;
         QString path;
-        Handler handler;
+        DeferredHandler handler;
     };
     QString name_;
+    QTcpServer *listener_;
+    HttpLimits limits_;
     QList<Route> routes_;
+    QList<HttpConnection *> connections_;
     QHash<QString, FaultRule> faults_;
     QHash<QString, int> requestCounts_;
 };

@@ -86,7 +86,7 @@ int runAdmin(const QStringList &args, const QString &dataDir)
         std::optional<QDateTime> expiry;
         if (p.isSet(premiumDays))
             expiry = now.addDays(p.value(premiumDays).toInt());
-        switch (store.createAccount(name, password, p.value(email), p.value(deviceLimit).toInt(), expiry, now)) {
+        switch (store.createAccount(name, hashPassword(password), p.value(email), p.value(deviceLimit).toInt(), expiry, now)) {
         case Store::CreateResult::created: out << "created " << name << "\n"; return 0;
         case Store::CreateResult::nameTaken: return fail(QStringLiteral("the name %1 is taken").arg(name));
         case Store::CreateResult::failed: return fail(QStringLiteral("could not create the account"));

@@ -69,6 +69,8 @@ bool ReferenceServer::start(QString *error)
             f.write(adminToken_ + '\n');
     }
 
+    account_.setLimits(options_.limits);
+    content_.setLimits(options_.limits);
     accountPort_ = account_.listen(options_.host, options_.accountPort);
     if (!accountPort_) {
         *error = QStringLiteral("cannot listen on %1:%2 (account server)").arg(options_.host.toString()).arg(options_.accountPort);
@@ -80,7 +82,7 @@ bool ReferenceServer::start(QString *error)
         return false;
     }
 
-    accountService_ = std::make_unique<AccountService>(&store_, options_.accessCode, options_.clock);
+    accountService_ = std::make_unique<AccountService>(&store_, options_.accessCode, options_.clock, options_.passwordIterations);
     accountService_->install(account_);
     contentService_ = std::make_unique<ContentService>(contentBaseUrl(), options_.mediaDir, options_.accessCode, options_.clock);
     contentService_->setConfigOverrides(options_.configOverrides);
@@ -101,7 +103,7 @@ void ReferenceServer::seed()
         std::optional<QDateTime> expiry;
         if (a.premiumDays)
             expiry = now.addDays(*a.premiumDays);
-        store_.createAccount(QString::fromLatin1(a.name), QString::fromLatin1(a.password), QString(), a.deviceLimit, expiry, now);
+        store_.createAccount(QString::fromLatin1(a.name), hashPassword(QString::fromLatin1(a.password), options_.passwordIterations), QString(), a.deviceLimit, expiry, now);
     }
     qCInfo(lcServer) << "created the demo accounts";
 }

@@ -2,6 +2,7 @@
 
 #include "account_service.h"
 #include "content_service.h"
+#include "credentials.h"
 #include "http_server.h"
 #include "store.h"
 
@@ -23,6 +24,8 @@ struct ServerOptions
     QByteArray adminToken;       // empty: a random one, written to <dataDir>/admin-token (0600)
     bool seedDemoAccounts = true;
     QJsonObject configOverrides; // top-level configuration members replaced (null: removed)
+    int passwordIterations = defaultPasswordIterations; // PBKDF2 cost of new and upgraded hashes
+    HttpLimits limits;                                  // what each client may use of either server
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
 };
 

@@ -237,13 +237,12 @@ QList<Device> Store::devices(const QString &accountId)
     return out;
 }
 
-Store::CreateResult Store::createAccount(const QString &name, const QString &password, const QString &email,
+Store::CreateResult Store::createAccount(const QString &name, const PasswordHash &h, const QString &email,
                                          int deviceLimit, std::optional<QDateTime> expiry, const QDateTime &now,
                                          QString *id)
 {
     if (accountByName(name))
         return CreateResult::nameTaken;
-    const PasswordHash h = hashPassword(password);
     const QString newId = newObjectId();
     const bool ok = exec(QStringLiteral("INSERT INTO accounts (id, name, email, password_salt, password_iterations, "
                                         "password_hash, device_limit, expiry_date, created_at, updated_at) "
@@ -264,6 +263,15 @@ bool Store::setExpiry(const QString &name, std::optional<QDateTime> expiry, cons
     return exec(QStringLiteral("UPDATE accounts SET expiry_date = ?, updated_at = ? WHERE name = ?"),
                 {expiry ? QVariant(isoTime(*expiry)) : QVariant(QMetaType::fromType<QString>()), isoTime(now), name},
                 &rows)
+        && rows == 1;
+}
+
+bool Store::upgradePasswordHash(const QString &accountId, const PasswordHash &old, const PasswordHash &stronger)
+{
+    int rows = 0;
+    return exec(QStringLiteral("UPDATE accounts SET password_salt = ?, password_iterations = ?, password_hash = ? "
+                               "WHERE id = ? AND password_salt = ? AND password_hash = ?"),
+                {stronger.salt, stronger.iterations, stronger.hash, accountId, old.salt, old.hash}, &rows)
         && rows == 1;
 }
 

@@ -65,8 +65,11 @@ public:
     int accountCount();
 
     enum class CreateResult { created, nameTaken, failed };
-    CreateResult createAccount(const QString &name, const QString &password, const QString &email, int deviceLimit,
+    CreateResult createAccount(const QString &name, const PasswordHash &password, const QString &email, int deviceLimit,
                                std::optional<QDateTime> expiry, const QDateTime &now, QString *id = nullptr);
+    // Puts a new hash of the same password in place of `old` (a stronger one); nothing when the
+    // password changed meanwhile.
+    bool upgradePasswordHash(const QString &accountId, const PasswordHash &old, const PasswordHash &stronger);
     bool setExpiry(const QString &name, std::optional<QDateTime> expiry, const QDateTime &now);
     bool setBanned(const QString &name, bool banned, const QDateTime &now);
     bool setDeviceLimit(const QString &name, int limit, const QDateTime &now);

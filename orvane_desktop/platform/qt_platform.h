@@ -74,7 +74,6 @@ public:
         QString version;
         QUrl downloadUrl;
     };
-    // The newest offer of an appcast, when it is newer than `current`.
     // The newest offer above `current` whose download address is secure (isSecureAddress).
     static std::optional<Offer> newerOffer(const QByteArray &appcast, const QString &current);
     // Updates travel over https only; plain http is taken from this machine alone (a local feed).

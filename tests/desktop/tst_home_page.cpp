@@ -316,9 +316,19 @@ void TestHomePage::viewingGate()
         rig.dialogs.notifyClosed(token, {});
     });
     // A guest is sent to sign in.
+    QList<std::pair<int, QVariantMap>> screens;
+    connect(&rig.navigator, &Navigator::pushRequested, &rig.navigator,
+            [&](int token, const QUrl &, const QVariantMap &properties) { screens.append({token, properties}); });
     QVERIFY(!rig.page->ensureCanWatch());
     QCOMPARE(login.count(), 1);
     QVERIFY(dialogs.isEmpty());
+    // The viewer leaves the sign-in screen: it pops, and its page closes its controller.
+    QTRY_COMPARE(screens.size(), 1);
+    rig.navigator.notifyPopped(screens.first().first, {});
+    QPointer<DesktopLoginPage> loginScreen = screens.first().second.value(QStringLiteral("controller")).value<DesktopLoginPage *>();
+    QVERIFY(loginScreen);
+    loginScreen->close();
+    QTRY_VERIFY(!loginScreen);
     // A signed-in viewer without premium meets the premium dialog with the visible contact links; the
     // link picked there opens in the browser.
     rig.signIn();

@@ -12,6 +12,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -31,15 +32,19 @@ public:
 
     QCoro::Task<> initialize() override
     {
+        QPointer<ScriptedPlayer> guard(this); // the page may drop the player while it loads
         QTimer t;
         t.setSingleShot(true);
         t.start(1);
         co_await t;
-        if (outcome == Outcome::failAndReport) {
+        if (!guard)
+            throw std::runtime_error("the player was closed");
+        const Outcome o = outcome; // the page may drop the player when it hears of the error
+        if (o == Outcome::failAndReport) {
             v.error = QStringLiteral("HTTP error 404");
             Q_EMIT valueChanged();
         }
-        if (outcome != Outcome::succeed)
+        if (o != Outcome::succeed)
             throw std::runtime_error("loading failed");
         v.initialized = true;
         Q_EMIT valueChanged();

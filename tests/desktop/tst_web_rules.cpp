@@ -123,6 +123,8 @@ void TestWebRules::initialUrlAndHost_data()
                                    << opt("https://player.example.net/e/abc") << "player.example.net";
     QTest::newRow("first of src and href") << R"(<a href="http://one.example/a">x</a><iframe src="https://two.example/b">)"
                                            << opt("http://one.example/a") << "one.example";
+    QTest::newRow("an address without a host names no page") << R"(<iframe src="https:///1#t"></iframe><a href="https://real.example/p">)"
+                                                             << opt("https://real.example/p") << "real.example";
     QTest::newRow("relative only") << R"(<iframe src="/player.html"></iframe><a href='//cdn.example/x'>)" << OptText() << "";
     QTest::newRow("blank") << "   " << OptText() << "";
     QTest::newRow("ftp address is markup") << "ftp://files.example/x" << OptText() << "";

@@ -217,6 +217,10 @@ void TestSessionStore::signOutReachesEveryStore()
         await(store.clear());
     }
     keyring.mode = MemorySecretStore::Mode::working;
+    const QHash<QString, QString> unanswered = keyring.values;
+    keyring.answerNow(); // the first run's calls end (their answers come too late to count)
+    QTRY_COMPARE(keyring.pending(), 0);
+    keyring.values = unanswered;
     {
         ResilientSecretStore secrets(std::make_unique<ForwardingSecretStore>(&keyring), std::make_unique<FileSecretStore>(path), path, 100ms);
         SessionStore store(&prefs, &secrets);

@@ -58,6 +58,15 @@ public:
         co_return true;
     }
 
+    // Calls still waiting to answer; answering them at once (before the store goes, so no call is
+    // left suspended for good).
+    qsizetype pending() const { return stalls_.size(); }
+    void answerNow()
+    {
+        for (QTimer *t : std::as_const(stalls_))
+            t->start(0);
+    }
+
     Mode mode;
     int hangMs = 3000; // how long a hanging store takes to answer
     QHash<QString, QString> values;
@@ -70,8 +79,11 @@ private:
         QTimer timer;
         timer.setSingleShot(true);
         timer.start(mode == Mode::hanging ? hangMs : 0);
+        stalls_.append(&timer);
         co_await timer;
+        stalls_.removeOne(&timer);
     }
+    QList<QTimer *> stalls_;
 };
 
 // Hands every call to a store that outlives it (one credential store seen by two runs).

@@ -131,7 +131,8 @@ StreamMediaSource streamMediaSourceFor(const LinkModel &link)
         source.url = text.left(bar).trimmed();
         source.headers = headersFromPipe(text.mid(bar + 1));
     }
-    for (const auto &[name, value] : streamHeadersFor(link).entries())
+    const HeaderMap own = streamHeadersFor(link); // kept alive for the loop (entries() is a view into it)
+    for (const auto &[name, value] : own.entries())
         source.headers.set(name, value);
     if (!source.headers.contains(QStringLiteral("User-Agent")))
         source.headers.set(QStringLiteral("User-Agent"), defaultStreamUserAgent);

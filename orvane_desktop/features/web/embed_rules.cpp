@@ -77,10 +77,13 @@ std::optional<QString> inferDesktopEmbedInitialUrl(const QString &text)
     }
     static const QRegularExpression attribute(QStringLiteral(R"re((?:src|href)\s*=\s*["'](https?://[^"']+)["'])re"),
                                               QRegularExpression::CaseInsensitiveOption);
-    const auto match = attribute.match(trimmed);
-    if (!match.hasMatch())
-        return std::nullopt;
-    return normalizeDesktopEmbedUrl(match.captured(1));
+    // The first one that is a whole address: "https:///x" names no page.
+    for (auto it = attribute.globalMatch(trimmed); it.hasNext();) {
+        const QString candidate = it.next().captured(1).trimmed();
+        if (parseWithHost(candidate))
+            return normalizeDesktopEmbedUrl(candidate);
+    }
+    return std::nullopt;
 }
 
 QString inferDesktopEmbedInitialHost(const QString &text)

@@ -11,7 +11,7 @@
 namespace orvane {
 
 // The link text's page address: the text itself when it is an http(s) address with a host, else the
-// first absolute http(s) `src` or `href` of the markup; always normalised.
+// first absolute http(s) `src` or `href` of the markup that has a host; always normalised.
 std::optional<QString> inferDesktopEmbedInitialUrl(const QString &text);
 // The lower-case host of that address; empty when there is none.
 QString inferDesktopEmbedInitialHost(const QString &text);

@@ -10,7 +10,7 @@
 #include "app/orvane_desktop_app.h"
 #include "features/home/desktop_home_page.h"
 #include "fakes.h"
-#include "main.h"
+#include "app/app_entry.h"
 #include "reference_server.h"
 
 #include <QElapsedTimer>

@@ -7,7 +7,7 @@
 
 #include "features/player/mpv/mpv_player.h"
 #include "features/player/mpv/mpv_video_item.h"
-#include "main.h"
+#include "app/app_entry.h"
 #include "platform/qt_platform.h"
 
 #include <QCoroTimer>

@@ -70,20 +70,20 @@ long treePssKb()
     return total;
 }
 
-struct Screen
+struct EmbedScreen
 {
     std::unique_ptr<DesktopEmbedPage> controller;
     std::unique_ptr<QQuickItem> item;
 };
 
-Screen open(QQmlEngine *engine, QQuickItem *root, Navigator *navigator, const QString &url)
+EmbedScreen open(QQmlEngine *engine, QQuickItem *root, Navigator *navigator, const QString &url)
 {
-    Screen s;
+    EmbedScreen s;
     LinkModel link;
     link.url = url;
     s.controller = std::make_unique<DesktopEmbedPage>(link, nullptr, QStringLiteral("bench"), nullptr);
     QJSEngine::setObjectOwnership(s.controller.get(), QJSEngine::CppOwnership);
-    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/Orvane/qml/DesktopEmbedPage.qml")));
+    QQmlComponent component(engine, ScreenCatalog().url(orvane::Screen::embed));
     QObject *object = component.createWithInitialProperties(
         {{QStringLiteral("controller"), QVariant::fromValue(s.controller.get())},
          {QStringLiteral("navigator"), QVariant::fromValue(navigator)}});
@@ -112,7 +112,7 @@ QCoro::Task<int> run(QQuickView *view, QStringList args)
     if (mode == QLatin1StringView("load")) {
         QElapsedTimer clock;
         clock.start();
-        Screen s = open(view->engine(), root, &navigator, url);
+        EmbedScreen s = open(view->engine(), root, &navigator, url);
         co_await waitLoaded(s.controller.get());
         std::printf("%lld\n", clock.elapsed());
         co_return 0;
@@ -122,7 +122,7 @@ QCoro::Task<int> run(QQuickView *view, QStringList args)
         co_await QCoro::sleepFor(std::chrono::seconds(1));
         std::printf("before %ld\n", treePssKb());
         for (int i = 1; i <= n; ++i) {
-            Screen s = open(view->engine(), root, &navigator, url);
+            EmbedScreen s = open(view->engine(), root, &navigator, url);
             co_await waitLoaded(s.controller.get());
             co_await QCoro::sleepFor(std::chrono::milliseconds(1500));
             const long open = treePssKb();

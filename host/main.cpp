@@ -3,7 +3,7 @@
 // sized, centred and shown it, and the real platform facilities, then runs the app's entry routine.
 // Closing the main window quits.
 
-#include "main.h"
+#include "app/app_entry.h"
 #include "platform/qt_platform.h"
 
 #include <QGuiApplication>
@@ -28,5 +28,5 @@ int main(int argc, char **argv)
 
     QQuickView window; // not shown here: the app shows it once it is ready
     orvane::platform::Platform platform = orvane::platform::createQtPlatform(&window);
-    return orvane::main(platform, window);
+    return orvane::runApp(platform, window);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/desktop_services.h"
+#include "app/dialog_service.h"
+#include "app/message_bar.h"
 #include "app/navigator.h"
 #include "app/session_controller.h"
 #include "app/update/app_updater.h"

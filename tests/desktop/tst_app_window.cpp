@@ -82,8 +82,11 @@ void TestAppWindow::navigationAndDialogsCanBeAwaited()
     ui.start();
     QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("homePage")), 10000);
 
+    // A stand-in screen and dialog through the catalog.
+    ui.root->navigator()->catalog().replace(Screen::matchDetail, QUrl::fromLocalFile(QStringLiteral(ORVANE_TEST_QML "/TestPage.qml")));
+    ui.root->dialogs()->catalog().replace(Screen::confirm, QUrl::fromLocalFile(QStringLiteral(ORVANE_TEST_QML "/TestDialog.qml")));
     std::optional<QVariant> popped;
-    QCoro::connect(ui.root->navigator()->push(QUrl::fromLocalFile(QStringLiteral(ORVANE_TEST_QML "/TestPage.qml")),
+    QCoro::connect(ui.root->navigator()->push(Screen::matchDetail,
                                               {{QStringLiteral("label"), QStringLiteral("pushed")}}),
                    ui.root.get(), [&popped](const QVariant &result) { popped = result; });
     QTRY_VERIFY(ui.shows(QStringLiteral("testPage")));
@@ -98,7 +101,7 @@ void TestAppWindow::navigationAndDialogsCanBeAwaited()
     QTRY_VERIFY(ui.shows(QStringLiteral("homePage")));
 
     std::optional<QVariant> answered;
-    QCoro::connect(ui.root->dialogs()->open(QUrl::fromLocalFile(QStringLiteral(ORVANE_TEST_QML "/TestDialog.qml")),
+    QCoro::connect(ui.root->dialogs()->open(Screen::confirm,
                                             {{QStringLiteral("question"), QStringLiteral("Sure?")}}),
                    ui.root.get(), [&answered](const QVariant &result) { answered = result; });
     QTRY_VERIFY(ui.item(QStringLiteral("testDialog")));

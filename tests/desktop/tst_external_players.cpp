@@ -2,7 +2,7 @@
 // fakes for the file tests and programs, and on Linux with the real VLC and mpv started against a
 // local server that records the headers of the stream requests.
 
-#include "app/external_player_prefs.h"
+#include "features/player/external_player_prefs.h"
 #include "platform/qt_platform.h"
 
 #include "await.h"

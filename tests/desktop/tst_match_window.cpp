@@ -50,7 +50,7 @@ DesktopMatchDetailPage *openMatch(UiHarness &ui, const MatchModel &match, bool *
     auto *page = new DesktopMatchDetailPage(match, ui.root->services(), ui.root->dispatcher(), ui.root.get());
     QJSEngine::setObjectOwnership(page, QJSEngine::CppOwnership);
     auto task = [](UiHarness *ui, DesktopMatchDetailPage *page, bool *closed) -> QCoro::Task<> {
-        co_await ui->root->navigator()->push(QUrl(QStringLiteral("qrc:/Orvane/qml/DesktopMatchDetailPage.qml")),
+        co_await ui->root->navigator()->push(Screen::matchDetail,
                                              {{QStringLiteral("controller"), QVariant::fromValue(page)},
                                               {QStringLiteral("navigator"), QVariant::fromValue(ui->root->navigator())}});
         *closed = true;

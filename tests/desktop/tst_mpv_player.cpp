@@ -2,7 +2,7 @@
 // playlist and on every segment; a missing stream and a refused connection fail its start.
 
 #include "features/player/mpv/mpv_player.h"
-#include "main.h"
+#include "app/app_entry.h"
 
 #include "await.h"
 #include "test_http_server.h"

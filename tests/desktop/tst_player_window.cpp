@@ -66,7 +66,7 @@ void TestPlayerWindow::initTestCase()
 QCoro::Task<QVariant> TestPlayerWindow::openPage(UiHarness &ui, DesktopPlayerPage *page)
 {
     QJSEngine::setObjectOwnership(page, QJSEngine::CppOwnership);
-    co_return co_await ui.root->navigator()->push(QUrl(QStringLiteral("qrc:/Orvane/qml/DesktopPlayerPage.qml")),
+    co_return co_await ui.root->navigator()->push(Screen::player,
                                                   {{QStringLiteral("controller"), QVariant::fromValue(page)},
                                                    {QStringLiteral("navigator"), QVariant::fromValue(ui.root->navigator())}});
 }
@@ -155,6 +155,8 @@ void TestPlayerWindow::deadAddressEndsOnTheErrorCard()
     QTRY_VERIFY(!ui.item(QStringLiteral("screenStack"))->property("busy").toBool()); // the push transition ended
     ui.screenshot(QStringLiteral("11-player-retrying"));
     QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("playerErrorCard")), 20000);
+    // The card is in the scene; the frame that draws it may come a moment later.
+    QTRY_VERIFY(!painted.isEmpty() && painted.last() == QLatin1StringView("error card"));
     disconnect(record);
     QCOMPARE(page.retryCount(), 10);
     QCOMPARE(dead.requests().size(), 11);

@@ -163,7 +163,7 @@ DesktopEmbedPage *TestWebPages::openEmbed(UiHarness &ui, const LinkModel &link, 
     QJSEngine::setObjectOwnership(page, QJSEngine::CppOwnership);
     keep_.emplace_back(page);
     auto task = [](UiHarness *ui, DesktopEmbedPage *page, bool *closed) -> QCoro::Task<> {
-        co_await ui->root->navigator()->push(QUrl(QStringLiteral("qrc:/Orvane/qml/DesktopEmbedPage.qml")),
+        co_await ui->root->navigator()->push(Screen::embed,
                                              {{QStringLiteral("controller"), QVariant::fromValue(page)},
                                               {QStringLiteral("navigator"), QVariant::fromValue(ui->root->navigator())}});
         *closed = true;
@@ -476,7 +476,7 @@ void TestWebPages::youtubeUnderTheAppsControls()
     keep_.emplace_back(page);
     bool closed = false;
     auto task = [](UiHarness *ui, DesktopYouTubePage *page, bool *closed) -> QCoro::Task<> {
-        co_await ui->root->navigator()->push(QUrl(QStringLiteral("qrc:/Orvane/qml/DesktopYouTubePage.qml")),
+        co_await ui->root->navigator()->push(Screen::youtube,
                                              {{QStringLiteral("controller"), QVariant::fromValue(page)},
                                               {QStringLiteral("navigator"), QVariant::fromValue(ui->root->navigator())}});
         *closed = true;

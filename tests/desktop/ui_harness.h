@@ -6,7 +6,7 @@
 
 #include "app/orvane_desktop_app.h"
 #include "fakes.h"
-#include "main.h"
+#include "app/app_entry.h"
 #include "reference_fixture.h"
 
 #include <QDir>

@@ -314,7 +314,7 @@ QCoro::Task<> AccountPanel::select(ExternalPlayer player)
         if (!installed) {
             const ExternalPlayerInfo &info = externalPlayerInfo(player);
             if (dialogs_) {
-                auto dialog = dialogs_->open(dialogPages_.notInstalled,
+                auto dialog = dialogs_->open(Screen::notInstalled,
                                              {{QStringLiteral("label"), info.shortLabel},
                                               {QStringLiteral("downloadUrl"), info.downloadUrl}});
                 const QVariant download = co_await dialog;
@@ -343,7 +343,7 @@ QCoro::Task<> AccountPanel::remove(Devices device)
     QPointer<AccountPanel> guard(this);
     if (!dialogs_)
         co_return;
-    auto ask = dialogs_->open(dialogPages_.confirm, {{QStringLiteral("title"), QStringLiteral("Remove device?")},
+    auto ask = dialogs_->open(Screen::confirm, {{QStringLiteral("title"), QStringLiteral("Remove device?")},
                                                      {QStringLiteral("text"), account_rules::removeDeviceQuestion(device)},
                                                      {QStringLiteral("confirmLabel"), QStringLiteral("Remove")},
                                                      {QStringLiteral("confirmIcon"), QStringLiteral("delete")}});
@@ -382,7 +382,7 @@ QCoro::Task<> AccountPanel::confirmLogout()
     QPointer<AccountPanel> guard(this);
     if (!dialogs_)
         co_return;
-    auto ask = dialogs_->open(dialogPages_.confirm, {{QStringLiteral("title"), QStringLiteral("Logout")},
+    auto ask = dialogs_->open(Screen::confirm, {{QStringLiteral("title"), QStringLiteral("Logout")},
                                                      {QStringLiteral("text"), QStringLiteral("အကောင့်ထွက်ရန် သေချာပါသလား?")},
                                                      {QStringLiteral("confirmLabel"), QStringLiteral("Logout")},
                                                      {QStringLiteral("confirmIcon"), QStringLiteral("logout")}});

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "app/external_player_prefs.h"
+#include "app/dialog_service.h"
+#include "app/message_bar.h"
+#include "features/player/external_player_prefs.h"
 #include "models/account_model.h"
 #include "models/config_model.h"
 
@@ -120,12 +122,6 @@ public:
     QTimer *expiryTimer() { return &expiryTimer_; }
     void setHostOs(HostOs os) { os_ = os; }
 
-    struct Dialogs
-    {
-        QUrl confirm{QStringLiteral("qrc:/Orvane/qml/ConfirmDialog.qml")};
-        QUrl notInstalled{QStringLiteral("qrc:/Orvane/qml/NotInstalledDialog.qml")};
-    };
-
 Q_SIGNALS:
     void changed();
     // A guest asked to sign in.
@@ -148,7 +144,6 @@ private:
     ExternalPlayer externalPlayer_ = ExternalPlayer::builtIn;
     QSet<QString> removing_;
     HostOs os_ = currentHostOs();
-    Dialogs dialogPages_;
     QTimer expiryTimer_;
     bool closed_ = false;
 };

@@ -73,14 +73,14 @@ QCoro::Task<> StreamDispatcher::dispatch(LinkModel link, DispatchRequest request
             co_return;
         }
         auto *page = new DesktopYouTubePage(*id, request.title, services_ ? services_->platform()->windowManager.get() : nullptr, origins_);
-        auto screen = runScreen(navigator_, screens_.youtube, page);
+        auto screen = runScreen(navigator_, Screen::youtube, page);
         co_await screen;
         co_return;
     }
     if (type == QLatin1StringView("embed")) {
         auto *page = new DesktopEmbedPage(link, services_, request.title,
                                           services_ ? services_->platform()->windowManager.get() : nullptr);
-        auto screen = runScreen(navigator_, screens_.embed, page);
+        auto screen = runScreen(navigator_, Screen::embed, page);
         co_await screen;
         co_return;
     }
@@ -110,7 +110,7 @@ QCoro::Task<> StreamDispatcher::dispatch(LinkModel link, DispatchRequest request
                                        platform ? platform->windowManager.get() : nullptr,
                                        services_ ? services_->prefs() : nullptr,
                                        platform ? platform->screenSaver.get() : nullptr);
-    auto screen = runScreen(navigator_, screens_.player, page);
+    auto screen = runScreen(navigator_, Screen::player, page);
     co_await screen;
 }
 
@@ -129,7 +129,7 @@ QCoro::Task<> StreamDispatcher::chooseSource(QList<LinkModel> links, QString pic
     for (int i = 0; i < links.size(); ++i)
         rows << QVariantMap{{QStringLiteral("label"), sourceLabel(links[i], i + 1)},
                             {QStringLiteral("type"), links[i].type.value_or(QString()).toLower()}};
-    auto open = dialogs_->open(screens_.sourcePicker,
+    auto open = dialogs_->open(Screen::sourcePicker,
                                {{QStringLiteral("title"), pickerTitle},
                                 {QStringLiteral("countText"), sourceCountText(int(links.size()))},
                                 {QStringLiteral("sources"), rows}});

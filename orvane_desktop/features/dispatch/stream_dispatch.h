@@ -1,6 +1,8 @@
 #pragma once
 
-#include "app/external_player_prefs.h"
+#include "app/dialog_service.h"
+#include "app/message_bar.h"
+#include "features/player/external_player_prefs.h"
 #include "features/web/youtube_player_view.h"
 #include "models/link_model.h"
 #include "platform/platform.h"
@@ -42,14 +44,6 @@ class StreamDispatcher : public QObject
 {
     Q_OBJECT
 public:
-    struct Screens
-    {
-        QUrl youtube{QStringLiteral("qrc:/Orvane/qml/DesktopYouTubePage.qml")};
-        QUrl embed{QStringLiteral("qrc:/Orvane/qml/DesktopEmbedPage.qml")};
-        QUrl player{QStringLiteral("qrc:/Orvane/qml/DesktopPlayerPage.qml")};
-        QUrl sourcePicker{QStringLiteral("qrc:/Orvane/qml/SourcePicker.qml")};
-    };
-
     StreamDispatcher(DesktopServices *services, Navigator *navigator, DialogService *dialogs, MessageBar *messages,
                      VideoPlayerFactory *players, YoutubeOrigins origins = YoutubeOrigins::fromBuildSettings(),
                      QObject *parent = nullptr);
@@ -70,7 +64,6 @@ public:
     static QString sourceLabel(const LinkModel &link, int number);
 
     void setHostOs(HostOs os) { os_ = os; }
-    void setScreens(Screens screens) { screens_ = std::move(screens); }
 
 private:
     void notice(const DispatchRequest &request, const QString &text);
@@ -82,7 +75,6 @@ private:
     VideoPlayerFactory *players_;
     YoutubeOrigins origins_;
     HostOs os_ = currentHostOs();
-    Screens screens_;
 };
 
 } // namespace orvane

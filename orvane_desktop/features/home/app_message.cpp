@@ -51,7 +51,7 @@ QCoro::Task<> checkAndShowAppMessage(AppMessageContext context, ConfigModel conf
     }
     if (!app_message_rules::shouldShow(message) || !context.dialogs || (context.stillShown && !context.stillShown()))
         co_return;
-    auto dialog = context.dialogs->open(context.dialog, app_message_rules::dialogProperties(message, config.assetsUrl));
+    auto dialog = context.dialogs->open(Screen::appMessage, app_message_rules::dialogProperties(message, config.assetsUrl));
     const QVariant result = co_await dialog;
     if (result.toString() == QLatin1StringView("action"))
         openMessageUrl(context.platform, message.actionUrl.value_or(QString()), context.messages);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/dialog_service.h"
+#include "app/message_bar.h"
 #include "models/config_model.h"
 
 #include <QCoroTask>
@@ -38,7 +40,6 @@ struct AppMessageContext
     platform::Platform *platform = nullptr;
     // Whether the screen that asked is still shown; nothing opens once it has gone.
     std::function<bool()> stillShown;
-    QUrl dialog{QStringLiteral("qrc:/Orvane/qml/InAppMessageDialog.qml")};
 };
 
 // Shows the configuration's message in a modal dialog when it qualifies, and waits until it closes.

@@ -505,7 +505,7 @@ QCoro::Task<> DesktopHomePage::showPremiumAlert()
     QPointer<DesktopHomePage> guard(this);
     if (!dialogs_)
         co_return;
-    auto dialog = dialogs_->open(pages_.premium, {{QStringLiteral("contacts"), contactLinkRows()}});
+    auto dialog = dialogs_->open(Screen::premiumContact, {{QStringLiteral("contacts"), contactLinkRows()}});
     const QVariant chosen = co_await dialog;
     if (guard && !closed_ && chosen.isValid() && !chosen.isNull())
         openExternalUrl(chosen.toString());
@@ -520,7 +520,7 @@ QCoro::Task<> DesktopHomePage::pushLogin()
 {
     if (!navigator_ || !session_)
         co_return;
-    auto screen = runScreen(navigator_, pages_.login, new DesktopLoginPage(session_));
+    auto screen = runScreen(navigator_, Screen::login, new DesktopLoginPage(session_));
     co_await screen;
 }
 
@@ -535,7 +535,7 @@ QCoro::Task<> DesktopHomePage::pushMatch(MatchModel match)
 {
     if (!navigator_)
         co_return;
-    auto screen = runScreen(navigator_, pages_.matchDetail, new DesktopMatchDetailPage(match, services_, dispatcher_));
+    auto screen = runScreen(navigator_, Screen::matchDetail, new DesktopMatchDetailPage(match, services_, dispatcher_));
     co_await screen;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/dialog_service.h"
+#include "app/message_bar.h"
 #include "models/channel_model.h"
 #include "models/config_model.h"
 #include "models/account_model.h"
@@ -131,12 +133,6 @@ public:
     const std::optional<ConfigModel> &config() const { return config_; }
 
     void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
-    struct Pages
-    {
-        QUrl login{QStringLiteral("qrc:/Orvane/qml/DesktopLoginPage.qml")};
-        QUrl matchDetail{QStringLiteral("qrc:/Orvane/qml/DesktopMatchDetailPage.qml")};
-        QUrl premium{QStringLiteral("qrc:/Orvane/qml/PremiumContactDialog.qml")};
-    };
 
 Q_SIGNALS:
     void changed();
@@ -165,7 +161,6 @@ private:
     QPointer<MessageBar> messages_;
     QPointer<StreamDispatcher> dispatcher_;
     std::function<QDateTime()> clock_ = [] { return QDateTime::currentDateTime(); };
-    Pages pages_;
 
     HomeSection section_ = HomeSection::home;
     std::optional<ConfigModel> config_;

@@ -1,4 +1,5 @@
 import QtQuick
+import Orvane
 
 // "LIVE" in small bold red capitals after a red dot, on a faint red chip.
 Rectangle {

@@ -1,4 +1,4 @@
-#include "app/external_player_prefs.h"
+#include "features/player/external_player_prefs.h"
 
 #include "constants/orvane_endpoints.h"
 

@@ -1,6 +1,7 @@
 pragma Singleton
 import QtQuick
 import QtWebEngine
+import Orvane
 
 // The one profile of the app's web views: off the record, so nothing a page stores is written to
 // disk. One profile for all pages keeps the web engine from growing with every page opened.

@@ -1,4 +1,5 @@
 import QtQuick
+import Orvane
 
 // A team on a match card: its logo (40) above its name, centred.
 Column {

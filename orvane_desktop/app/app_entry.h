@@ -13,7 +13,7 @@ class OrvaneDesktopApp;
 
 // The app's entry routine, run once by the host after it has made the application object, the hidden
 // main window and the platform facilities. Returns the application's exit code.
-int main(platform::Platform &platform, QQuickView &window);
+int runApp(platform::Platform &platform, QQuickView &window);
 
 // Everything the entry routine does before it runs the event loop: logging, the video backend, the
 // window (prepared asynchronously), then the app root. Tests drive the app through this, with their

@@ -1,5 +1,6 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
+import Orvane
 
 // A picture cropped to fill its box, with rounded corners.
 Image {

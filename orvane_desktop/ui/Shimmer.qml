@@ -1,4 +1,5 @@
 import QtQuick
+import Orvane
 
 // A placeholder bar or block: white at 7 % opacity, not animated.
 Rectangle {

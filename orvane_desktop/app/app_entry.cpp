@@ -1,9 +1,10 @@
-#include "main.h"
+#include "app/app_entry.h"
 
 #include "app/app_theme.h"
 #include "app/desktop_window.h"
 #include "app/image_cache.h"
 #include "app/orvane_desktop_app.h"
+#include "app/screen_catalog.h"
 #include "constants/orvane_endpoints.h"
 
 #include <QDateTime>
@@ -37,7 +38,7 @@ QCoro::Task<> startUp(platform::Platform *platform, QQuickView *window, OrvaneDe
 
     // 7: the app root.
     window->setInitialProperties({{QStringLiteral("app"), QVariant::fromValue(root)}});
-    window->setSource(QUrl(QStringLiteral("qrc:/Orvane/qml/OrvaneDesktopApp.qml")));
+    window->setSource(ScreenCatalog::appRoot());
     root->start();
 }
 
@@ -125,7 +126,7 @@ std::unique_ptr<OrvaneDesktopApp> startApp(platform::Platform &platform, QQuickV
     return root;
 }
 
-int main(platform::Platform &platform, QQuickView &window)
+int runApp(platform::Platform &platform, QQuickView &window)
 {
     std::unique_ptr<OrvaneDesktopApp> root = startApp(platform, window, OrvaneEndpoints::fromBuildSettings(), build::updateHost());
     const int code = QGuiApplication::exec();

@@ -17,8 +17,7 @@ Item {
     Loader {
         id: body
         anchors.fill: parent
-        sourceComponent: root.app.phaseName === "creating" ? splash
-                       : root.app.phaseName === "failed" ? failure : undefined
+        sourceComponent: root.app.creating ? splash : root.app.failed ? failure : undefined
     }
 
     // The screen stack (and with it the controls library) is loaded only once the services are
@@ -26,7 +25,7 @@ Item {
     Loader {
         id: screens
         anchors.fill: parent
-        active: root.app.phaseName === "ready"
+        active: root.app.ready
         onActiveChanged: if (active) setSource("ScreenStack.qml", { app: root.app })
     }
 

@@ -9,7 +9,7 @@ Item {
 
     Loader {
         anchors.fill: parent
-        sourceComponent: gate.app.session && gate.app.session.stateName !== "booting" ? home : splash
+        sourceComponent: gate.app.session && !gate.app.session.booting ? home : splash
     }
 
     Component {

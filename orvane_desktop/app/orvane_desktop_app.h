@@ -27,7 +27,9 @@ class OrvaneDesktopApp : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("made by the entry routine")
     Q_PROPERTY(Phase phase READ phase NOTIFY phaseChanged)
-    Q_PROPERTY(QString phaseName READ phaseName NOTIFY phaseChanged)
+    Q_PROPERTY(bool creating READ creating NOTIFY phaseChanged)
+    Q_PROPERTY(bool failed READ failed NOTIFY phaseChanged)
+    Q_PROPERTY(bool ready READ ready NOTIFY phaseChanged)
     Q_PROPERTY(QString bootError READ bootError NOTIFY phaseChanged)
     Q_PROPERTY(orvane::SessionController *session READ session NOTIFY phaseChanged)
     Q_PROPERTY(orvane::DesktopServices *services READ services NOTIFY phaseChanged)
@@ -51,6 +53,9 @@ public:
 
     Phase phase() const { return phase_; }
     QString phaseName() const { return QString::fromLatin1(QMetaEnum::fromType<Phase>().valueToKey(int(phase_))); }
+    bool creating() const { return phase_ == Phase::creating; }
+    bool failed() const { return phase_ == Phase::failed; }
+    bool ready() const { return phase_ == Phase::ready; }
     QString bootError() const { return bootError_; }
     SessionController *session() const { return session_.get(); }
     DesktopServices *services() const { return services_.get(); }

@@ -18,7 +18,8 @@ class SessionController : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("made by the app root")
     Q_PROPERTY(State state READ state NOTIFY changed)
-    Q_PROPERTY(QString stateName READ stateName NOTIFY changed)
+    Q_PROPERTY(bool booting READ booting NOTIFY changed)
+    Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(QString error READ errorText NOTIFY changed)
     Q_PROPERTY(bool hasError READ hasError NOTIFY changed)
@@ -31,6 +32,8 @@ public:
 
     State state() const { return state_; }
     QString stateName() const { return QString::fromLatin1(QMetaEnum::fromType<State>().valueToKey(int(state_))); }
+    bool booting() const { return state_ == State::booting; }
+    bool signedIn() const { return state_ == State::authenticated; }
     bool busy() const { return busy_; }
     const std::optional<AccountModel> &account() const { return account_; }
     const std::optional<QString> &error() const { return error_; }

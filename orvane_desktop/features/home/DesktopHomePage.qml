@@ -66,10 +66,10 @@ Rectangle {
             RoundedImage { objectName: "brandIcon"; source: "qrc:/Orvane/assets/images/icon_app.png"; width: 30; height: 30; radius: 7; sourceSize: Qt.size(60, 60); anchors.verticalCenter: parent.verticalCenter }
             Text { textFormat: Text.PlainText; text: "Orvane"; color: "white"; font.pixelSize: 20; font.weight: Font.Black; anchors.verticalCenter: parent.verticalCenter }
             Item { width: 18; height: 1 }
-            NavPill { objectName: "pillHome"; icon: "home"; label: "Home"; selected: home.controller.section === "home"; onClicked: home.controller.setSection("home") }
-            NavPill { objectName: "pillLive"; image: "qrc:/Orvane/assets/images/icon_match.png"; label: "Match"; selected: home.controller.section === "live"; onClicked: home.controller.setSection("live") }
-            NavPill { objectName: "pillHighlight"; image: "qrc:/Orvane/assets/images/icon_highlight.png"; label: "Highlight"; selected: home.controller.section === "highlight"; onClicked: home.controller.setSection("highlight") }
-            NavPill { objectName: "pillChannels"; visible: home.controller.hasChannelTabs; image: "qrc:/Orvane/assets/images/icon_channels.png"; label: "Channels"; selected: home.controller.section === "channels"; onClicked: home.controller.setSection("channels") }
+            NavPill { objectName: "pillHome"; icon: "home"; label: "Home"; selected: home.controller.currentSection === DesktopHomePageController.Home; onClicked: home.controller.show(DesktopHomePageController.Home) }
+            NavPill { objectName: "pillLive"; image: "qrc:/Orvane/assets/images/icon_match.png"; label: "Match"; selected: home.controller.currentSection === DesktopHomePageController.Live; onClicked: home.controller.show(DesktopHomePageController.Live) }
+            NavPill { objectName: "pillHighlight"; image: "qrc:/Orvane/assets/images/icon_highlight.png"; label: "Highlight"; selected: home.controller.currentSection === DesktopHomePageController.Highlight; onClicked: home.controller.show(DesktopHomePageController.Highlight) }
+            NavPill { objectName: "pillChannels"; visible: home.controller.hasChannelTabs; image: "qrc:/Orvane/assets/images/icon_channels.png"; label: "Channels"; selected: home.controller.currentSection === DesktopHomePageController.Channels; onClicked: home.controller.show(DesktopHomePageController.Channels) }
         }
         Row {
             anchors.right: parent.right
@@ -131,7 +131,7 @@ Rectangle {
             }
             Rectangle {
                 objectName: "signInButton"
-                visible: home.session.stateName !== "authenticated"
+                visible: !home.session.signedIn
                 height: 38
                 width: signRow.implicitWidth + 28
                 radius: 19
@@ -149,7 +149,7 @@ Rectangle {
             }
             Rectangle {
                 objectName: "accountButton"
-                visible: home.session.stateName === "authenticated"
+                visible: home.session.signedIn
                 height: 38
                 width: accountRow.implicitWidth + 24
                 radius: 19
@@ -214,7 +214,7 @@ Rectangle {
                             }
                         }
                         Rectangle { width: parent.width; height: 1; color: "#1AFFFFFF" }
-                        MenuEntry { objectName: "menuSettings"; icon: "settings"; label: "Settings"; onPicked: home.controller.setSection("account") }
+                        MenuEntry { objectName: "menuSettings"; icon: "settings"; label: "Settings"; onPicked: home.controller.show(DesktopHomePageController.Account) }
                         MenuEntry { objectName: "menuRestart"; icon: "restart_alt"; label: "Restart app"; onPicked: home.controller.restartApp() }
                         Rectangle { width: parent.width; height: 1; color: "#1AFFFFFF" }
                         Row {
@@ -242,7 +242,7 @@ Rectangle {
         Item {
             objectName: "homeSection"
             anchors.fill: parent
-            visible: home.controller.section === "home"
+            visible: home.controller.currentSection === DesktopHomePageController.Home
             Spinner { anchors.centerIn: parent; visible: home.controller.loading }
             ErrorState {
                 anchors.centerIn: parent
@@ -273,7 +273,7 @@ Rectangle {
                 anchors.rightMargin: 12
                 y: 4
                 height: Math.min(parent.height - 8, (width - 40) * 9 / 21 + 40)
-                active: home.controller.section === "home" && !home.controller.loading && !home.controller.hasError
+                active: home.controller.currentSection === DesktopHomePageController.Home && !home.controller.loading && !home.controller.hasError
                         && home.controller.slides.length > 0
                 sourceComponent: PromoCarousel {
                     slides: home.controller.slides
@@ -285,7 +285,9 @@ Rectangle {
         // Lists: live, highlight, channels.
         Column {
             anchors.fill: parent
-            visible: ["live", "highlight", "channels"].indexOf(home.controller.section) >= 0
+            visible: home.controller.currentSection === DesktopHomePageController.Live
+                     || home.controller.currentSection === DesktopHomePageController.Highlight
+                     || home.controller.currentSection === DesktopHomePageController.Channels
             Flickable {
                 id: subTabs
                 objectName: "subTabBar"
@@ -383,13 +385,13 @@ Rectangle {
                 MatchGrid {
                     anchors.fill: parent
                     visible: !home.controller.loading && !home.controller.hasError && !home.controller.serviceUnreachable
-                             && home.controller.section !== "channels"
+                             && home.controller.currentSection !== DesktopHomePageController.Channels
                     matches: visible ? home.controller.matches : []
                     onOpen: (index) => home.controller.openMatch(index)
                 }
                 ChannelGrid {
                     anchors.fill: parent
-                    visible: !home.controller.loading && !home.controller.hasError && home.controller.section === "channels"
+                    visible: !home.controller.loading && !home.controller.hasError && home.controller.currentSection === DesktopHomePageController.Channels
                     channels: visible ? home.controller.channels : []
                     onOpen: (index) => home.controller.openChannel(index)
                 }
@@ -400,7 +402,7 @@ Rectangle {
         Flickable {
             objectName: "settingsView"
             anchors.fill: parent
-            visible: home.controller.section === "account"
+            visible: home.controller.currentSection === DesktopHomePageController.Account
             contentHeight: settings.height + 64
             clip: true
             ScrollBar.vertical: ScrollBar {}

@@ -457,6 +457,12 @@ QCoro::Task<> DesktopHomePage::runLoad(bool quiet)
     Q_EMIT changed();
 }
 
+static_assert(int(HomeSection::home) == int(DesktopHomePage::Section::Home)
+              && int(HomeSection::live) == int(DesktopHomePage::Section::Live)
+              && int(HomeSection::highlight) == int(DesktopHomePage::Section::Highlight)
+              && int(HomeSection::channels) == int(DesktopHomePage::Section::Channels)
+              && int(HomeSection::account) == int(DesktopHomePage::Section::Account));
+
 void DesktopHomePage::setSection(const QString &name)
 {
     if (const auto s = home_rules::sectionFromName(name))

@@ -54,7 +54,7 @@ class DesktopHomePage : public QObject
     Q_OBJECT
     QML_NAMED_ELEMENT(DesktopHomePageController)
     QML_UNCREATABLE("made by the session gate")
-    Q_PROPERTY(QString section READ sectionText NOTIFY changed)
+    Q_PROPERTY(Section currentSection READ currentSection NOTIFY changed)
     Q_PROPERTY(bool hasChannelTabs READ hasVisibleChannelTabs NOTIFY changed)
     Q_PROPERTY(QStringList tabNames READ tabNames NOTIFY changed)
     Q_PROPERTY(int selectedTab READ selectedTab NOTIFY changed)
@@ -87,7 +87,12 @@ public:
     ~DesktopHomePage() override;
 
     Q_INVOKABLE void load();
-    Q_INVOKABLE void setSection(const QString &name);
+    // The sections as QML names them (the same order as HomeSection).
+    enum class Section { Home, Live, Highlight, Channels, Account };
+    Q_ENUM(Section)
+    Section currentSection() const { return Section(int(section_)); }
+    Q_INVOKABLE void show(orvane::DesktopHomePage::Section section) { setSection(HomeSection(int(section))); }
+    void setSection(const QString &name);
     void setSection(HomeSection section);
     Q_INVOKABLE void chooseTab(int index);
     Q_INVOKABLE void openMatch(int index);

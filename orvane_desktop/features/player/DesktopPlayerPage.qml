@@ -40,7 +40,7 @@ FocusScope {
         readonly property real sourceH: player ? player.videoHeight : 0
         readonly property bool showing: player !== null && player.initialized && sourceW > 0 && sourceH > 0
         readonly property real scale: !showing ? 1
-            : screen.controller.fit === "cover" ? Math.max(width / sourceW, height / sourceH)
+            : screen.controller.fills ? Math.max(width / sourceW, height / sourceH)
                                                  : Math.min(width / sourceW, height / sourceH)
         // Present whenever there is a player (its render context must exist before the stream
         // starts); black until the picture's size is known.
@@ -60,11 +60,9 @@ FocusScope {
         sourceComponent: {
             if (screen.controller.showsRetryCounter)
                 return retrying
-            switch (screen.controller.stateName) {
-            case "failed": return errorCard
-            case "ready": return controls
-            default: return opening
-            }
+            if (screen.controller.failed)
+                return errorCard
+            return screen.controller.showsControls ? controls : opening
         }
     }
 

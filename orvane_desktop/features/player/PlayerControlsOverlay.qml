@@ -141,8 +141,8 @@ Item {
                     }
                     PlayerPillButton {
                         objectName: "fitButton"
-                        icon: overlay.controller.fit === "cover" ? "fit_screen" : "aspect_ratio"
-                        label: overlay.controller.fit === "cover" ? "Fill" : "Fit"
+                        icon: overlay.controller.fills ? "fit_screen" : "aspect_ratio"
+                        label: overlay.controller.fills ? "Fill" : "Fit"
                         onClicked: { overlay.controller.toggleFit(); state.restartHideTimer() }
                     }
                     PlayerRoundButton {

@@ -21,7 +21,9 @@ class DesktopPlayerPage : public QObject
     Q_OBJECT
     QML_NAMED_ELEMENT(DesktopPlayerPageController)
     QML_UNCREATABLE("made by the stream dispatch")
-    Q_PROPERTY(QString stateName READ stateName NOTIFY changed)
+    // Playing, not between attempts: the controls stand; failed: the error card.
+    Q_PROPERTY(bool showsControls READ showsControls NOTIFY changed)
+    Q_PROPERTY(bool failed READ failed NOTIFY changed)
     Q_PROPERTY(int retryCount READ retryCount NOTIFY changed)
     // The retrying overlay with its "n / 10" counter: from a handled failure until a retry attempt
     // plays (or the retries run out), so the viewer sees which retry is under way.
@@ -29,7 +31,7 @@ class DesktopPlayerPage : public QObject
     Q_PROPERTY(int maxRetries READ maxRetries CONSTANT)
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(bool live READ live CONSTANT)
-    Q_PROPERTY(QString fit READ fit NOTIFY fitChanged)
+    Q_PROPERTY(bool fills READ fills NOTIFY fitChanged) // cover: the picture fills the window, cropped
     Q_PROPERTY(bool fullscreen READ fullscreen NOTIFY fullscreenChanged)
     Q_PROPERTY(QObject *player READ playerObject NOTIFY changed)
     Q_PROPERTY(int volume READ volume NOTIFY volumeChanged)
@@ -65,6 +67,8 @@ public:
     bool muted() const { return muted_; }
 
     QString stateName() const;
+    bool showsControls() const { return ready_ && !failed_ && !retrying_; }
+    bool fills() const { return cover_; }
     int retryCount() const { return retryCount_; }
     bool showsRetryCounter() const { return !failed_ && !ready_ && (retrying_ || retryCount_ > 0); }
     int maxRetries() const { return maximumRetries; }

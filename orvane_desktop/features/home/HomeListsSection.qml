@@ -1,0 +1,124 @@
+import QtQuick
+import QtQuick.Controls
+import Orvane
+
+// The list sections (live, highlight, channels): the sub-tab bar, the section's title and refresh, and
+// the match or channel grid.
+Column {
+    id: view
+    required property OrvaneDesktopApp app
+    readonly property DesktopHomePageController controller: app.home
+    readonly property SessionController session: app.session
+    anchors.fill: parent
+    visible: view.controller.currentSection === DesktopHomePageController.Live
+             || view.controller.currentSection === DesktopHomePageController.Highlight
+             || view.controller.currentSection === DesktopHomePageController.Channels
+    Flickable {
+        id: subTabs
+        objectName: "subTabBar"
+        visible: view.controller.tabNames.length >= 2
+        width: parent.width
+        height: visible ? 44 : 0
+        contentWidth: tabRow.implicitWidth + 64
+        clip: true
+        // The bar's bottom line spans the bar (not its scrolling row).
+        Rectangle { parent: subTabs; anchors.bottom: parent.bottom; width: parent.width; height: 1; color: "#1AFFFFFF" }
+        Row {
+            id: tabRow
+            x: 32
+            height: parent.height
+            spacing: 24
+            Repeater {
+                model: view.controller.tabNames
+                delegate: Item {
+                    id: subTab
+                    required property string modelData
+                    required property int index
+                    readonly property bool selected: index === view.controller.selectedTab
+                    width: tabLabel.implicitWidth
+                    height: parent.height
+                    Text { textFormat: Text.PlainText; id: tabLabel; anchors.centerIn: parent; text: subTab.modelData; color: subTab.selected ? AppTheme.accent : AppTheme.secondaryText; font.pixelSize: 14; font.bold: subTab.selected }
+                    Rectangle { visible: subTab.selected; anchors.bottom: parent.bottom; width: parent.width; height: 2; color: AppTheme.accent }
+                    MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: view.controller.chooseTab(subTab.index) }
+                }
+            }
+        }
+    }
+    Item {
+        width: parent.width
+        height: 60
+        Row {
+            x: 32
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 12
+            Text { textFormat: Text.PlainText; objectName: "sectionTitle"; text: view.controller.title; color: "white"; font.pixelSize: 20; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
+            Rectangle {
+                objectName: "listRefresh"
+                width: 32; height: 32; radius: 16
+                anchors.verticalCenter: parent.verticalCenter
+                color: refreshMouse.containsMouse ? "#22FFFFFF" : "transparent"
+                Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "refresh"; font.family: AppTheme.iconFontFamily; font.pixelSize: 20; color: "white" }
+                MouseArea { id: refreshMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: view.controller.load() }
+                ToolTip.visible: refreshMouse.containsMouse
+                ToolTip.delay: 500
+                ToolTip.text: "Refresh"
+            }
+            BusyIndicator { visible: view.controller.loading; running: visible; width: 22; height: 22; anchors.verticalCenter: parent.verticalCenter }
+        }
+        Text {
+            textFormat: Text.PlainText
+            anchors.right: parent.right
+            anchors.rightMargin: 32
+            anchors.verticalCenter: parent.verticalCenter
+            text: view.controller.countText
+            color: AppTheme.secondaryText
+            font.pixelSize: 13
+        }
+    }
+    Item {
+        width: parent.width
+        height: parent.height - y
+        // While loading, every list section shows skeleton cards in the match grid's geometry.
+        CardGrid {
+            objectName: "skeletonGrid"
+            anchors.fill: parent
+            anchors.leftMargin: 32
+            anchors.rightMargin: 32 - gap
+            visible: view.controller.loading
+            interactive: false
+            model: visible ? 12 : 0
+            delegate: Item {
+                width: GridView.view.cellWidth
+                height: GridView.view.cellHeight
+                CardSkeleton { width: parent.width - 16; height: 180 }
+            }
+        }
+        ErrorState {
+            objectName: "listError"
+            anchors.centerIn: parent
+            visible: !view.controller.loading && view.controller.hasError
+            text: view.controller.errorText
+            onRetry: view.controller.load()
+        }
+        ErrorState {
+            objectName: "listUnreachable"
+            anchors.centerIn: parent
+            visible: view.controller.serviceUnreachable
+            text: view.controller.unreachableText
+            onRetry: view.controller.load()
+        }
+        MatchGrid {
+            anchors.fill: parent
+            visible: !view.controller.loading && !view.controller.hasError && !view.controller.serviceUnreachable
+                     && view.controller.currentSection !== DesktopHomePageController.Channels
+            matches: visible ? view.controller.matches : []
+            onOpen: (index) => view.controller.openMatch(index)
+        }
+        ChannelGrid {
+            anchors.fill: parent
+            visible: !view.controller.loading && !view.controller.hasError && view.controller.currentSection === DesktopHomePageController.Channels
+            channels: visible ? view.controller.channels : []
+            onOpen: (index) => view.controller.openChannel(index)
+        }
+    }
+}

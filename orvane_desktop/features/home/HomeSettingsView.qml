@@ -1,0 +1,31 @@
+import QtQuick
+import QtQuick.Controls
+import Orvane
+
+// The settings section: the account panel.
+Flickable {
+    id: view
+    required property OrvaneDesktopApp app
+    readonly property DesktopHomePageController controller: app.home
+    readonly property SessionController session: app.session
+    objectName: "settingsView"
+    anchors.fill: parent
+    visible: view.controller.currentSection === DesktopHomePageController.Account
+    contentHeight: settings.height + 64
+    clip: true
+    ScrollBar.vertical: ScrollBar {}
+    Column {
+        id: settings
+        width: Math.min(920, parent.width - 64)
+        x: (parent.width - width) / 2
+        y: 32
+        spacing: 18
+        Row {
+            spacing: 10
+            Text { textFormat: Text.PlainText; text: "settings"; font.family: AppTheme.iconFontFamily; font.pixelSize: 26; color: AppTheme.accent; anchors.verticalCenter: parent.verticalCenter }
+            Text { textFormat: Text.PlainText; text: "Settings"; color: "white"; font.pixelSize: 24; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
+        }
+        Text { textFormat: Text.PlainText; text: "Manage your account, devices and player preferences."; color: AppTheme.secondaryText; font.pixelSize: 14 }
+        AccountPanelView { width: parent.width; controller: view.app.accountPanel }
+    }
+}

@@ -11,6 +11,7 @@
 
 #include "await.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -280,14 +281,23 @@ void TestAccountPanel::realDeviceRemoval()
     Answering answering;
     MessageBar messages;
     AccountPanel panel(&session, services.get(), &answering.dialogs, &messages);
+    QAbstractItemModelTester tester(panel.deviceModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     QVariantList devices = panel.devices();
     QCOMPARE(devices.size(), 2);
-    int index = -1;
-    for (int i = 0; i < devices.size(); ++i)
-        if (!devices[i].toMap().value(QStringLiteral("isThis")).toBool())
-            index = i;
-    QVERIFY(index >= 0);
-    QCOMPARE(devices[index].toMap().value(QStringLiteral("model")).toString(), QStringLiteral("Office iMac"));
+    QCOMPARE(panel.deviceModel()->count(), 2);
+    QString otherId;
+    for (const QVariant &d : devices)
+        if (!d.toMap().value(QStringLiteral("isThis")).toBool())
+            otherId = d.toMap().value(QStringLiteral("deviceId")).toString();
+    QVERIFY(!otherId.isEmpty());
+    QVariantMap otherRow;
+    for (const QVariantMap &row : panel.deviceModel()->rows())
+        if (row.value(QStringLiteral("deviceId")) == otherId)
+            otherRow = row;
+    QCOMPARE(otherRow.value(QStringLiteral("name")).toString(), QStringLiteral("Office iMac"));
+    // The row of the device that stays keeps its place in the model while the other goes (views keep
+    // its delegate).
+    QSignalSpy reset(panel.deviceModel(), &QAbstractItemModel::modelReset);
 
     answering.answer = true;
     bool sawRing = false;
@@ -295,11 +305,15 @@ void TestAccountPanel::realDeviceRemoval()
         for (const QVariant &d : panel.devices())
             sawRing = sawRing || d.toMap().value(QStringLiteral("removing")).toBool();
     });
-    panel.removeDevice(index);
+    panel.removeDevice(QStringLiteral("no-such-device")); // nothing to ask about
+    panel.removeDevice(otherId);
     QTRY_COMPARE(answering.asked.size(), 1);
     QCOMPARE(answering.asked.first().second.value(QStringLiteral("text")).toString(),
              QStringLiteral("Remove \"Office iMac\" from your account?\nIt will need to sign in again."));
     QTRY_COMPARE(panel.devices().size(), 1);
+    QCOMPARE(panel.deviceModel()->count(), 1);
+    QCOMPARE(reset.count(), 0);
+    QVERIFY(panel.deviceModel()->rows().first().value(QStringLiteral("isThis")).toBool());
     QVERIFY(sawRing);
     QVERIFY(!panel.devices().first().toMap().value(QStringLiteral("removing")).toBool());
     QVERIFY(!messages.shown());

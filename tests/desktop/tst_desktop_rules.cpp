@@ -3,11 +3,14 @@
 
 #include "app/desktop_window.h"
 #include "app/device_identity.h"
+#include "app/keyed_list_model.h"
 #include "platform/qt_platform.h"
 
 #include "await.h"
 #include "fakes.h"
 
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace orvane;
@@ -17,6 +20,7 @@ class TestDesktopRules : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void keyedListKeepsIdentity();
     void windowSize_data();
     void windowSize();
     void centring();
@@ -167,6 +171,55 @@ void TestDesktopRules::appcast()
         QVERIFY2(platform::QtAutoUpdater::isSecureAddress(QUrl(QString::fromLatin1(url))), url);
     for (const char *url : {"http://u.example/feed.xml", "ftp://u.example/f", "file:///tmp/f", "https:///nohost"})
         QVERIFY2(!platform::QtAutoUpdater::isSecureAddress(QUrl(QString::fromLatin1(url))), url);
+}
+
+namespace {
+// Rows "a1 b2": keys a and b with texts 1 and 2.
+QList<QVariantMap> keyedRows(const QString &spec)
+{
+    QList<QVariantMap> rows;
+    for (const QString &item : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        rows << QVariantMap{{QStringLiteral("id"), item.left(1)}, {QStringLiteral("text"), item.mid(1)}};
+    return rows;
+}
+} // namespace
+
+void TestDesktopRules::keyedListKeepsIdentity()
+{
+    struct Case
+    {
+        const char *name, *before, *after;
+        int inserted, removed, moved, changed;
+    };
+    const QList<Case> cases{
+        {"unchanged", "a1 b2 c3", "a1 b2 c3", 0, 0, 0, 0},
+        {"one text changes", "a1 b2 c3", "a1 b9 c3", 0, 0, 0, 1},
+        {"one goes", "a1 b2 c3", "a1 c3", 0, 1, 0, 0},
+        {"one comes in the middle", "a1 c3", "a1 b2 c3", 1, 0, 0, 0},
+        {"order turns", "a1 b2 c3", "c3 b2 a1", 0, 0, 2, 0},
+        {"moved and changed", "a1 b2", "b5 a1", 0, 0, 1, 1},
+        {"repeated keys", "a1 a2 b3", "a2 b3", 0, 1, 0, 1},
+        {"everything new", "a1", "x1 y2", 2, 1, 0, 0},
+        {"emptied", "a1 b2", "", 0, 2, 0, 0},
+    };
+    for (const Case &c : cases) {
+        KeyedListModel model({"id", "text"}, "id");
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setRows(keyedRows(QLatin1StringView(c.before)));
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted), removed(&model, &QAbstractItemModel::rowsRemoved),
+            moved(&model, &QAbstractItemModel::rowsMoved), changed(&model, &QAbstractItemModel::dataChanged),
+            reset(&model, &QAbstractItemModel::modelReset);
+        const QList<QVariantMap> after = keyedRows(QLatin1StringView(c.after));
+        model.setRows(after);
+        QVERIFY2(model.rows() == after, c.name);
+        QCOMPARE(model.count(), after.size());
+        for (int i = 0; i < after.size(); ++i)
+            QCOMPARE(model.data(model.index(i), Qt::UserRole + 1), after[i].value(QStringLiteral("text")));
+        QVERIFY2(inserted.count() == c.inserted && removed.count() == c.removed && moved.count() == c.moved
+                     && changed.count() == c.changed && reset.isEmpty(),
+                 qPrintable(QStringLiteral("%1: +%2 -%3 ~%4 *%5").arg(QLatin1StringView(c.name)).arg(inserted.count())
+                                .arg(removed.count()).arg(moved.count()).arg(changed.count())));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDesktopRules)

@@ -207,17 +207,22 @@ Item {
                 }
                 Text {
                     textFormat: Text.PlainText
-                    visible: panel.controller.devices.length === 0
+                    visible: panel.controller.deviceModel.count === 0
                     text: "No devices registered"
                     color: AppTheme.secondaryText
                     font.pixelSize: 14
                 }
                 Repeater {
-                    model: panel.controller.devices
+                    model: panel.controller.deviceModel
                     delegate: Item {
                         id: row
-                        required property var modelData
                         required property int index
+                        required property string deviceId
+                        required property string name
+                        required property string platformLine
+                        required property string icon
+                        required property bool isThis
+                        required property bool removing
                         objectName: "deviceRow" + index
                         width: devicesColumn.width
                         height: 58
@@ -226,8 +231,8 @@ Item {
                             id: deviceIcon
                             anchors.verticalCenter: parent.verticalCenter
                             width: 38; height: 38; radius: 10
-                            color: row.modelData.isThis ? "#265EA2FF" : "#14FFFFFF"
-                            Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: row.modelData.icon; font.family: AppTheme.iconFontFamily; font.pixelSize: 20; color: row.modelData.isThis ? AppTheme.accent : AppTheme.secondaryText }
+                            color: row.isThis ? "#265EA2FF" : "#14FFFFFF"
+                            Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: row.icon; font.family: AppTheme.iconFontFamily; font.pixelSize: 20; color: row.isThis ? AppTheme.accent : AppTheme.secondaryText }
                         }
                         Column {
                             anchors.left: deviceIcon.right
@@ -238,15 +243,15 @@ Item {
                             spacing: 3
                             Row {
                                 spacing: 8
-                                Text { textFormat: Text.PlainText; text: row.modelData.model; color: "white"; font.pixelSize: 14; font.bold: true; elide: Text.ElideRight }
+                                Text { textFormat: Text.PlainText; text: row.name; color: "white"; font.pixelSize: 14; font.bold: true; elide: Text.ElideRight }
                                 Rectangle {
-                                    visible: row.modelData.isThis
+                                    visible: row.isThis
                                     width: thisLabel.implicitWidth + 14; height: 20; radius: 10
                                     color: "#265EA2FF"
                                     Text { textFormat: Text.PlainText; id: thisLabel; anchors.centerIn: parent; text: "This device"; color: AppTheme.accent; font.pixelSize: 11; font.bold: true }
                                 }
                             }
-                            Text { textFormat: Text.PlainText; text: row.modelData.platformLine; color: AppTheme.secondaryText; font.pixelSize: 12 }
+                            Text { textFormat: Text.PlainText; text: row.platformLine; color: AppTheme.secondaryText; font.pixelSize: 12 }
                         }
                         Item {
                             id: action
@@ -255,7 +260,7 @@ Item {
                             width: 30; height: 30
                             BusyIndicator {
                                 objectName: "removingRing"
-                                visible: row.modelData.removing
+                                visible: row.removing
                                 running: visible
                                 anchors.centerIn: parent
                                 width: 20; height: 20
@@ -263,7 +268,7 @@ Item {
                             }
                             Rectangle {
                                 objectName: "removeButton"
-                                visible: !row.modelData.removing && !row.modelData.isThis
+                                visible: !row.removing && !row.isThis
                                 anchors.fill: parent
                                 radius: 8
                                 color: removeMouse.containsMouse ? "#40FF4D43" : "#1AFF4D43"
@@ -280,7 +285,7 @@ Item {
                                     opacity: removeMouse.containsMouse ? 1 : 0.75
                                     Behavior on opacity { NumberAnimation { duration: 120 } }
                                 }
-                                MouseArea { id: removeMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: panel.controller.removeDevice(row.index) }
+                                MouseArea { id: removeMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: panel.controller.removeDevice(row.deviceId) }
                             }
                         }
                     }

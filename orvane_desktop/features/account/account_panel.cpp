@@ -177,6 +177,15 @@ AccountPanel::AccountPanel(SessionController *session, DesktopServices *services
     , messages_(messages)
 {
     externalPlayer_ = ExternalPlayerPrefs::load(services_ ? services_->prefs() : nullptr);
+    // The device list follows every change of the panel.
+    const auto refreshDevices = [this] {
+        QList<QVariantMap> rows;
+        for (const QVariant &row : devices())
+            rows << row.toMap();
+        deviceModel_.setRows(rows);
+    };
+    connect(this, &AccountPanel::changed, this, refreshDevices);
+    refreshDevices();
     expiryTimer_.setSingleShot(true);
     connect(&expiryTimer_, &QTimer::timeout, this, [this] {
         Q_EMIT changed();
@@ -271,7 +280,8 @@ QVariantList AccountPanel::devices() const
     QVariantList list;
     for (const Devices &d : deviceList()) {
         const bool isThis = d.deviceId && *d.deviceId == thisDevice;
-        list << QVariantMap{{QStringLiteral("model"), d.deviceModel.value_or(QStringLiteral("Unknown Device"))},
+        list << QVariantMap{{QStringLiteral("deviceId"), d.deviceId.value_or(QString())},
+                            {QStringLiteral("name"), d.deviceModel.value_or(QStringLiteral("Unknown Device"))},
                             {QStringLiteral("platformLine"), d.platform.value_or(QStringLiteral("unknown")) + QStringLiteral("  ·  ")
                                                                  + account_rules::formatDate(d.lastActive)},
                             {QStringLiteral("icon"), account_rules::platformIcon(d.platform)},
@@ -330,12 +340,15 @@ QCoro::Task<> AccountPanel::select(ExternalPlayer player)
     Q_EMIT changed();
 }
 
-void AccountPanel::removeDevice(int index)
+void AccountPanel::removeDevice(const QString &deviceId)
 {
-    const QList<Devices> list = deviceList();
-    if (index < 0 || index >= list.size() || !list[index].deviceId)
+    if (deviceId.isEmpty())
         return;
-    QCoro::connect(remove(list[index]), this, [] {});
+    for (const Devices &d : deviceList())
+        if (d.deviceId == deviceId) {
+            QCoro::connect(remove(d), this, [] {});
+            return;
+        }
 }
 
 QCoro::Task<> AccountPanel::remove(Devices device)

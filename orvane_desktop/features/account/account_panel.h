@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/dialog_service.h"
+#include "app/keyed_list_model.h"
 #include "app/message_bar.h"
 #include "features/player/external_player_prefs.h"
 #include "models/account_model.h"
@@ -72,8 +73,9 @@ class AccountPanel : public QObject
     Q_PROPERTY(QString deviceTile READ deviceTile NOTIFY changed)
     Q_PROPERTY(QColor deviceTileColor READ deviceTileColor NOTIFY changed)
     Q_PROPERTY(QString devicesUsed READ devicesUsed NOTIFY changed)
-    // [{ model, platformLine, icon, isThis, removing }] in the account's order.
-    Q_PROPERTY(QVariantList devices READ devices NOTIFY changed)
+    // The account's devices in its order, each named by its id: deviceId, name, platformLine, icon,
+    // isThis, removing.
+    Q_PROPERTY(orvane::KeyedListModel *deviceModel READ deviceModel CONSTANT)
     // [{ player, label, icon, selected }].
     Q_PROPERTY(QVariantList players READ players NOTIFY changed)
     Q_PROPERTY(QString chosenPlayerLabel READ chosenPlayerLabel NOTIFY changed)
@@ -85,7 +87,8 @@ public:
                  QObject *parent = nullptr);
 
     Q_INVOKABLE void selectPlayer(int player);
-    Q_INVOKABLE void removeDevice(int index);
+    // Asks, then removes the device with this id (never this device).
+    Q_INVOKABLE void removeDevice(const QString &deviceId);
     // Asks, then signs out.
     Q_INVOKABLE void logout();
     Q_INVOKABLE void signIn() { Q_EMIT signInRequested(); }
@@ -105,7 +108,9 @@ public:
     QString deviceTile() const;
     QColor deviceTileColor() const;
     QString devicesUsed() const;
+    // The rows of the device list, as the model holds them.
     QVariantList devices() const;
+    KeyedListModel *deviceModel() { return &deviceModel_; }
     QVariantList players() const;
     QString chosenPlayerLabel() const { return externalPlayerInfo(externalPlayer_).cardLabel; }
     ExternalPlayer externalPlayer() const { return externalPlayer_; }
@@ -143,6 +148,7 @@ private:
     std::function<QDateTime()> clock_ = [] { return QDateTime::currentDateTime(); };
     ExternalPlayer externalPlayer_ = ExternalPlayer::builtIn;
     QSet<QString> removing_;
+    KeyedListModel deviceModel_{{"deviceId", "name", "platformLine", "icon", "isThis", "removing"}, "deviceId"};
     HostOs os_ = currentHostOs();
     QTimer expiryTimer_;
     bool closed_ = false;

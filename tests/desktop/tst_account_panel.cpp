@@ -151,8 +151,15 @@ void TestAccountPanel::playerChoice()
     Answering answering;
     answering.answer = true; // "download"
     AccountPanel panel(nullptr, services.get(), &answering.dialogs, nullptr);
+    QAbstractItemModelTester tester(panel.playerModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     panel.setHostOs(HostOs::gnuLinux);
-    QCOMPARE(panel.players().size(), 3); // built-in, VLC, mpv on Linux
+    QCOMPARE(panel.playerModel()->count(), 3); // built-in, VLC, mpv on Linux
+    const auto selectedPlayer = [&panel] {
+        for (const QVariantMap &row : panel.playerModel()->rows())
+            if (row.value(QStringLiteral("selected")).toBool())
+                return ExternalPlayer(row.value(QStringLiteral("player")).toInt());
+        return ExternalPlayer::builtIn;
+    };
     QCOMPARE(panel.chosenPlayerLabel(), QStringLiteral("Built-in player"));
 
     // VLC is not installed: the built-in player stays, the dialog names VLC, its download page opens.
@@ -169,6 +176,7 @@ void TestAccountPanel::playerChoice()
     QTRY_COMPARE(panel.externalPlayer(), ExternalPlayer::vlc);
     QCOMPARE(ExternalPlayerPrefs::load(platform.prefs), ExternalPlayer::vlc);
     QCOMPARE(panel.chosenPlayerLabel(), QStringLiteral("VLC player"));
+    QCOMPARE(selectedPlayer(), ExternalPlayer::vlc);
     QCOMPARE(answering.asked.size(), 1);
 }
 

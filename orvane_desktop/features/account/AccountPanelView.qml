@@ -317,16 +317,19 @@ Item {
                 }
             }
             Repeater {
-                model: panel.controller.players
+                model: panel.controller.playerModel
                 delegate: Rectangle {
                     id: tile
-                    required property var modelData
-                    objectName: "playerTile" + modelData.label
+                    required property int player
+                    required property string label
+                    required property string icon
+                    required property bool selected
+                    objectName: "playerTile" + label
                     width: playerColumn.width
                     height: 52
                     radius: 12
-                    color: tile.modelData.selected ? "#1A5EA2FF" : tileMouse.containsMouse ? "#0FFFFFFF" : "transparent"
-                    border.color: tile.modelData.selected ? AppTheme.accent : tileMouse.containsMouse ? "#40FFFFFF" : "transparent"
+                    color: tile.selected ? "#1A5EA2FF" : tileMouse.containsMouse ? "#0FFFFFFF" : "transparent"
+                    border.color: tile.selected ? AppTheme.accent : tileMouse.containsMouse ? "#40FFFFFF" : "transparent"
                     Behavior on color { ColorAnimation { duration: 150 } }
                     Behavior on border.color { ColorAnimation { duration: 150 } }
                     Row {
@@ -339,29 +342,29 @@ Item {
                                 id: appIcon
                                 anchors.fill: parent
                                 radius: 7.68
-                                source: "qrc:/Orvane/" + tile.modelData.icon
+                                source: "qrc:/Orvane/" + tile.icon
                                 sourceSize: Qt.size(64, 64)
                                 visible: status === Image.Ready
                             }
                             LetterAvatar {
                                 visible: appIcon.status !== Image.Ready
                                 size: 32
-                                text: tile.modelData.label.length > 0 ? tile.modelData.label[0].toUpperCase() : "?"
-                                selected: tile.modelData.selected
+                                text: tile.label.length > 0 ? tile.label[0].toUpperCase() : "?"
+                                selected: tile.selected
                             }
                         }
                         Text {
                             textFormat: Text.PlainText
                             anchors.verticalCenter: parent.verticalCenter
                             width: tile.width - 110
-                            text: tile.modelData.label
-                            color: tile.modelData.selected ? AppTheme.accent : "white"
+                            text: tile.label
+                            color: tile.selected ? AppTheme.accent : "white"
                             font.pixelSize: 14
                             elide: Text.ElideRight
                         }
                     }
                     Rectangle {
-                        visible: tile.modelData.selected
+                        visible: tile.selected
                         anchors.right: parent.right
                         anchors.rightMargin: 14
                         anchors.verticalCenter: parent.verticalCenter
@@ -369,7 +372,7 @@ Item {
                         color: AppTheme.accent
                         Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "check"; font.family: AppTheme.iconFontFamily; font.pixelSize: 14; color: "white" }
                     }
-                    MouseArea { id: tileMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: panel.controller.selectPlayer(tile.modelData.player) }
+                    MouseArea { id: tileMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: panel.controller.selectPlayer(tile.player) }
                 }
             }
             Row {

@@ -177,15 +177,19 @@ AccountPanel::AccountPanel(SessionController *session, DesktopServices *services
     , messages_(messages)
 {
     externalPlayer_ = ExternalPlayerPrefs::load(services_ ? services_->prefs() : nullptr);
-    // The device list follows every change of the panel.
-    const auto refreshDevices = [this] {
-        QList<QVariantMap> rows;
-        for (const QVariant &row : devices())
-            rows << row.toMap();
-        deviceModel_.setRows(rows);
+    // The lists follow every change of the panel.
+    const auto refreshLists = [this] {
+        const auto rowsOf = [](const QVariantList &list) {
+            QList<QVariantMap> rows;
+            for (const QVariant &row : list)
+                rows << row.toMap();
+            return rows;
+        };
+        deviceModel_.setRows(rowsOf(devices()));
+        playerModel_.setRows(rowsOf(players()));
     };
-    connect(this, &AccountPanel::changed, this, refreshDevices);
-    refreshDevices();
+    connect(this, &AccountPanel::changed, this, refreshLists);
+    refreshLists();
     expiryTimer_.setSingleShot(true);
     connect(&expiryTimer_, &QTimer::timeout, this, [this] {
         Q_EMIT changed();

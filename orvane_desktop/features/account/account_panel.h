@@ -76,8 +76,8 @@ class AccountPanel : public QObject
     // The account's devices in its order, each named by its id: deviceId, name, platformLine, icon,
     // isThis, removing.
     Q_PROPERTY(orvane::KeyedListModel *deviceModel READ deviceModel CONSTANT)
-    // [{ player, label, icon, selected }].
-    Q_PROPERTY(QVariantList players READ players NOTIFY changed)
+    // The players this system offers: player, label, icon, selected.
+    Q_PROPERTY(orvane::KeyedListModel *playerModel READ playerModel CONSTANT)
     Q_PROPERTY(QString chosenPlayerLabel READ chosenPlayerLabel NOTIFY changed)
     // The expiry banner of the home screen: empty when there is nothing to warn about.
     Q_PROPERTY(QString bannerText READ bannerText NOTIFY changed)
@@ -111,6 +111,7 @@ public:
     // The rows of the device list, as the model holds them.
     QVariantList devices() const;
     KeyedListModel *deviceModel() { return &deviceModel_; }
+    KeyedListModel *playerModel() { return &playerModel_; }
     QVariantList players() const;
     QString chosenPlayerLabel() const { return externalPlayerInfo(externalPlayer_).cardLabel; }
     ExternalPlayer externalPlayer() const { return externalPlayer_; }
@@ -125,7 +126,11 @@ public:
     }
     // Re-reads the expiry-dependent texts when the next day boundary or the expiry passes.
     QTimer *expiryTimer() { return &expiryTimer_; }
-    void setHostOs(HostOs os) { os_ = os; }
+    void setHostOs(HostOs os)
+    {
+        os_ = os;
+        Q_EMIT changed();
+    }
 
 Q_SIGNALS:
     void changed();
@@ -149,6 +154,7 @@ private:
     ExternalPlayer externalPlayer_ = ExternalPlayer::builtIn;
     QSet<QString> removing_;
     KeyedListModel deviceModel_{{"deviceId", "name", "platformLine", "icon", "isThis", "removing"}, "deviceId"};
+    KeyedListModel playerModel_{{"player", "label", "icon", "selected"}, "player"};
     HostOs os_ = currentHostOs();
     QTimer expiryTimer_;
     bool closed_ = false;

@@ -1,6 +1,8 @@
 #include "app/keyed_list_model.h"
 
 #include <QHash>
+
+#include <algorithm>
 #include <QSet>
 
 namespace orvane {
@@ -50,16 +52,33 @@ void KeyedListModel::setRows(const QList<QVariantMap> &rows)
     const QStringList wanted = keysOf(rows);
     const QSet<QString> wantedSet(wanted.cbegin(), wanted.cend());
 
-    // Rows that go.
-    for (qsizetype i = keys_.size() - 1; i >= 0; --i) {
-        if (wantedSet.contains(keys_[i]))
-            continue;
-        beginRemoveRows({}, int(i), int(i));
-        rows_.removeAt(i);
-        keys_.removeAt(i);
-        endRemoveRows();
+    // A whole new list (another tab, say): one reset instead of a signal per row.
+    const bool anyStays = std::any_of(keys_.cbegin(), keys_.cend(), [&wantedSet](const QString &k) { return wantedSet.contains(k); });
+    if (!anyStays && !(keys_.isEmpty() && wanted.isEmpty())) {
+        beginResetModel();
+        rows_ = rows;
+        keys_ = wanted;
+        endResetModel();
+        if (count() != before)
+            Q_EMIT countChanged();
+        return;
     }
-    // Each wanted row in its place: kept, moved up from further down, or new.
+
+    // Rows that go, a run at a time from the end.
+    for (qsizetype end = keys_.size() - 1; end >= 0; --end) {
+        if (wantedSet.contains(keys_[end]))
+            continue;
+        qsizetype first = end;
+        while (first > 0 && !wantedSet.contains(keys_[first - 1]))
+            --first;
+        beginRemoveRows({}, int(first), int(end));
+        rows_.remove(first, end - first + 1);
+        keys_.remove(first, end - first + 1);
+        endRemoveRows();
+        end = first;
+    }
+    // Each wanted row in its place: kept, moved up from further down, or new (a run at a time).
+    const QSet<QString> present(keys_.cbegin(), keys_.cend());
     for (qsizetype i = 0; i < wanted.size(); ++i) {
         if (i < keys_.size() && keys_[i] == wanted[i]) {
             if (rows_[i] != rows[i]) {
@@ -68,8 +87,8 @@ void KeyedListModel::setRows(const QList<QVariantMap> &rows)
             }
             continue;
         }
-        const qsizetype from = keys_.indexOf(wanted[i], i + 1);
-        if (from > i) {
+        if (present.contains(wanted[i])) {
+            const qsizetype from = keys_.indexOf(wanted[i], i + 1);
             beginMoveRows({}, int(from), int(from), {}, int(i));
             rows_.move(from, i);
             keys_.move(from, i);
@@ -80,10 +99,16 @@ void KeyedListModel::setRows(const QList<QVariantMap> &rows)
             }
             continue;
         }
-        beginInsertRows({}, int(i), int(i));
-        rows_.insert(i, rows[i]);
-        keys_.insert(i, wanted[i]);
+        qsizetype last = i;
+        while (last + 1 < wanted.size() && !present.contains(wanted[last + 1]))
+            ++last;
+        beginInsertRows({}, int(i), int(last));
+        for (qsizetype k = i; k <= last; ++k) {
+            rows_.insert(k, rows[k]);
+            keys_.insert(k, wanted[k]);
+        }
         endInsertRows();
+        i = last;
     }
     if (count() != before)
         Q_EMIT countChanged();

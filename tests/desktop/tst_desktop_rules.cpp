@@ -199,8 +199,10 @@ void TestDesktopRules::keyedListKeepsIdentity()
         {"order turns", "a1 b2 c3", "c3 b2 a1", 0, 0, 2, 0},
         {"moved and changed", "a1 b2", "b5 a1", 0, 0, 1, 1},
         {"repeated keys", "a1 a2 b3", "a2 b3", 0, 1, 0, 1},
-        {"everything new", "a1", "x1 y2", 2, 1, 0, 0},
-        {"emptied", "a1 b2", "", 0, 2, 0, 0},
+        {"two come together", "a1 d4", "a1 b2 c3 d4", 1, 0, 0, 0},
+        {"two go together", "a1 b2 c3 d4", "a1 d4", 0, 1, 0, 0},
+        {"everything new", "a1", "x1 y2", 0, 0, 0, 0}, // one reset
+        {"emptied", "a1 b2", "", 0, 0, 0, 0},            // one reset
     };
     for (const Case &c : cases) {
         KeyedListModel model({"id", "text"}, "id");
@@ -216,7 +218,8 @@ void TestDesktopRules::keyedListKeepsIdentity()
         for (int i = 0; i < after.size(); ++i)
             QCOMPARE(model.data(model.index(i), Qt::UserRole + 1), after[i].value(QStringLiteral("text")));
         QVERIFY2(inserted.count() == c.inserted && removed.count() == c.removed && moved.count() == c.moved
-                     && changed.count() == c.changed && reset.isEmpty(),
+                     && changed.count() == c.changed
+                     && reset.count() == (QByteArrayView(c.name) == "everything new" || QByteArrayView(c.name) == "emptied" ? 1 : 0),
                  qPrintable(QStringLiteral("%1: +%2 -%3 ~%4 *%5").arg(QLatin1StringView(c.name)).arg(inserted.count())
                                 .arg(removed.count()).arg(moved.count()).arg(changed.count())));
     }

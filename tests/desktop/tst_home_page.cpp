@@ -17,6 +17,7 @@
 #include "await.h"
 #include "test_http_server.h"
 
+#include <QAbstractItemModelTester>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QFile>
@@ -666,6 +667,17 @@ void TestHomePage::blankTextsTakeTheFallbacks()
     QCOMPARE(rig.page->tabNames(), QStringList({QStringLiteral("All"), QStringLiteral("Tab 2")}));
     const QVariantList cards = rig.page->matchCards();
     QCOMPARE(cards.size(), 3);
+    // The grid's model holds the same cards; a refresh of the same list keeps every row.
+    QAbstractItemModelTester matchTester(rig.page->matchModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester channelTester(rig.page->channelModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(rig.page->matchModel()->count(), 3);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(rig.page->matchModel()->rows()[i].value(QStringLiteral("card")), cards[i]);
+    QSignalSpy removed(rig.page->matchModel(), &QAbstractItemModel::rowsRemoved), reset(rig.page->matchModel(), &QAbstractItemModel::modelReset);
+    rig.page->load();
+    QTRY_VERIFY(!rig.page->loading());
+    QCOMPARE(rig.page->matchModel()->count(), 3);
+    QVERIFY(removed.isEmpty() && reset.isEmpty());
     const auto card = [&](int i, const char *key) { return cards[i].toMap().value(QLatin1StringView(key)).toString(); };
     QCOMPARE(card(0, "home"), QStringLiteral("Home"));
     QCOMPARE(card(0, "away"), QStringLiteral("Away"));

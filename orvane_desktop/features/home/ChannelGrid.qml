@@ -5,11 +5,11 @@ import Orvane
 Item {
     id: root
     // The home screen's channel rows.
-    property var channels: []
+    property KeyedListModel channels: null
     signal open(int index)
     property alias grid: grid
 
-    EmptyState { anchors.centerIn: parent; visible: root.channels.length === 0; icon: "tv"; text: "No channels" }
+    EmptyState { anchors.centerIn: parent; visible: !root.channels || root.channels.count === 0; icon: "tv"; text: "No channels" }
     CardGrid {
         id: grid
         objectName: "channelGrid"
@@ -19,19 +19,19 @@ Item {
         maxTileWidth: 160
         tileHeight: 170
         gap: 12
-        visible: root.channels.length > 0
+        visible: !!root.channels && root.channels.count > 0
         model: root.channels
         delegate: Item {
             id: cell
             required property int index
-            required property var modelData
+            required property var card
             width: grid.cellWidth
             height: grid.cellHeight
             ChannelCard {
                 objectName: "channelCard" + cell.index
                 width: grid.tileWidth
                 height: grid.tileHeight
-                channel: cell.modelData
+                channel: cell.card
                 onTapped: root.open(cell.index)
             }
         }

@@ -111,13 +111,13 @@ Column {
             anchors.fill: parent
             visible: !view.controller.loading && !view.controller.hasError && !view.controller.serviceUnreachable
                      && view.controller.currentSection !== DesktopHomePageController.Channels
-            matches: visible ? view.controller.matches : []
+            matches: visible ? view.controller.matchModel : null
             onOpen: (index) => view.controller.openMatch(index)
         }
         ChannelGrid {
             anchors.fill: parent
             visible: !view.controller.loading && !view.controller.hasError && view.controller.currentSection === DesktopHomePageController.Channels
-            channels: visible ? view.controller.channels : []
+            channels: visible ? view.controller.channelModel : null
             onOpen: (index) => view.controller.openChannel(index)
         }
     }

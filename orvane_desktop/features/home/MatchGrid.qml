@@ -5,30 +5,30 @@ import Orvane
 Item {
     id: root
     // The home screen's match rows.
-    property var matches: []
+    property KeyedListModel matches: null
     signal open(int index)
     property alias grid: grid
 
-    EmptyState { anchors.centerIn: parent; visible: root.matches.length === 0; icon: "sports_soccer"; text: "No matches" }
+    EmptyState { anchors.centerIn: parent; visible: !root.matches || root.matches.count === 0; icon: "sports_soccer"; text: "No matches" }
     CardGrid {
         id: grid
         objectName: "matchGrid"
         anchors.fill: parent
         anchors.leftMargin: 32
         anchors.rightMargin: 32 - gap
-        visible: root.matches.length > 0
+        visible: !!root.matches && root.matches.count > 0
         model: root.matches
         delegate: Item {
             id: cell
             required property int index
-            required property var modelData
+            required property var card
             width: grid.cellWidth
             height: grid.cellHeight
             MatchCard {
                 objectName: "matchCard" + cell.index
                 width: grid.tileWidth
                 height: grid.tileHeight
-                match: cell.modelData
+                match: cell.card
                 onTapped: root.open(cell.index)
             }
         }

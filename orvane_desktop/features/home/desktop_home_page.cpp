@@ -173,6 +173,8 @@ DesktopHomePage::DesktopHomePage(DesktopServices *services, SessionController *s
     , messages_(messages)
     , dispatcher_(dispatcher)
 {
+    // The grids' lists follow every change of the page.
+    connect(this, &DesktopHomePage::changed, this, &DesktopHomePage::refreshCardModels);
     if (session_) {
         connect(session_, &SessionController::changed, this, &DesktopHomePage::accountChanged);
         // The service gives stream links only to those who may watch: when the viewer signs in or
@@ -235,6 +237,19 @@ QVariantList DesktopHomePage::matchCards() const
                              {QStringLiteral("timeLabel"), home_rules::timeLabel(m)}};
     }
     return cards;
+}
+
+void DesktopHomePage::refreshCardModels()
+{
+    QList<QVariantMap> matchRows;
+    const QVariantList matchCardList = matchCards();
+    for (qsizetype i = 0; i < matchCardList.size(); ++i)
+        matchRows << QVariantMap{{QStringLiteral("key"), matches_[i].id.value_or(QString())}, {QStringLiteral("card"), matchCardList[i]}};
+    matchModel_.setRows(matchRows);
+    QList<QVariantMap> channelRows;
+    for (const QVariant &card : channelCards())
+        channelRows << QVariantMap{{QStringLiteral("key"), card.toMap().value(QStringLiteral("name"))}, {QStringLiteral("card"), card}};
+    channelModel_.setRows(channelRows);
 }
 
 QVariantList DesktopHomePage::channelCards() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/dialog_service.h"
+#include "app/keyed_list_model.h"
 #include "app/message_bar.h"
 #include "models/channel_model.h"
 #include "models/config_model.h"
@@ -68,9 +69,11 @@ class DesktopHomePage : public QObject
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString countText READ countText NOTIFY changed)
     // [{ league, home, away, homeLogo, awayLogo, score, live, timeLabel }]
-    Q_PROPERTY(QVariantList matches READ matchCards NOTIFY changed)
+    // The current tab's matches and channels as cards ("card"), each named by its match id or channel
+    // name ("key"), so the grids keep the cards that stay.
+    Q_PROPERTY(orvane::KeyedListModel *matchModel READ matchModel CONSTANT)
     // [{ name, logo }]
-    Q_PROPERTY(QVariantList channels READ channelCards NOTIFY changed)
+    Q_PROPERTY(orvane::KeyedListModel *channelModel READ channelModel CONSTANT)
     // [{ icon, label, url }]
     Q_PROPERTY(QVariantList contactLinks READ contactLinkRows NOTIFY changed)
     // [{ cover, url, title, titleSize, subtitle, badge, buttonText }], texts trimmed; buttonText "Open"
@@ -126,6 +129,9 @@ public:
     QString title() const;
     QString countText() const;
     QVariantList matchCards() const;
+    KeyedListModel *matchModel() { return &matchModel_; }
+    KeyedListModel *channelModel() { return &channelModel_; }
+    void refreshCardModels();
     QVariantList channelCards() const;
     QVariantList contactLinkRows() const;
     QVariantList slideRows() const;
@@ -168,6 +174,8 @@ private:
     std::function<QDateTime()> clock_ = [] { return QDateTime::currentDateTime(); };
 
     HomeSection section_ = HomeSection::home;
+    KeyedListModel matchModel_{{"key", "card"}, "key"};
+    KeyedListModel channelModel_{{"key", "card"}, "key"};
     std::optional<ConfigModel> config_;
     QList<MatchModel> matches_;
     QList<ChannelModel> channels_;

@@ -17,6 +17,7 @@
 #include "await.h"
 #include "test_http_server.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -336,6 +337,7 @@ void TestDispatch::errorViewAndRetry()
     MatchModel match;
     match.id = QStringLiteral("nope");
     DesktopMatchDetailPage page(match, rig.services.get(), nullptr);
+    QAbstractItemModelTester tester(page.tileModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     page.start();
     QTRY_VERIFY(!page.loading());
     QCOMPARE(page.errorText(), QStringLiteral("Exception: Match not found"));
@@ -346,12 +348,15 @@ void TestDispatch::errorViewAndRetry()
     QTRY_VERIFY(!page.loading());
     QCOMPARE(page.streams().size(), 1);
     QCOMPARE(page.tiles().first().toMap().value(QStringLiteral("name")).toString(), QStringLiteral("Server 1"));
+    QCOMPARE(page.tileModel()->count(), 1);
+    QCOMPARE(page.tileModel()->rows().first().value(QStringLiteral("name")).toString(), QStringLiteral("Server 1"));
     // An answer that is not a list is an error; the streams shown stay.
     rig.content.answer(CannedReply::json(200, R"({"status":true,"message":"ok","data":{"url":"x"}})"));
     page.fetchStreams();
     QTRY_VERIFY(!page.loading());
     QVERIFY(page.hasError());
     QCOMPARE(page.streams().size(), 1);
+    QCOMPARE(page.tileModel()->count(), 1);
 }
 
 void TestDispatch::countdownAndKickoffRefresh()

@@ -294,7 +294,7 @@ FocusScope {
                     }
                     Column {
                         objectName: "streamsEmpty"
-                        visible: !screen.controller.loading && !screen.controller.hasError && screen.controller.tiles.length === 0
+                        visible: !screen.controller.loading && !screen.controller.hasError && screen.controller.tileModel.count === 0
                         width: parent.width
                         topPadding: 16
                         bottomPadding: 16
@@ -314,18 +314,19 @@ FocusScope {
                     Flow {
                         id: grid
                         objectName: "streamGrid"
-                        visible: !screen.controller.loading && !screen.controller.hasError && screen.controller.tiles.length > 0
+                        visible: !screen.controller.loading && !screen.controller.hasError && screen.controller.tileModel.count > 0
                         width: parent.width
                         spacing: 10
                         readonly property int columns: Math.max(1, Math.ceil((width + 10) / 220))
                         readonly property real tileWidth: Math.min(210, (width - (columns - 1) * 10) / columns)
                         Repeater {
-                            model: screen.controller.tiles
+                            model: screen.controller.tileModel
                             delegate: Rectangle {
                                 id: tile
-                                required property var modelData
                                 required property int index
-                                readonly property bool opening: screen.controller.openingPositions.indexOf(index) >= 0
+                                required property string name
+                                required property string icon
+                                required property bool opening
                                 objectName: "streamTile" + index
                                 width: grid.tileWidth
                                 height: 96
@@ -347,7 +348,7 @@ FocusScope {
                                             textFormat: Text.PlainText
                                             visible: !tile.opening
                                             anchors.centerIn: parent
-                                            text: tile.modelData.icon
+                                            text: tile.icon
                                             font.family: AppTheme.iconFontFamily
                                             font.pixelSize: 20
                                             color: AppTheme.accent
@@ -358,7 +359,7 @@ FocusScope {
                                         textFormat: Text.PlainText
                                         width: parent.width
                                         horizontalAlignment: Text.AlignHCenter
-                                        text: tile.modelData.name
+                                        text: tile.name
                                         color: "white"
                                         font.pixelSize: 13
                                         wrapMode: Text.Wrap

@@ -18,6 +18,18 @@ DesktopMatchDetailPage::DesktopMatchDetailPage(MatchModel match, DesktopServices
     , services_(services)
     , dispatcher_(dispatcher)
 {
+    // The tiles follow every change of the page.
+    connect(this, &DesktopMatchDetailPage::changed, this, [this] {
+        QList<QVariantMap> rows;
+        for (int i = 0; i < streams_.size(); ++i) {
+            const LinkModel &link = streams_[i];
+            rows << QVariantMap{{QStringLiteral("key"), link.id.value_or(link.url.value_or(QString()))},
+                                {QStringLiteral("name"), tileName(link, i + 1)},
+                                {QStringLiteral("icon"), tileIcon(link)},
+                                {QStringLiteral("opening"), opening_.contains(i)}};
+        }
+        tileModel_.setRows(rows);
+    });
     kickoffTimer_.setSingleShot(true);
     kickoffTimer_.setTimerType(Qt::PreciseTimer);
     connect(&kickoffTimer_, &QTimer::timeout, this, [this] {

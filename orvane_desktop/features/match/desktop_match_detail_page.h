@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/keyed_list_model.h"
 #include "models/match_model.h"
 
 #include <QCoroTask>
@@ -45,8 +46,8 @@ class DesktopMatchDetailPage : public QObject
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(bool hasError READ hasError NOTIFY changed)
     // [{ name, icon }] in list order.
-    Q_PROPERTY(QVariantList tiles READ tiles NOTIFY changed)
-    Q_PROPERTY(QVariantList openingPositions READ openingPositions NOTIFY changed)
+    // The stream tiles: key (the link's id or address), name, icon, opening (a tap is being handled).
+    Q_PROPERTY(orvane::KeyedListModel *tileModel READ tileModel CONSTANT)
 public:
     using Clock = std::function<QDateTime()>;
 
@@ -91,6 +92,7 @@ public:
     QString errorText() const { return errorText_.value_or(QString()); }
     bool hasError() const { return errorText_.has_value(); }
     QVariantList tiles() const;
+    KeyedListModel *tileModel() { return &tileModel_; }
     QVariantList openingPositions() const;
     const QList<LinkModel> &streams() const { return streams_; }
     bool isOpening(int position) const { return opening_.contains(position); }
@@ -127,6 +129,7 @@ private:
     QTimer kickoffTimer_;
     QTimer ticker_;
     QSet<int> opening_;
+    KeyedListModel tileModel_{{"key", "name", "icon", "opening"}, "key"};
     bool closed_ = false;
 };
 

@@ -257,7 +257,10 @@ void TestDispatch::pickerRules()
     QCOMPARE(rows[0].toMap().value(QStringLiteral("label")).toString(), QString());
     QCOMPARE(rows[1].toMap().value(QStringLiteral("label")).toString(), QStringLiteral("Source 2"));
     QCOMPARE(rows[2].toMap().value(QStringLiteral("label")).toString(), QStringLiteral("Source 3"));
-    QCOMPARE(rows[1].toMap().value(QStringLiteral("type")).toString(), QStringLiteral(" youtube "));
+    // " YouTube " is not "youtube": a stream icon, as before.
+    QCOMPARE(rows[0].toMap().value(QStringLiteral("icon")).toString(), QStringLiteral("smart_display"));
+    QCOMPARE(rows[1].toMap().value(QStringLiteral("icon")).toString(), QStringLiteral("play_circle_filled"));
+    QCOMPARE(rows[2].toMap().value(QStringLiteral("icon")).toString(), QStringLiteral("web"));
     QCOMPARE(rig.opened.last().page, QStringLiteral("DesktopEmbedPage.qml"));
     QCOMPARE(rig.opened.last().title, QStringLiteral("Channel Two"));
 

@@ -113,7 +113,7 @@ Item {
                         Text {
                             textFormat: Text.PlainText
                             anchors.verticalCenter: parent.verticalCenter
-                            text: tile.modelData.type === "youtube" ? "smart_display" : tile.modelData.type === "embed" ? "web" : "play_circle_filled"
+                            text: tile.modelData.icon
                             font.family: AppTheme.iconFontFamily
                             font.pixelSize: 26
                             color: AppTheme.accent

@@ -44,6 +44,16 @@ QString StreamDispatcher::sourceCountText(int count)
     return QStringLiteral("%1 source%2 available").arg(count).arg(count == 1 ? QString() : QStringLiteral("s"));
 }
 
+QString StreamDispatcher::sourceIcon(const LinkModel &link)
+{
+    const QString type = link.type.value_or(QString()).toLower();
+    if (type == QLatin1StringView("youtube"))
+        return QStringLiteral("smart_display");
+    if (type == QLatin1StringView("embed"))
+        return QStringLiteral("web");
+    return QStringLiteral("play_circle_filled");
+}
+
 QString StreamDispatcher::sourceLabel(const LinkModel &link, int number)
 {
     return link.name ? *link.name : QStringLiteral("Source %1").arg(number);
@@ -128,7 +138,7 @@ QCoro::Task<> StreamDispatcher::chooseSource(QList<LinkModel> links, QString pic
     QVariantList rows;
     for (int i = 0; i < links.size(); ++i)
         rows << QVariantMap{{QStringLiteral("label"), sourceLabel(links[i], i + 1)},
-                            {QStringLiteral("type"), links[i].type.value_or(QString()).toLower()}};
+                            {QStringLiteral("icon"), sourceIcon(links[i])}};
     auto open = dialogs_->open(Screen::sourcePicker,
                                {{QStringLiteral("title"), pickerTitle},
                                 {QStringLiteral("countText"), sourceCountText(int(links.size()))},

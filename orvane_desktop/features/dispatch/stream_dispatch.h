@@ -62,6 +62,8 @@ public:
     static QString sourceCountText(int count);
     // "Source <n>" for a link without a name.
     static QString sourceLabel(const LinkModel &link, int number);
+    // The picker tile's icon: YouTube, a web page, or a stream.
+    static QString sourceIcon(const LinkModel &link);
 
     void setHostOs(HostOs os) { os_ = os; }
 

@@ -175,10 +175,10 @@ void TestDesktopRules::appcast()
 
 namespace {
 // Rows "a1 b2": keys a and b with texts 1 and 2.
-QList<QVariantMap> keyedRows(const QString &spec)
+QList<QVariantMap> keyedRows(const QString &layout)
 {
     QList<QVariantMap> rows;
-    for (const QString &item : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+    for (const QString &item : layout.split(QLatin1Char(' '), Qt::SkipEmptyParts))
         rows << QVariantMap{{QStringLiteral("id"), item.left(1)}, {QStringLiteral("text"), item.mid(1)}};
     return rows;
 }

@@ -44,14 +44,14 @@ QString StreamDispatcher::sourceCountText(int count)
     return QStringLiteral("%1 source%2 available").arg(count).arg(count == 1 ? QString() : QStringLiteral("s"));
 }
 
-QString StreamDispatcher::sourceIcon(const LinkModel &link)
+QString StreamDispatcher::linkIcon(const LinkModel &link, const QString &streamIcon)
 {
     const QString type = link.type.value_or(QString()).toLower();
     if (type == QLatin1StringView("youtube"))
         return QStringLiteral("smart_display");
     if (type == QLatin1StringView("embed"))
         return QStringLiteral("web");
-    return QStringLiteral("play_circle_filled");
+    return streamIcon;
 }
 
 QString StreamDispatcher::sourceLabel(const LinkModel &link, int number)

@@ -62,8 +62,10 @@ public:
     static QString sourceCountText(int count);
     // "Source <n>" for a link without a name.
     static QString sourceLabel(const LinkModel &link, int number);
-    // The picker tile's icon: YouTube, a web page, or a stream.
-    static QString sourceIcon(const LinkModel &link);
+    // A link's icon by its type (lower-cased, not trimmed): YouTube, a web page, else `streamIcon`.
+    static QString linkIcon(const LinkModel &link, const QString &streamIcon);
+    // The picker tile's icon.
+    static QString sourceIcon(const LinkModel &link) { return linkIcon(link, QStringLiteral("play_circle_filled")); }
 
     void setHostOs(HostOs os) { os_ = os; }
 

@@ -191,12 +191,7 @@ QString DesktopMatchDetailPage::tileName(const LinkModel &link, int number)
 
 QString DesktopMatchDetailPage::tileIcon(const LinkModel &link)
 {
-    const QString type = link.type.value_or(QString()).toLower();
-    if (type == QLatin1StringView("youtube"))
-        return QStringLiteral("smart_display");
-    if (type == QLatin1StringView("embed"))
-        return QStringLiteral("web");
-    return QStringLiteral("play_arrow");
+    return StreamDispatcher::linkIcon(link, QStringLiteral("play_arrow"));
 }
 
 QVariantList DesktopMatchDetailPage::tiles() const

@@ -28,7 +28,7 @@ Rectangle {
             textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Orvane"
-            color: "white"
+            color: AppTheme.text
             font.bold: true
             font.pixelSize: 22
             font.letterSpacing: 0.5

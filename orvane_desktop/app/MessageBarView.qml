@@ -20,7 +20,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         anchors.margins: 16
         text: bar.messages.text
-        color: "white"
+        color: AppTheme.text
         wrapMode: Text.Wrap
         font.pixelSize: 14
     }

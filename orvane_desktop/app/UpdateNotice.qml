@@ -11,7 +11,7 @@ Rectangle {
     height: 40
     radius: 20
     color: AppTheme.surface
-    border.color: "#2A3A52"
+    border.color: AppTheme.fieldBorder
 
     Row {
         id: row
@@ -21,34 +21,27 @@ Rectangle {
             textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: "Version " + notice.app.updateVersion + " is available"
-            color: "white"
+            color: AppTheme.text
             font.pixelSize: 13
         }
-        Text {
-            textFormat: Text.PlainText
+        TextButton {
+            objectName: "updateDownload"
             anchors.verticalCenter: parent.verticalCenter
             text: "Download"
-            color: AppTheme.accent
-            font.pixelSize: 13
-            font.bold: true
-            MouseArea {
-                anchors.fill: parent
-                cursorShape: Qt.PointingHandCursor
-                onClicked: notice.app.openUpdatePage()
-            }
+            fontSize: 13
+            bold: true
+            onClicked: notice.app.openUpdatePage()
         }
-        Text {
-            textFormat: Text.PlainText
+        IconButton {
+            objectName: "updateDismiss"
             anchors.verticalCenter: parent.verticalCenter
-            text: "close"
-            font.family: AppTheme.iconFontFamily
-            font.pixelSize: 16
-            color: AppTheme.secondaryText
-            MouseArea {
-                anchors.fill: parent
-                cursorShape: Qt.PointingHandCursor
-                onClicked: notice.app.dismissUpdate()
-            }
+            diameter: 16
+            glyph: "close"
+            glyphSize: 16
+            glyphColor: AppTheme.secondaryText
+            hoverFill: "transparent"
+            text: "Dismiss"
+            onClicked: notice.app.dismissUpdate()
         }
     }
 }

@@ -24,6 +24,48 @@ class AppTheme : public QObject
     Q_PROPERTY(QColor live MEMBER error CONSTANT)
     Q_PROPERTY(QColor secondaryText MEMBER secondaryText CONSTANT)
     Q_PROPERTY(QColor text MEMBER text CONSTANT)
+    Q_PROPERTY(QColor mutedText MEMBER mutedText CONSTANT)
+    Q_PROPERTY(QColor inkOnLight MEMBER inkOnLight CONSTANT)
+    Q_PROPERTY(QColor videoBackdrop MEMBER videoBackdrop CONSTANT)
+    Q_PROPERTY(QColor warning MEMBER warning CONSTANT)
+    Q_PROPERTY(QColor caution MEMBER caution CONSTANT)
+    Q_PROPERTY(QColor success MEMBER success CONSTANT)
+    Q_PROPERTY(QColor premiumGlow MEMBER premiumGlow CONSTANT)
+    Q_PROPERTY(QColor raisedSurface MEMBER raisedSurface CONSTANT)
+    Q_PROPERTY(QColor panel MEMBER panel CONSTANT)
+    Q_PROPERTY(QColor overlayPanel MEMBER overlayPanel CONSTANT)
+    Q_PROPERTY(QColor veilFaint MEMBER veilFaint CONSTANT)
+    Q_PROPERTY(QColor veilSubtle MEMBER veilSubtle CONSTANT)
+    Q_PROPERTY(QColor hairline MEMBER hairline CONSTANT)
+    Q_PROPERTY(QColor veil MEMBER veil CONSTANT)
+    Q_PROPERTY(QColor outline MEMBER outline CONSTANT)
+    Q_PROPERTY(QColor veilMedium MEMBER veilMedium CONSTANT)
+    Q_PROPERTY(QColor outlineStrong MEMBER outlineStrong CONSTANT)
+    Q_PROPERTY(QColor veilStrong MEMBER veilStrong CONSTANT)
+    Q_PROPERTY(QColor outlineBright MEMBER outlineBright CONSTANT)
+    Q_PROPERTY(QColor bufferedTrack MEMBER bufferedTrack CONSTANT)
+    Q_PROPERTY(QColor inkHover MEMBER inkHover CONSTANT)
+    Q_PROPERTY(QColor shadow MEMBER shadow CONSTANT)
+    Q_PROPERTY(QColor overlayButton MEMBER overlayButton CONSTANT)
+    Q_PROPERTY(QColor scrim MEMBER scrim CONSTANT)
+    Q_PROPERTY(QColor scrimStrong MEMBER scrimStrong CONSTANT)
+    Q_PROPERTY(QColor overlayButtonHover MEMBER overlayButtonHover CONSTANT)
+    Q_PROPERTY(QColor scrimHeavy MEMBER scrimHeavy CONSTANT)
+    Q_PROPERTY(QColor accentVeil MEMBER accentVeil CONSTANT)
+    Q_PROPERTY(QColor accentVeilMedium MEMBER accentVeilMedium CONSTANT)
+    Q_PROPERTY(QColor accentVeilStrong MEMBER accentVeilStrong CONSTANT)
+    Q_PROPERTY(QColor errorVeilFaint MEMBER errorVeilFaint CONSTANT)
+    Q_PROPERTY(QColor errorVeil MEMBER errorVeil CONSTANT)
+    Q_PROPERTY(QColor errorVeilMedium MEMBER errorVeilMedium CONSTANT)
+    Q_PROPERTY(QColor errorOutline MEMBER errorOutline CONSTANT)
+    Q_PROPERTY(QColor errorVeilStrong MEMBER errorVeilStrong CONSTANT)
+    Q_PROPERTY(QColor errorOutlineStrong MEMBER errorOutlineStrong CONSTANT)
+    Q_PROPERTY(QColor liveFrame MEMBER liveFrame CONSTANT)
+    Q_PROPERTY(QColor warningVeil MEMBER warningVeil CONSTANT)
+    Q_PROPERTY(QColor heroFadeTop MEMBER heroFadeTop CONSTANT)
+    Q_PROPERTY(QColor heroFadeMiddle MEMBER heroFadeMiddle CONSTANT)
+    Q_PROPERTY(QColor heroFadeBottom MEMBER heroFadeBottom CONSTANT)
+    Q_PROPERTY(QColor focusRing MEMBER focusRing CONSTANT)
     Q_PROPERTY(QString fontFamily MEMBER fontFamily CONSTANT)
     Q_PROPERTY(QString iconFontFamily MEMBER iconFontFamily CONSTANT)
     Q_PROPERTY(int themeAnimationMs MEMBER themeAnimationMs CONSTANT)
@@ -39,6 +81,73 @@ public:
     QColor error{0xFFFF4D43};
     QColor secondaryText{0xFF9BA9BE};
     QColor text{0xFFFFFFFF};
+    // Lighter secondary text, over pictures.
+    QColor mutedText = QColor::fromRgba(0xFFB3C1D3u);
+    // Glyphs and labels on a white or accent-selected control.
+    QColor inkOnLight = QColor::fromRgba(0xFF000000u);
+    // Behind video and web players.
+    QColor videoBackdrop = QColor::fromRgba(0xFF000000u);
+    // Expiry soon, not-installed warnings.
+    QColor warning = QColor::fromRgba(0xFFFFA000u);
+    // Notes about timing (streams not yet up).
+    QColor caution = QColor::fromRgba(0xFFFFB020u);
+    // An active premium subscription.
+    QColor success = QColor::fromRgba(0xFF4CAF50u);
+    // The violet end of the premium card's gradient.
+    QColor premiumGlow = QColor::fromRgba(0x1A8E5EFFu);
+    // A hovered card.
+    QColor raisedSurface = QColor::fromRgba(0xF2111C2Du);
+    // The sign-in screen's brand panel.
+    QColor panel = QColor::fromRgba(0xFF0B1626u);
+    // Cards floating over video.
+    QColor overlayPanel = QColor::fromRgba(0xCC0B1420u);
+    // White veils over the dark surfaces, weakest first.
+    QColor veilFaint = QColor::fromRgba(0x0AFFFFFFu);
+    QColor veilSubtle = QColor::fromRgba(0x11FFFFFFu);
+    // Dividers, resting fills of rows and boxes.
+    QColor hairline = QColor::fromRgba(0x14FFFFFFu);
+    QColor veil = QColor::fromRgba(0x1AFFFFFFu);
+    // Borders of dialogs and hovered round buttons.
+    QColor outline = QColor::fromRgba(0x22FFFFFFu);
+    QColor veilMedium = QColor::fromRgba(0x26FFFFFFu);
+    QColor outlineStrong = QColor::fromRgba(0x33FFFFFFu);
+    // Hovered translucent buttons, empty tracks.
+    QColor veilStrong = QColor::fromRgba(0x40FFFFFFu);
+    // Borders of outlined buttons, inactive dots.
+    QColor outlineBright = QColor::fromRgba(0x66FFFFFFu);
+    // The buffered part of a seek track.
+    QColor bufferedTrack = QColor::fromRgba(0x70FFFFFFu);
+    // A white button while hovered.
+    QColor inkHover = QColor::fromRgba(0xE6FFFFFFu);
+    // Black scrims, weakest first.
+    QColor shadow = QColor::fromRgba(0x66000000u);
+    // Round buttons over web pages.
+    QColor overlayButton = QColor::fromRgba(0x85000000u);
+    // Behind dialogs.
+    QColor scrim = QColor::fromRgba(0x99000000u);
+    QColor scrimStrong = QColor::fromRgba(0xB3000000u);
+    QColor overlayButtonHover = QColor::fromRgba(0xB8000000u);
+    QColor scrimHeavy = QColor::fromRgba(0xCC000000u);
+    // Accent tints, weakest first: selected and hovered rows and tiles.
+    QColor accentVeil = QColor::fromRgba(0x1A5EA2FFu);
+    QColor accentVeilMedium = QColor::fromRgba(0x265EA2FFu);
+    QColor accentVeilStrong = QColor::fromRgba(0x335EA2FFu);
+    // Red tints, weakest first: error boxes, destructive buttons, live frames.
+    QColor errorVeilFaint = QColor::fromRgba(0x14FF4D43u);
+    QColor errorVeil = QColor::fromRgba(0x1AFF4D43u);
+    QColor errorVeilMedium = QColor::fromRgba(0x26FF4D43u);
+    QColor errorOutline = QColor::fromRgba(0x33FF4D43u);
+    QColor errorVeilStrong = QColor::fromRgba(0x40FF4D43u);
+    QColor errorOutlineStrong = QColor::fromRgba(0x66FF4D43u);
+    // The frame of a live card at rest.
+    QColor liveFrame = QColor::fromRgba(0x99FF4D43u);
+    QColor warningVeil = QColor::fromRgba(0x33FFA000u);
+    // The hero slide's fade into the background, top to bottom.
+    QColor heroFadeTop = QColor::fromRgba(0x0A07101Fu);
+    QColor heroFadeMiddle = QColor::fromRgba(0x3307101Fu);
+    QColor heroFadeBottom = QColor::fromRgba(0xF207101Fu);
+    // The ring of the control that has keyboard focus.
+    QColor focusRing = QColor::fromRgba(0xFF5EA2FFu);
     QString fontFamily = QStringLiteral("Noto Sans");
     QStringList fontFamilies{QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans Myanmar"), QStringLiteral("Myanmar Text"),
                              QStringLiteral("Myanmar Sangam MN"), QStringLiteral("Padauk")};

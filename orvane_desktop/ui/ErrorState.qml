@@ -18,5 +18,5 @@ Column {
         color: AppTheme.secondaryText
         font.pixelSize: 14
     }
-    PlayerPillButton { objectName: "retryButton"; anchors.horizontalCenter: parent.horizontalCenter; icon: "refresh"; label: "Retry"; onClicked: errorState.retry() }
+    PillButton { objectName: "retryButton"; anchors.horizontalCenter: parent.horizontalCenter; glyph: "refresh"; text: "Retry"; onClicked: errorState.retry() }
 }

@@ -11,8 +11,8 @@ Rectangle {
     width: size
     height: size
     radius: 12
-    color: selected ? "#1A5EA2FF" : AppTheme.surface
-    border.color: selected ? AppTheme.accent : "#33FFFFFF"
+    color: selected ? AppTheme.accentVeil : AppTheme.surface
+    border.color: selected ? AppTheme.accent : AppTheme.outlineStrong
     Text {
         textFormat: Text.PlainText
         anchors.centerIn: parent

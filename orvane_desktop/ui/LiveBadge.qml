@@ -7,13 +7,13 @@ Rectangle {
     width: row.implicitWidth + 12
     height: 20
     radius: 4
-    color: "#1AFF4D43"
-    border.color: "#FF4D43"
+    color: AppTheme.errorVeil
+    border.color: AppTheme.live
     Row {
         id: row
         anchors.centerIn: parent
         spacing: 4
-        Rectangle { width: 5; height: 5; radius: 2.5; color: "#FF4D43"; anchors.verticalCenter: parent.verticalCenter }
-        Text { textFormat: Text.PlainText; text: "LIVE"; color: "#FF4D43"; font.pixelSize: 10; font.bold: true; font.capitalization: Font.AllUppercase }
+        Rectangle { width: 5; height: 5; radius: 2.5; color: AppTheme.live; anchors.verticalCenter: parent.verticalCenter }
+        Text { textFormat: Text.PlainText; text: "LIVE"; color: AppTheme.live; font.pixelSize: 10; font.bold: true; font.capitalization: Font.AllUppercase }
     }
 }

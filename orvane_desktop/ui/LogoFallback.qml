@@ -9,7 +9,7 @@ Rectangle {
     width: size
     height: size
     radius: size / 5
-    color: "#14FFFFFF"
+    color: AppTheme.hairline
     Text {
         textFormat: Text.PlainText
         anchors.centerIn: parent

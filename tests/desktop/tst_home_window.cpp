@@ -297,6 +297,7 @@ void TestHomeWindow::appMessageDialog()
         QVERIFY(ui.shows(QStringLiteral("appMessageAction")));
         QTest::qWait(800); // the picture arrives
         ui.screenshot(QStringLiteral("58-app-message"));
+    QVERIFY2(ui.unnamedControls().isEmpty(), qPrintable(ui.unnamedControls().join(QStringLiteral("; "))));
         click(ui, ui.item(QStringLiteral("appMessageAction")));
         QTRY_VERIFY(!ui.item(QStringLiteral("appMessageDialog")));
         QTRY_COMPARE(ui.platform().urls->opened.size(), 1);
@@ -486,6 +487,7 @@ void TestHomeWindow::freeAccountAndSignOut()
     QVERIFY(!ui.item(QStringLiteral("matchDetailPage")));
     QTest::qWait(300);
     ui.screenshot(QStringLiteral("65-premium-dialog"));
+    QVERIFY2(ui.unnamedControls().isEmpty(), qPrintable(ui.unnamedControls().join(QStringLiteral("; "))));
     click(ui, ui.item(QStringLiteral("premiumClose")));
     QTRY_VERIFY(!ui.item(QStringLiteral("premiumDialog")));
 

@@ -120,9 +120,9 @@ void TestPlayerControls::progressRedrawsAtMostEvery200ms()
 
 void TestPlayerControls::timeTexts()
 {
-    QCOMPARE(PlayerProgress::timeText(0), QStringLiteral("00:00"));
-    QCOMPARE(PlayerProgress::timeText(65'000), QStringLiteral("01:05"));
-    QCOMPARE(PlayerProgress::timeText(3'725'000), QStringLiteral("1:02:05"));
+    QCOMPARE(clockText(0), QStringLiteral("00:00"));
+    QCOMPARE(clockText(65'000), QStringLiteral("01:05"));
+    QCOMPARE(clockText(3'725'000), QStringLiteral("1:02:05"));
 }
 
 QTEST_GUILESS_MAIN(TestPlayerControls)

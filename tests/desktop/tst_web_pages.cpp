@@ -210,6 +210,7 @@ void TestWebPages::embedPageRefusesHostileBehaviour()
     QCOMPARE(pages.count(QStringLiteral("/popup")), 0);
     QCOMPARE(pages.count(QStringLiteral("/other.html")), 0);
     ui.screenshot(QStringLiteral("20-embed-hostile"));
+    QVERIFY2(ui.unnamedControls().isEmpty(), qPrintable(ui.unnamedControls().join(QStringLiteral("; "))));
 
     // Every reload sends the Referer again.
     for (const auto &r : pages.requestsTo(QStringLiteral("/hostile.html")))
@@ -442,6 +443,7 @@ void TestWebPages::snippetAndErrorCard()
     QVERIFY(!ui.shows(QStringLiteral("embedOverlay")));
     QVERIFY(!ui.shows(QStringLiteral("embedSpinner")));
     ui.screenshot(QStringLiteral("22-embed-error"));
+    QVERIFY2(ui.unnamedControls().isEmpty(), qPrintable(ui.unnamedControls().join(QStringLiteral("; "))));
     page->retry();
     QVERIFY(!ui.shows(QStringLiteral("embedErrorCard")));
     QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("embedErrorCard")), 20000);
@@ -497,6 +499,7 @@ void TestWebPages::youtubeUnderTheAppsControls()
     QVERIFY2(youtubeAgent.startsWith("Mozilla/5.0") && !youtubeAgent.contains("OrvaneTest"), youtubeAgent.constData());
     QTRY_VERIFY_WITH_TIMEOUT(page->position() > 0, 5000);
     ui.screenshot(QStringLiteral("23-youtube-controls"));
+    QVERIFY2(ui.unnamedControls().isEmpty(), qPrintable(ui.unnamedControls().join(QStringLiteral("; "))));
 
     // Space pauses (the command reaches the player, which reports back).
     QTest::keyClick(&ui.window, Qt::Key_Space);

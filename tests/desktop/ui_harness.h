@@ -9,6 +9,7 @@
 #include "app/app_entry.h"
 #include "reference_fixture.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QQuickItem>
 #include <QQuickView>
@@ -71,6 +72,41 @@ public:
     {
         QQuickItem *i = item(objectName);
         return i && i->isVisible();
+    }
+
+    // The visible controls of the screen (buttons, sliders, text fields, keyboard stops) that lack an
+    // accessible name or role, each as "objectName (class) role n"; `count` receives how many there are.
+    QStringList unnamedControls(int *count = nullptr) const
+    {
+        QStringList unnamed;
+        int controls = 0;
+        collectUnnamed(window.contentItem(), &unnamed, &controls);
+        if (count)
+            *count = controls;
+        return unnamed;
+    }
+    static void collectUnnamed(QQuickItem *parent, QStringList *unnamed, int *controls)
+    {
+        for (QQuickItem *child : parent->childItems()) {
+            // Hidden items, and the zero-size focus guards at the ends of a dialog, are no controls.
+            if (!child->isVisible() || child->opacity() <= 0 || child->width() <= 0 || child->height() <= 0)
+                continue;
+            const bool control = child->inherits("QQuickAbstractButton") || child->inherits("QQuickSlider")
+                || child->inherits("QQuickTextInput") || child->activeFocusOnTab();
+            if (control && child->isEnabled()) {
+                ++*controls;
+                QAccessibleInterface *a = QAccessible::queryAccessibleInterface(child);
+                const QString name = a ? a->text(QAccessible::Name) : QString();
+                const QAccessible::Role role = a ? a->role() : QAccessible::NoRole;
+                if (name.trimmed().isEmpty() || role == QAccessible::NoRole || role == QAccessible::Client)
+                    *unnamed << QStringLiteral("%1 (%2) role %3")
+                                    .arg(child->objectName(), QString::fromLatin1(child->metaObject()->className()))
+                                    .arg(int(role));
+            }
+            // A web page's own items are the page's business, not the app's.
+            if (!child->inherits("QQuickWebEngineView"))
+                collectUnnamed(child, unnamed, controls);
+        }
     }
 
     // Saves the window's picture as <ORVANE_SCREENSHOT_DIR>/<name>.png when that folder is given.

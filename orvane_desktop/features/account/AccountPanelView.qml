@@ -15,7 +15,7 @@ Item {
     component Card: Rectangle {
         radius: 18
         color: AppTheme.surface
-        border.color: "#14FFFFFF"
+        border.color: AppTheme.hairline
         clip: true
     }
     component InfoTile: Rectangle {
@@ -23,10 +23,10 @@ Item {
         property string icon
         property string caption
         property string value
-        property color valueColor: "white"
+        property color valueColor: AppTheme.text
         height: 62
         radius: 12
-        color: "#0FFFFFFF"
+        color: AppTheme.veilSubtle
         Row {
             x: 14
             anchors.verticalCenter: parent.verticalCenter
@@ -78,10 +78,10 @@ Item {
                 Rectangle {
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: 64; height: 64; radius: 32
-                    color: "#1AFFFFFF"
+                    color: AppTheme.veil
                     Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "person"; font.family: AppTheme.iconFontFamily; font.pixelSize: 36; color: AppTheme.secondaryText }
                 }
-                Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "Not signed in"; color: "white"; font.pixelSize: 18; font.bold: true }
+                Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "Not signed in"; color: AppTheme.text; font.pixelSize: 18; font.bold: true }
                 Text {
                     textFormat: Text.PlainText
                     width: parent.width
@@ -90,19 +90,19 @@ Item {
                     color: AppTheme.secondaryText
                     font.pixelSize: 14
                 }
-                Rectangle {
+                LabelButton {
                     objectName: "guestSignIn"
                     width: parent.width
-                    height: 42
+                    implicitHeight: 42
                     radius: 12
-                    color: signInMouse.containsMouse ? Qt.lighter(AppTheme.accent, 1.1) : AppTheme.accent
-                    Row {
-                        anchors.centerIn: parent
-                        spacing: 8
-                        Text { textFormat: Text.PlainText; text: "login"; font.family: AppTheme.iconFontFamily; font.pixelSize: 20; color: "white"; anchors.verticalCenter: parent.verticalCenter }
-                        Text { textFormat: Text.PlainText; text: "Sign in"; color: "white"; font.pixelSize: 15; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
-                    }
-                    MouseArea { id: signInMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: panel.controller.signIn() }
+                    gap: 8
+                    glyph: "login"
+                    glyphSize: 20
+                    text: "Sign in"
+                    fontSize: 15
+                    bold: true
+                    hoverFill: Qt.lighter(AppTheme.accent, 1.1)
+                    onClicked: panel.controller.signIn()
                 }
             }
         }
@@ -117,24 +117,28 @@ Item {
                 height: 72
                 gradient: Gradient {
                     orientation: Gradient.Horizontal
-                    GradientStop { position: 0; color: "#335EA2FF" }
-                    GradientStop { position: 1; color: "#1A8E5EFF" }
+                    GradientStop { position: 0; color: AppTheme.accentVeilStrong }
+                    GradientStop { position: 1; color: AppTheme.premiumGlow }
                 }
-                Rectangle {
+                IconButton {
                     id: logoutButton
                     objectName: "logoutButton"
                     anchors.right: parent.right
                     anchors.rightMargin: 16
                     anchors.verticalCenter: parent.verticalCenter
-                    width: 36; height: 36; radius: 10
-                    color: logoutMouse.containsMouse ? "#26FF4D43" : "#14FFFFFF"
-                    border.color: logoutMouse.containsMouse ? AppTheme.error : "#22FFFFFF"
-                    Behavior on color { ColorAnimation { duration: 120 } }
-                    Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "logout"; font.family: AppTheme.iconFontFamily; font.pixelSize: 18; color: logoutMouse.containsMouse ? AppTheme.error : AppTheme.secondaryText }
-                    MouseArea { id: logoutMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: panel.controller.logout() }
-                    ToolTip.visible: logoutMouse.containsMouse
-                    ToolTip.delay: 500
-                    ToolTip.text: "Logout"
+                    diameter: 36
+                    radius: 10
+                    glyph: "logout"
+                    glyphSize: 18
+                    glyphColor: AppTheme.secondaryText
+                    hoverGlyphColor: AppTheme.error
+                    fill: AppTheme.hairline
+                    hoverFill: AppTheme.errorVeilMedium
+                    borderColor: AppTheme.outline
+                    hoverBorderColor: AppTheme.error
+                    text: "Logout"
+                    showToolTip: true
+                    onClicked: panel.controller.logout()
                 }
             }
             Rectangle {
@@ -144,7 +148,7 @@ Item {
                 color: AppTheme.accent
                 border.color: AppTheme.surface
                 border.width: 3
-                Text { textFormat: Text.PlainText; objectName: "avatarInitial"; anchors.centerIn: parent; text: panel.controller.initial; color: "white"; font.pixelSize: 26; font.bold: true }
+                Text { textFormat: Text.PlainText; objectName: "avatarInitial"; anchors.centerIn: parent; text: panel.controller.initial; color: AppTheme.text; font.pixelSize: 26; font.bold: true }
             }
             Column {
                 id: profile
@@ -152,16 +156,16 @@ Item {
                 y: 72 + 40
                 width: parent.width - 48
                 spacing: 10
-                Text { textFormat: Text.PlainText; objectName: "profileName"; text: panel.controller.name; color: "white"; font.pixelSize: 22; font.bold: true }
+                Text { textFormat: Text.PlainText; objectName: "profileName"; text: panel.controller.name; color: AppTheme.text; font.pixelSize: 22; font.bold: true }
                 Row {
                     spacing: 8
                     MiniChip {
                         objectName: "premiumChip"
                         text: panel.controller.premium ? "Premium" : "Free"
-                        tint: panel.controller.premium ? "#4CAF50" : "#9BA9BE"
+                        tint: panel.controller.premium ? AppTheme.success : AppTheme.secondaryText
                         icon: "workspace_premium"
                     }
-                    MiniChip { objectName: "bannedChip"; visible: panel.controller.banned; text: "Banned"; tint: "#FF4D43"; icon: "block" }
+                    MiniChip { objectName: "bannedChip"; visible: panel.controller.banned; text: "Banned"; tint: AppTheme.live; icon: "block" }
                 }
                 Row {
                     width: parent.width
@@ -201,7 +205,7 @@ Item {
                     spacing: 10
                     Text { textFormat: Text.PlainText; text: "devices"; font.family: AppTheme.iconFontFamily; font.pixelSize: 22; color: AppTheme.accent; anchors.verticalCenter: parent.verticalCenter }
                     Column {
-                        Text { textFormat: Text.PlainText; text: "Signed-in devices"; color: "white"; font.pixelSize: 16; font.bold: true }
+                        Text { textFormat: Text.PlainText; text: "Signed-in devices"; color: AppTheme.text; font.pixelSize: 16; font.bold: true }
                         Text { textFormat: Text.PlainText; objectName: "devicesUsed"; text: panel.controller.devicesUsed; color: AppTheme.secondaryText; font.pixelSize: 12 }
                     }
                 }
@@ -226,12 +230,12 @@ Item {
                         objectName: "deviceRow" + index
                         width: devicesColumn.width
                         height: 58
-                        Rectangle { visible: row.index > 0; width: parent.width; height: 1; color: "#14FFFFFF" }
+                        Rectangle { visible: row.index > 0; width: parent.width; height: 1; color: AppTheme.hairline }
                         Rectangle {
                             id: deviceIcon
                             anchors.verticalCenter: parent.verticalCenter
                             width: 38; height: 38; radius: 10
-                            color: row.isThis ? "#265EA2FF" : "#14FFFFFF"
+                            color: row.isThis ? AppTheme.accentVeilMedium : AppTheme.hairline
                             Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: row.icon; font.family: AppTheme.iconFontFamily; font.pixelSize: 20; color: row.isThis ? AppTheme.accent : AppTheme.secondaryText }
                         }
                         Column {
@@ -243,11 +247,11 @@ Item {
                             spacing: 3
                             Row {
                                 spacing: 8
-                                Text { textFormat: Text.PlainText; text: row.name; color: "white"; font.pixelSize: 14; font.bold: true; elide: Text.ElideRight }
+                                Text { textFormat: Text.PlainText; text: row.name; color: AppTheme.text; font.pixelSize: 14; font.bold: true; elide: Text.ElideRight }
                                 Rectangle {
                                     visible: row.isThis
                                     width: thisLabel.implicitWidth + 14; height: 20; radius: 10
-                                    color: "#265EA2FF"
+                                    color: AppTheme.accentVeilMedium
                                     Text { textFormat: Text.PlainText; id: thisLabel; anchors.centerIn: parent; text: "This device"; color: AppTheme.accent; font.pixelSize: 11; font.bold: true }
                                 }
                             }
@@ -266,26 +270,21 @@ Item {
                                 width: 20; height: 20
                                 palette.dark: AppTheme.error
                             }
-                            Rectangle {
+                            IconButton {
                                 objectName: "removeButton"
                                 visible: !row.removing && !row.isThis
                                 anchors.fill: parent
                                 radius: 8
-                                color: removeMouse.containsMouse ? "#40FF4D43" : "#1AFF4D43"
-                                border.color: removeMouse.containsMouse ? AppTheme.error : "#33FF4D43"
-                                Behavior on color { ColorAnimation { duration: 120 } }
-                                Behavior on border.color { ColorAnimation { duration: 120 } }
-                                Text {
-                                    textFormat: Text.PlainText
-                                    anchors.centerIn: parent
-                                    text: "delete"
-                                    font.family: AppTheme.iconFontFamily
-                                    font.pixelSize: 18
-                                    color: AppTheme.error
-                                    opacity: removeMouse.containsMouse ? 1 : 0.75
-                                    Behavior on opacity { NumberAnimation { duration: 120 } }
-                                }
-                                MouseArea { id: removeMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: panel.controller.removeDevice(row.deviceId) }
+                                glyph: "delete"
+                                glyphSize: 18
+                                glyphColor: Qt.rgba(AppTheme.error.r, AppTheme.error.g, AppTheme.error.b, 0.75)
+                                hoverGlyphColor: AppTheme.error
+                                fill: AppTheme.errorVeil
+                                hoverFill: AppTheme.errorVeilStrong
+                                borderColor: AppTheme.errorOutline
+                                hoverBorderColor: AppTheme.error
+                                text: "Remove " + row.name
+                                onClicked: panel.controller.removeDevice(row.deviceId)
                             }
                         }
                     }
@@ -312,26 +311,35 @@ Item {
                 bottomPadding: 8
                 Text { textFormat: Text.PlainText; text: "play_circle"; font.family: AppTheme.iconFontFamily; font.pixelSize: 22; color: AppTheme.accent; anchors.verticalCenter: parent.verticalCenter }
                 Column {
-                    Text { textFormat: Text.PlainText; text: "Player"; color: "white"; font.pixelSize: 16; font.bold: true }
+                    Text { textFormat: Text.PlainText; text: "Player"; color: AppTheme.text; font.pixelSize: 16; font.bold: true }
                     Text { textFormat: Text.PlainText; text: "Choose where to open streams"; color: AppTheme.secondaryText; font.pixelSize: 12 }
                 }
             }
             Repeater {
                 model: panel.controller.playerModel
-                delegate: Rectangle {
+                delegate: Tile {
                     id: tile
                     required property int player
                     required property string label
-                    required property string icon
+                    required property string iconAsset
                     required property bool selected
                     objectName: "playerTile" + label
                     width: playerColumn.width
                     height: 52
                     radius: 12
-                    color: tile.selected ? "#1A5EA2FF" : tileMouse.containsMouse ? "#0FFFFFFF" : "transparent"
-                    border.color: tile.selected ? AppTheme.accent : tileMouse.containsMouse ? "#40FFFFFF" : "transparent"
-                    Behavior on color { ColorAnimation { duration: 150 } }
-                    Behavior on border.color { ColorAnimation { duration: 150 } }
+                    text: label
+                    Accessible.role: Accessible.RadioButton
+                    Accessible.checkable: true
+                    Accessible.checked: selected
+                    onClicked: panel.controller.selectPlayer(tile.player)
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: tile.radius
+                        color: tile.selected ? AppTheme.accentVeil : tile.hovered ? AppTheme.veilSubtle : "transparent"
+                        border.color: tile.selected ? AppTheme.accent : tile.hovered ? AppTheme.veilStrong : "transparent"
+                        Behavior on color { ColorAnimation { duration: 150 } }
+                        Behavior on border.color { ColorAnimation { duration: 150 } }
+                    }
                     Row {
                         x: 12
                         anchors.verticalCenter: parent.verticalCenter
@@ -342,7 +350,7 @@ Item {
                                 id: appIcon
                                 anchors.fill: parent
                                 radius: 7.68
-                                source: "qrc:/Orvane/" + tile.icon
+                                source: "qrc:/Orvane/" + tile.iconAsset
                                 sourceSize: Qt.size(64, 64)
                                 visible: status === Image.Ready
                             }
@@ -358,7 +366,7 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             width: tile.width - 110
                             text: tile.label
-                            color: tile.selected ? AppTheme.accent : "white"
+                            color: tile.selected ? AppTheme.accent : AppTheme.text
                             font.pixelSize: 14
                             elide: Text.ElideRight
                         }
@@ -370,9 +378,8 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         width: 20; height: 20; radius: 10
                         color: AppTheme.accent
-                        Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "check"; font.family: AppTheme.iconFontFamily; font.pixelSize: 14; color: "white" }
+                        Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "check"; font.family: AppTheme.iconFontFamily; font.pixelSize: 14; color: AppTheme.text }
                     }
-                    MouseArea { id: tileMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: panel.controller.selectPlayer(tile.player) }
                 }
             }
             Row {

@@ -302,7 +302,7 @@ QVariantList AccountPanel::players() const
         const ExternalPlayerInfo &info = externalPlayerInfo(p);
         list << QVariantMap{{QStringLiteral("player"), int(p)},
                             {QStringLiteral("label"), info.shortLabel},
-                            {QStringLiteral("icon"), info.iconAsset},
+                            {QStringLiteral("iconAsset"), info.iconAsset},
                             {QStringLiteral("selected"), p == externalPlayer_}};
     }
     return list;

@@ -154,7 +154,7 @@ private:
     ExternalPlayer externalPlayer_ = ExternalPlayer::builtIn;
     QSet<QString> removing_;
     KeyedListModel deviceModel_{{"deviceId", "name", "platformLine", "icon", "isThis", "removing"}, "deviceId"};
-    KeyedListModel playerModel_{{"player", "label", "icon", "selected"}, "player"};
+    KeyedListModel playerModel_{{"player", "label", "iconAsset", "selected"}, "player"};
     HostOs os_ = currentHostOs();
     QTimer expiryTimer_;
     bool closed_ = false;

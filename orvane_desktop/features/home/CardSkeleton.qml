@@ -7,14 +7,14 @@ Rectangle {
     objectName: "cardSkeleton"
     radius: 16
     color: AppTheme.surface
-    border.color: "#1AFFFFFF"
+    border.color: AppTheme.veil
     Item {
         width: parent.width
         height: 44
         Shimmer { x: 16; anchors.verticalCenter: parent.verticalCenter; width: 100; height: 12; radius: 4 }
         Shimmer { anchors.right: parent.right; anchors.rightMargin: 16; anchors.verticalCenter: parent.verticalCenter; width: 40; height: 12; radius: 4 }
     }
-    Rectangle { y: 44; width: parent.width; height: 1; color: "#14FFFFFF" }
+    Rectangle { y: 44; width: parent.width; height: 1; color: AppTheme.hairline }
     component TeamPlaceholder: Column {
         spacing: 8
         Shimmer { anchors.horizontalCenter: parent.horizontalCenter; width: 40; height: 40; radius: 8 }

@@ -3,12 +3,11 @@ import Orvane
 
 // One channel: its logo (120, rounded) with a play button fading in while hovered, and the name
 // strip below, which turns blue while hovered.
-Item {
+Tile {
     id: card
     // { name, logo } (the home screen's channel rows)
     required property var channel
-    signal tapped()
-    readonly property bool hovered: mouse.containsMouse
+    text: channel.name
 
     Rectangle {
         anchors.fill: frame
@@ -16,7 +15,7 @@ Item {
         radius: frame.radius + 3
         color: "transparent"
         border.width: 3
-        border.color: "#335EA2FF"
+        border.color: AppTheme.accentVeilStrong
         opacity: card.hovered ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 150 } }
     }
@@ -26,7 +25,7 @@ Item {
         radius: 16
         color: AppTheme.surface
         border.width: card.hovered ? 1.5 : 1
-        border.color: card.hovered ? "#5EA2FF" : "#1AFFFFFF"
+        border.color: card.hovered ? AppTheme.accent : AppTheme.veil
         Behavior on border.color { ColorAnimation { duration: 150 } }
         clip: true
         Item {
@@ -42,38 +41,31 @@ Item {
                 objectName: "channelPlay"
                 anchors.centerIn: parent
                 width: 44; height: 44; radius: 22
-                color: "#CC000000"
-                border.color: "#5EA2FF"
+                color: AppTheme.scrimHeavy
+                border.color: AppTheme.accent
                 border.width: 2
                 opacity: card.hovered ? 1 : 0
                 Behavior on opacity { NumberAnimation { duration: 150 } }
-                Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "play_arrow"; font.family: AppTheme.iconFontFamily; font.pixelSize: 26; color: "white" }
+                Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "play_arrow"; font.family: AppTheme.iconFontFamily; font.pixelSize: 26; color: AppTheme.text }
             }
         }
         Rectangle {
             anchors.bottom: parent.bottom
             width: parent.width
             height: 36
-            color: card.hovered ? "#1A5EA2FF" : "transparent"
-            Rectangle { width: parent.width; height: 1; color: "#14FFFFFF" }
+            color: card.hovered ? AppTheme.accentVeil : "transparent"
+            Rectangle { width: parent.width; height: 1; color: AppTheme.hairline }
             Text {
                 textFormat: Text.PlainText
                 anchors.centerIn: parent
                 width: parent.width - 16
                 horizontalAlignment: Text.AlignHCenter
                 text: card.channel.name
-                color: card.hovered ? "#5EA2FF" : "white"
+                color: card.hovered ? AppTheme.accent : AppTheme.text
                 font.pixelSize: 13
                 font.weight: Font.DemiBold
                 elide: Text.ElideRight
             }
         }
-    }
-    MouseArea {
-        id: mouse
-        anchors.fill: parent
-        hoverEnabled: true
-        cursorShape: Qt.PointingHandCursor
-        onClicked: card.tapped()
     }
 }

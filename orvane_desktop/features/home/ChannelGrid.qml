@@ -21,6 +21,8 @@ Item {
         gap: 12
         visible: !!root.channels && root.channels.count > 0
         model: root.channels
+        onActivated: (index) => root.open(index)
+        Accessible.name: "Channels"
         delegate: Item {
             id: cell
             required property int index
@@ -32,7 +34,10 @@ Item {
                 width: grid.tileWidth
                 height: grid.tileHeight
                 channel: cell.card
-                onTapped: root.open(cell.index)
+                // The grid moves the keyboard between cards; the cards are no Tab stops of their own.
+                focusPolicy: Qt.NoFocus
+                current: cell.GridView.isCurrentItem && grid.activeFocus
+                onClicked: root.open(cell.index)
             }
         }
     }

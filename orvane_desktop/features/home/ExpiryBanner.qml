@@ -10,7 +10,7 @@ Rectangle {
     objectName: "expiryBanner"
     property string text
     property bool expired: false
-    readonly property color tint: expired ? AppTheme.error : "#FFA000"
+    readonly property color tint: expired ? AppTheme.error : AppTheme.warning
     visible: text !== ""
     height: visible ? 30 : 0
     color: Qt.rgba(tint.r, tint.g, tint.b, 0.12)

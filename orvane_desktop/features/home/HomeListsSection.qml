@@ -22,7 +22,7 @@ Column {
         contentWidth: tabRow.implicitWidth + 64
         clip: true
         // The bar's bottom line spans the bar (not its scrolling row).
-        Rectangle { parent: subTabs; anchors.bottom: parent.bottom; width: parent.width; height: 1; color: "#1AFFFFFF" }
+        Rectangle { parent: subTabs; anchors.bottom: parent.bottom; width: parent.width; height: 1; color: AppTheme.veil }
         Row {
             id: tabRow
             x: 32
@@ -30,16 +30,27 @@ Column {
             spacing: 24
             Repeater {
                 model: view.controller.tabNames
-                delegate: Item {
+                delegate: ButtonBase {
                     id: subTab
                     required property string modelData
                     required property int index
                     readonly property bool selected: index === view.controller.selectedTab
-                    width: tabLabel.implicitWidth
+                    implicitWidth: tabLabel.implicitWidth
                     height: parent.height
-                    Text { textFormat: Text.PlainText; id: tabLabel; anchors.centerIn: parent; text: subTab.modelData; color: subTab.selected ? AppTheme.accent : AppTheme.secondaryText; font.pixelSize: 14; font.bold: subTab.selected }
-                    Rectangle { visible: subTab.selected; anchors.bottom: parent.bottom; width: parent.width; height: 2; color: AppTheme.accent }
-                    MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: view.controller.chooseTab(subTab.index) }
+                    text: modelData
+                    ringRadius: 4
+                    Accessible.role: Accessible.PageTab
+                    Accessible.selected: selected
+                    onClicked: view.controller.chooseTab(subTab.index)
+                    // Left and Right move along the tabs.
+                    Keys.onLeftPressed: if (index > 0) nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
+                    Keys.onRightPressed: if (index < view.controller.tabNames.length - 1) nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                    // A tab reached by the keyboard scrolls into the bar's view.
+                    onActiveFocusChanged: if (activeFocus) subTabs.contentX = Math.max(0, Math.min(x + tabRow.x - 32, subTabs.contentWidth - subTabs.width))
+                    contentItem: Item {
+                        Text { textFormat: Text.PlainText; id: tabLabel; anchors.centerIn: parent; text: subTab.modelData; color: subTab.selected ? AppTheme.accent : AppTheme.secondaryText; font.pixelSize: 14; font.bold: subTab.selected }
+                        Rectangle { visible: subTab.selected; anchors.bottom: parent.bottom; width: parent.width; height: 2; color: AppTheme.accent }
+                    }
                 }
             }
         }
@@ -51,17 +62,17 @@ Column {
             x: 32
             anchors.verticalCenter: parent.verticalCenter
             spacing: 12
-            Text { textFormat: Text.PlainText; objectName: "sectionTitle"; text: view.controller.title; color: "white"; font.pixelSize: 20; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
-            Rectangle {
+            Text { textFormat: Text.PlainText; objectName: "sectionTitle"; text: view.controller.title; color: AppTheme.text; font.pixelSize: 20; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
+            IconButton {
                 objectName: "listRefresh"
-                width: 32; height: 32; radius: 16
                 anchors.verticalCenter: parent.verticalCenter
-                color: refreshMouse.containsMouse ? "#22FFFFFF" : "transparent"
-                Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "refresh"; font.family: AppTheme.iconFontFamily; font.pixelSize: 20; color: "white" }
-                MouseArea { id: refreshMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: view.controller.load() }
-                ToolTip.visible: refreshMouse.containsMouse
-                ToolTip.delay: 500
-                ToolTip.text: "Refresh"
+                diameter: 32
+                glyph: "refresh"
+                glyphSize: 20
+                text: "Refresh"
+                showToolTip: true
+                hoverFill: AppTheme.outline
+                onClicked: view.controller.load()
             }
             BusyIndicator { visible: view.controller.loading; running: visible; width: 22; height: 22; anchors.verticalCenter: parent.verticalCenter }
         }

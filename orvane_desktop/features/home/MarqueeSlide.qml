@@ -20,7 +20,7 @@ Rectangle {
 
     visible: text !== ""
     height: visible ? 30 : 0
-    color: "#0AFFFFFF"
+    color: AppTheme.veilFaint
     clip: true
 
     // How far the text has moved in the current round.

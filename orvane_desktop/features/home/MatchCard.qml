@@ -3,13 +3,13 @@ import Orvane
 
 // One match: the league with the LIVE badge or the time label, a divider, and the two teams either
 // side of the score box. Live cards are framed red; hovered ones get a stronger frame and a shadow.
-Item {
+Tile {
     id: card
     // { league, home, away, homeLogo, awayLogo, score, live, timeLabel } (the home screen's match rows)
     required property var match
-    signal tapped()
-    readonly property bool hovered: mouse.containsMouse
     readonly property bool live: match.live
+    text: match.home + " – " + match.away
+    Accessible.description: live ? "LIVE" : match.timeLabel
 
     // The drop shadow of a hovered card.
     Rectangle {
@@ -19,7 +19,7 @@ Item {
         anchors.rightMargin: -2
         anchors.bottomMargin: -8
         radius: frame.radius + 2
-        color: "#66000000"
+        color: AppTheme.shadow
         opacity: card.hovered ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 150 } }
     }
@@ -27,9 +27,9 @@ Item {
         id: frame
         anchors.fill: parent
         radius: 16
-        color: card.hovered ? "#F2111C2D" : AppTheme.surface
+        color: card.hovered ? AppTheme.raisedSurface : AppTheme.surface
         border.width: card.hovered ? 1.5 : 1
-        border.color: card.live ? (card.hovered ? "#FF4D43" : "#99FF4D43") : (card.hovered ? "#5EA2FF" : "#1AFFFFFF")
+        border.color: card.live ? (card.hovered ? AppTheme.live : AppTheme.liveFrame) : (card.hovered ? AppTheme.accent : AppTheme.veil)
         Behavior on border.color { ColorAnimation { duration: 150 } }
         Behavior on color { ColorAnimation { duration: 150 } }
 
@@ -41,7 +41,7 @@ Item {
             height: 44 - frame.border.width
             // The tint follows the card's rounded top corners and ends square at the divider: two
             // opaque pieces (the tint worked out over the card colour), so their overlap does not show.
-            readonly property color tint: Qt.tint(frame.color, card.live ? "#14FF4D43" : "#08FFFFFF")
+            readonly property color tint: Qt.tint(frame.color, card.live ? AppTheme.errorVeilFaint : AppTheme.veilFaint)
             Rectangle { width: parent.width; height: parent.height; radius: frame.radius - frame.border.width; color: parent.tint }
             Rectangle { y: parent.height - 15; width: parent.width; height: 15; color: parent.tint }
             Text {
@@ -76,7 +76,7 @@ Item {
                 font.weight: Font.DemiBold
             }
         }
-        Rectangle { y: 44; width: parent.width; height: 1; color: "#14FFFFFF" }
+        Rectangle { y: 44; width: parent.width; height: 1; color: AppTheme.hairline }
         Row {
             y: 45
             height: parent.height - 45
@@ -88,17 +88,10 @@ Item {
                 objectName: "scoreBox"
                 width: 44; height: 28; radius: 8
                 anchors.verticalCenter: parent.verticalCenter
-                color: "#14FFFFFF"
-                Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: card.match.score; color: "white"; font.pixelSize: 12; font.bold: true }
+                color: AppTheme.hairline
+                Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: card.match.score; color: AppTheme.text; font.pixelSize: 12; font.bold: true }
             }
             TeamCell { width: parent.teamWidth; anchors.verticalCenter: parent.verticalCenter; name: card.match.away; logo: card.match.awayLogo }
         }
-    }
-    MouseArea {
-        id: mouse
-        anchors.fill: parent
-        hoverEnabled: true
-        cursorShape: Qt.PointingHandCursor
-        onClicked: card.tapped()
     }
 }

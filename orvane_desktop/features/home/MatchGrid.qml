@@ -18,6 +18,8 @@ Item {
         anchors.rightMargin: 32 - gap
         visible: !!root.matches && root.matches.count > 0
         model: root.matches
+        onActivated: (index) => root.open(index)
+        Accessible.name: "Matches"
         delegate: Item {
             id: cell
             required property int index
@@ -29,7 +31,10 @@ Item {
                 width: grid.tileWidth
                 height: grid.tileHeight
                 match: cell.card
-                onTapped: root.open(cell.index)
+                // The grid moves the keyboard between cards; the cards are no Tab stops of their own.
+                focusPolicy: Qt.NoFocus
+                current: cell.GridView.isCurrentItem && grid.activeFocus
+                onClicked: root.open(cell.index)
             }
         }
     }

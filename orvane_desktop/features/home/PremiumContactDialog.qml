@@ -3,97 +3,90 @@ import Orvane
 
 // Watching needs premium: the service's contact links, one tile each; a tile closes the dialog with
 // its trimmed address (the caller opens it), the cross closes it with null.
-Item {
+DialogFrame {
     id: dialog
     objectName: "premiumDialog"
-    signal finished(var result)
     // [{ icon, label, url }] in the given order.
     property var contacts: []
-    anchors.fill: parent
+    card.width: Math.min(460, width - 48)
+    card.height: column.implicitHeight + 48
 
-    Rectangle {
-        anchors.fill: parent
-        color: "#99000000"
-        MouseArea { anchors.fill: parent; onClicked: dialog.finished(null) }
-    }
-    Rectangle {
-        anchors.centerIn: parent
-        width: Math.min(460, parent.width - 48)
-        height: column.implicitHeight + 48
-        radius: 18
-        color: AppTheme.surface
-        border.color: "#22FFFFFF"
-        MouseArea { anchors.fill: parent }
-        Column {
-            id: column
-            x: 24
-            y: 24
-            width: parent.width - 48
-            spacing: 14
-            Item {
-                width: parent.width
-                height: 44
-                Rectangle {
-                    id: badge
-                    width: 44; height: 44; radius: 22
-                    color: "#33FFA000"
-                    Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "workspace_premium"; font.family: AppTheme.iconFontFamily; font.pixelSize: 24; color: "#FFA000" }
-                }
-                Text {
-                    textFormat: Text.PlainText
-                    anchors.left: badge.right
-                    anchors.leftMargin: 12
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: "Premium လိုအပ်ပါသည်"
-                    color: "white"
-                    font.pixelSize: 18
-                    font.bold: true
-                }
-                Rectangle {
-                    objectName: "premiumClose"
-                    anchors.right: parent.right
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: 34; height: 34; radius: 17
-                    color: closeMouse.containsMouse ? "#22FFFFFF" : "transparent"
-                    Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "close"; font.family: AppTheme.iconFontFamily; font.pixelSize: 20; color: "white" }
-                    MouseArea { id: closeMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: dialog.finished(null) }
-                }
+    Column {
+        id: column
+        x: 24
+        y: 24
+        width: parent.width - 48
+        spacing: 14
+        Item {
+            width: parent.width
+            height: 44
+            Rectangle {
+                id: badge
+                width: 44; height: 44; radius: 22
+                color: AppTheme.warningVeil
+                Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "workspace_premium"; font.family: AppTheme.iconFontFamily; font.pixelSize: 24; color: AppTheme.warning }
             }
             Text {
                 textFormat: Text.PlainText
-                width: parent.width
-                text: "အကောင့်သက်တမ်း ကုန်နေပါသည်။ သက်တမ်းတိုးရန် အောက်ပါ နည်းလမ်းတစ်ခုဖြင့် ဆက်သွယ်ပါ။"
-                color: AppTheme.secondaryText
-                font.pixelSize: 14
-                wrapMode: Text.Wrap
-                lineHeight: 1.3
+                anchors.left: badge.right
+                anchors.leftMargin: 12
+                anchors.verticalCenter: parent.verticalCenter
+                text: "Premium လိုအပ်ပါသည်"
+                color: AppTheme.text
+                font.pixelSize: 18
+                font.bold: true
             }
-            Column {
-                width: parent.width
-                spacing: 10
-                Repeater {
-                    model: dialog.contacts
-                    delegate: Rectangle {
-                        id: tile
-                        required property var modelData
-                        required property int index
-                        objectName: "contactTile" + index
-                        width: parent.width
-                        height: 48
-                        radius: 12
-                        color: tileMouse.containsMouse ? "#1A5EA2FF" : "#0FFFFFFF"
-                        border.color: tileMouse.containsMouse ? AppTheme.accent : "transparent"
+            IconButton {
+                objectName: "premiumClose"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                diameter: 34
+                glyph: "close"
+                glyphSize: 20
+                text: "Close"
+                hoverFill: AppTheme.outline
+                onClicked: dialog.finished(null)
+            }
+        }
+        Text {
+            textFormat: Text.PlainText
+            width: parent.width
+            text: "အကောင့်သက်တမ်း ကုန်နေပါသည်။ သက်တမ်းတိုးရန် အောက်ပါ နည်းလမ်းတစ်ခုဖြင့် ဆက်သွယ်ပါ။"
+            color: AppTheme.secondaryText
+            font.pixelSize: 14
+            wrapMode: Text.Wrap
+            lineHeight: 1.3
+        }
+        Column {
+            width: parent.width
+            spacing: 10
+            Repeater {
+                model: dialog.contacts
+                delegate: Tile {
+                    id: tile
+                    required property var modelData
+                    required property int index
+                    objectName: "contactTile" + index
+                    width: parent.width
+                    height: 48
+                    radius: 12
+                    text: modelData.label
+                    onClicked: dialog.finished(tile.modelData.url)
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: tile.radius
+                        color: tile.hovered ? AppTheme.accentVeil : AppTheme.veilSubtle
+                        border.color: tile.hovered ? AppTheme.accent : "transparent"
                         Behavior on color { ColorAnimation { duration: 120 } }
-                        Row {
-                            x: 14
-                            anchors.verticalCenter: parent.verticalCenter
-                            spacing: 12
-                            Text { textFormat: Text.PlainText; text: tile.modelData.icon; font.family: AppTheme.iconFontFamily; font.pixelSize: 20; color: AppTheme.accent; anchors.verticalCenter: parent.verticalCenter }
-                            Text { textFormat: Text.PlainText; width: tile.width - 90; text: tile.modelData.label; color: "white"; font.pixelSize: 14; elide: Text.ElideRight; anchors.verticalCenter: parent.verticalCenter }
-                        }
-                        Text { textFormat: Text.PlainText; anchors.right: parent.right; anchors.rightMargin: 14; anchors.verticalCenter: parent.verticalCenter; text: "arrow_forward"; font.family: AppTheme.iconFontFamily; font.pixelSize: 18; color: AppTheme.secondaryText }
-                        MouseArea { id: tileMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: dialog.finished(tile.modelData.url) }
                     }
+                    Row {
+                        x: 14
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 12
+                        Text { textFormat: Text.PlainText; text: tile.modelData.icon; font.family: AppTheme.iconFontFamily; font.pixelSize: 20; color: AppTheme.accent; anchors.verticalCenter: parent.verticalCenter }
+                        Text { textFormat: Text.PlainText; width: tile.width - 90; text: tile.modelData.label; color: AppTheme.text; font.pixelSize: 14; elide: Text.ElideRight; anchors.verticalCenter: parent.verticalCenter }
+                    }
+                    Text { textFormat: Text.PlainText; anchors.right: parent.right; anchors.rightMargin: 14; anchors.verticalCenter: parent.verticalCenter; text: "arrow_forward"; font.family: AppTheme.iconFontFamily; font.pixelSize: 18; color: AppTheme.secondaryText }
                 }
             }
         }

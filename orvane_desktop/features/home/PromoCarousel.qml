@@ -128,9 +128,9 @@ Item {
         Rectangle {
             anchors.fill: parent
             gradient: Gradient {
-                GradientStop { position: 0; color: "#0A07101F" }
-                GradientStop { position: 0.45; color: "#3307101F" }
-                GradientStop { position: 1; color: "#F207101F" }
+                GradientStop { position: 0; color: AppTheme.heroFadeTop }
+                GradientStop { position: 0.45; color: AppTheme.heroFadeMiddle }
+                GradientStop { position: 1; color: AppTheme.heroFadeBottom }
             }
         }
 
@@ -151,9 +151,9 @@ Item {
                 width: badgeText.implicitWidth + 20
                 height: 26
                 radius: 8
-                color: "#1FFFFFFF"
-                border.color: "#33FFFFFF"
-                Text { textFormat: Text.PlainText; id: badgeText; anchors.centerIn: parent; text: hero.slide ? hero.slide.badge : ""; color: "white"; font.pixelSize: 12; font.bold: true }
+                color: AppTheme.veil
+                border.color: AppTheme.outlineStrong
+                Text { textFormat: Text.PlainText; id: badgeText; anchors.centerIn: parent; text: hero.slide ? hero.slide.badge : ""; color: AppTheme.text; font.pixelSize: 12; font.bold: true }
             }
             Item { visible: hero.slide !== null && hero.slide.badge !== ""; width: 1; height: 14 }
             Text {
@@ -161,7 +161,7 @@ Item {
                 objectName: "heroTitle"
                 width: parent.width
                 text: hero.slide ? hero.slide.title : ""
-                color: "white"
+                color: AppTheme.text
                 font.pixelSize: hero.slide ? hero.slide.titleSize : 46
                 font.weight: Font.Black
                 font.letterSpacing: -0.7
@@ -177,41 +177,36 @@ Item {
                 visible: text !== ""
                 width: parent.width
                 text: hero.slide ? hero.slide.subtitle : ""
-                color: "#B3C1D3"
+                color: AppTheme.mutedText
                 font.pixelSize: 16
                 maximumLineCount: 2
                 wrapMode: Text.Wrap
                 elide: Text.ElideRight
             }
             Item { visible: openButton.visible; width: 1; height: 20 }
-            Rectangle {
+            LabelButton {
                 id: openButton
                 objectName: "heroOpen"
                 visible: hero.slide !== null && hero.slide.url !== ""
-                width: openRow.implicitWidth + 36
-                height: 44
-                radius: 22
-                color: openMouse.containsMouse ? "#E6FFFFFF" : "white"
-                Row {
-                    id: openRow
-                    anchors.centerIn: parent
-                    spacing: 8
-                    Text { textFormat: Text.PlainText; text: "open_in_new"; font.family: AppTheme.iconFontFamily; font.pixelSize: 18; color: "black"; anchors.verticalCenter: parent.verticalCenter }
-                    Text { textFormat: Text.PlainText; objectName: "heroOpenLabel"; text: hero.slide ? hero.slide.buttonText : ""; color: "black"; font.pixelSize: 14; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
-                }
-                MouseArea { id: openMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: carousel.openLink(hero.slide.url) }
+                implicitHeight: 44
+                sidePadding: 18
+                gap: 8
+                glyph: "open_in_new"
+                text: hero.slide ? hero.slide.buttonText : ""
+                bold: true
+                ink: AppTheme.inkOnLight
+                fill: AppTheme.text
+                hoverFill: AppTheme.inkHover
+                onClicked: carousel.openLink(hero.slide.url)
             }
         }
 
         // 4. Arrows and dots, with two or more slides.
-        component CarouselArrow: Rectangle {
-            id: arrow
-            property string icon
-            signal pressed()
-            width: 40; height: 40; radius: 12
-            color: arrowMouse.containsMouse ? "#99000000" : "#66000000"
-            Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: arrow.icon; font.family: AppTheme.iconFontFamily; font.pixelSize: 26; color: "white" }
-            MouseArea { id: arrowMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: arrow.pressed() }
+        component CarouselArrow: IconButton {
+            diameter: 40
+            radius: 12
+            fill: AppTheme.shadow
+            hoverFill: AppTheme.scrim
         }
         Row {
             visible: carousel.count >= 2
@@ -220,8 +215,8 @@ Item {
             anchors.bottom: parent.bottom
             anchors.bottomMargin: 34
             spacing: 10
-            CarouselArrow { objectName: "carouselLeft"; icon: "chevron_left"; onPressed: pager.move(-1) }
-            CarouselArrow { objectName: "carouselRight"; icon: "chevron_right"; onPressed: pager.move(1) }
+            CarouselArrow { objectName: "carouselLeft"; glyph: "chevron_left"; text: "Previous"; onClicked: pager.move(-1) }
+            CarouselArrow { objectName: "carouselRight"; glyph: "chevron_right"; text: "Next"; onClicked: pager.move(1) }
         }
         Row {
             objectName: "carouselDots"
@@ -239,7 +234,7 @@ Item {
                     width: isCurrent ? 34 : 8
                     height: 7
                     radius: 3.5
-                    color: isCurrent ? "white" : Qt.rgba(1, 1, 1, 0.38)
+                    color: isCurrent ? AppTheme.text : AppTheme.outlineBright
                     Behavior on width { NumberAnimation { duration: 160 } }
                     Behavior on color { ColorAnimation { duration: 160 } }
                 }

@@ -56,9 +56,12 @@ FocusScope {
             anchors.right: trailingHolder.left
             anchors.rightMargin: 8
             anchors.verticalCenter: parent.verticalCenter
-            color: "white"
+            color: AppTheme.text
             font.pixelSize: 15
             clip: true
+            activeFocusOnTab: true
+            Accessible.role: Accessible.EditableText
+            Accessible.name: field.hint
             echoMode: field.hidden ? TextInput.Password : TextInput.Normal
             passwordCharacter: "•"
             selectByMouse: true
@@ -92,7 +95,7 @@ FocusScope {
         anchors.left: parent.left
         anchors.right: form.left
         height: parent.height
-        color: "#0B1626"
+        color: AppTheme.panel
         Column {
             anchors.centerIn: parent
             spacing: 14
@@ -104,7 +107,7 @@ FocusScope {
                 radius: 22
                 sourceSize: Qt.size(192, 192)
             }
-            Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "Orvane"; color: "white"; font.pixelSize: 34; font.weight: Font.Black }
+            Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "Orvane"; color: AppTheme.text; font.pixelSize: 34; font.weight: Font.Black }
             Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "Live · Highlights · Channels"; color: AppTheme.secondaryText; font.pixelSize: 15 }
         }
     }
@@ -119,19 +122,19 @@ FocusScope {
             x: 40
             width: parent.width - 80
             spacing: 16
-            Rectangle {
+            IconButton {
                 objectName: "loginBack"
-                width: 40; height: 40; radius: 20
-                color: backMouse.containsMouse ? "#22FFFFFF" : "transparent"
-                Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "arrow_back"; font.family: AppTheme.iconFontFamily; font.pixelSize: 22; color: "white" }
-                MouseArea { id: backMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: screen.navigator.pop() }
-                ToolTip.visible: backMouse.containsMouse
-                ToolTip.delay: 500
-                ToolTip.text: "Back"
+                diameter: 40
+                glyph: "arrow_back"
+                glyphSize: 22
+                text: "Back"
+                showToolTip: true
+                hoverFill: AppTheme.outline
+                onClicked: screen.navigator.pop()
             }
             Column {
                 spacing: 6
-                Text { textFormat: Text.PlainText; objectName: "loginHeading"; text: screen.controller.registering ? "Create account" : "Welcome back"; color: "white"; font.pixelSize: 28; font.bold: true }
+                Text { textFormat: Text.PlainText; objectName: "loginHeading"; text: screen.controller.registering ? "Create account" : "Welcome back"; color: AppTheme.text; font.pixelSize: 28; font.bold: true }
                 Text { textFormat: Text.PlainText; text: screen.controller.registering ? "Register your device to get started." : "Sign in to access your premium content."; color: AppTheme.secondaryText; font.pixelSize: 14 }
             }
             AuthField {
@@ -150,14 +153,15 @@ FocusScope {
                 hidden: screen.controller.passwordHidden
                 action: Qt.EnterKeyDone
                 onSubmitted: screen.controller.submit(username.text, password.text)
-                trailing: Text {
-                    textFormat: Text.PlainText
+                trailing: IconButton {
                     objectName: "passwordEye"
-                    text: screen.controller.passwordHidden ? "visibility_off" : "visibility"
-                    font.family: AppTheme.iconFontFamily
-                    font.pixelSize: 20
-                    color: AppTheme.secondaryText
-                    MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: screen.controller.togglePasswordHidden() }
+                    diameter: 20
+                    glyph: screen.controller.passwordHidden ? "visibility_off" : "visibility"
+                    glyphSize: 20
+                    glyphColor: AppTheme.secondaryText
+                    hoverFill: "transparent"
+                    text: screen.controller.passwordHidden ? "Show password" : "Hide password"
+                    onClicked: screen.controller.togglePasswordHidden()
                 }
             }
             Rectangle {
@@ -166,8 +170,8 @@ FocusScope {
                 width: parent.width
                 height: errorText.implicitHeight + 24
                 radius: 10
-                color: "#1AFF4D43"
-                border.color: "#66FF4D43"
+                color: AppTheme.errorVeil
+                border.color: AppTheme.errorOutlineStrong
                 Text { textFormat: Text.PlainText; id: errorIcon; x: 12; y: 12; text: "error_outline"; font.family: AppTheme.iconFontFamily; font.pixelSize: 18; color: AppTheme.error }
                 Text {
                     id: errorText
@@ -183,39 +187,28 @@ FocusScope {
                     wrapMode: Text.Wrap
                 }
             }
-            Rectangle {
+            LabelButton {
                 objectName: "submitButton"
                 width: parent.width
-                height: 48
+                implicitHeight: 48
                 radius: 12
-                opacity: screen.controller.busy ? 0.6 : 1
-                color: submitMouse.containsMouse && !screen.controller.busy ? Qt.lighter(AppTheme.accent, 1.12) : AppTheme.accent
-                Spinner { visible: screen.controller.busy; anchors.centerIn: parent; scale: 0.5 }
-                Row {
-                    visible: !screen.controller.busy
-                    anchors.centerIn: parent
-                    spacing: 8
-                    Text { textFormat: Text.PlainText; text: screen.controller.registering ? "person_add" : "login"; font.family: AppTheme.iconFontFamily; font.pixelSize: 20; color: "white"; anchors.verticalCenter: parent.verticalCenter }
-                    Text { textFormat: Text.PlainText; text: screen.controller.registering ? "Create account" : "Sign in"; color: "white"; font.pixelSize: 15; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
-                }
-                MouseArea {
-                    id: submitMouse
-                    anchors.fill: parent
-                    hoverEnabled: true
-                    enabled: !screen.controller.busy
-                    cursorShape: screen.controller.busy ? Qt.ArrowCursor : Qt.PointingHandCursor
-                    onClicked: screen.controller.submit(username.text, password.text)
-                }
+                gap: 8
+                glyph: screen.controller.registering ? "person_add" : "login"
+                glyphSize: 20
+                text: screen.controller.registering ? "Create account" : "Sign in"
+                fontSize: 15
+                bold: true
+                busy: screen.controller.busy
+                enabled: !screen.controller.busy
+                hoverFill: Qt.lighter(AppTheme.accent, 1.12)
+                onClicked: screen.controller.submit(username.text, password.text)
             }
-            Text {
+            TextButton {
                 objectName: "switchLine"
                 anchors.horizontalCenter: parent.horizontalCenter
-                textFormat: Text.StyledText
-                text: (screen.controller.registering ? "Already have an account?&nbsp;&nbsp;" : "Don't have an account?&nbsp;&nbsp;")
-                      + "<font color='" + AppTheme.accent + "'>" + (screen.controller.registering ? "Sign in" : "Create one") + "</font>"
-                color: AppTheme.secondaryText
-                font.pixelSize: 14
-                MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: if (!screen.controller.busy) screen.controller.toggleMode() }
+                lead: screen.controller.registering ? "Already have an account?\u00a0\u00a0" : "Don't have an account?\u00a0\u00a0"
+                text: screen.controller.registering ? "Sign in" : "Create one"
+                onClicked: if (!screen.controller.busy) screen.controller.toggleMode()
             }
         }
     }

@@ -42,7 +42,7 @@ FocusScope {
             anchors.fill: parent
             visible: image.status !== Image.Ready
             radius: 14
-            color: "#1AFFFFFF"
+            color: AppTheme.veil
             Text {
                 textFormat: Text.PlainText
                 anchors.centerIn: parent
@@ -66,7 +66,7 @@ FocusScope {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: team.name
-            color: "white"
+            color: AppTheme.text
             font.pixelSize: 15
             font.weight: Font.DemiBold
             wrapMode: Text.Wrap
@@ -80,7 +80,7 @@ FocusScope {
         property string value
         property string caption
         spacing: 2
-        Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: cell.value; color: "white"; font.pixelSize: 24; font.bold: true }
+        Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: cell.value; color: AppTheme.text; font.pixelSize: 24; font.bold: true }
         Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: cell.caption; color: AppTheme.secondaryText; font.pixelSize: 10 }
     }
 
@@ -94,14 +94,16 @@ FocusScope {
         id: appBar
         width: parent.width
         height: 64
-        Rectangle {
+        IconButton {
             objectName: "matchBack"
             x: 16
             anchors.verticalCenter: parent.verticalCenter
-            width: 40; height: 40; radius: 20
-            color: backMouse.containsMouse ? "#22FFFFFF" : "transparent"
-            Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "arrow_back"; font.family: AppTheme.iconFontFamily; font.pixelSize: 24; color: "white" }
-            MouseArea { id: backMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: screen.controller.leave() }
+            diameter: 40
+            glyph: "arrow_back"
+            glyphSize: 24
+            text: "Back"
+            hoverFill: AppTheme.outline
+            onClicked: screen.controller.leave()
         }
         Text {
             textFormat: Text.PlainText
@@ -110,32 +112,26 @@ FocusScope {
             width: parent.width - 136
             anchors.verticalCenter: parent.verticalCenter
             text: screen.controller.appBarTitle
-            color: "white"
+            color: AppTheme.text
             font.pixelSize: 18
             font.bold: true
             elide: Text.ElideRight
         }
-        Rectangle {
+        IconButton {
             id: refresh
             objectName: "matchRefresh"
             anchors.right: parent.right
             anchors.rightMargin: 16
             anchors.verticalCenter: parent.verticalCenter
-            width: 40; height: 40; radius: 20
+            diameter: 40
+            glyph: "refresh"
+            glyphSize: 24
+            text: "Refresh"
+            showToolTip: true
+            enabled: !screen.controller.loading
             opacity: screen.controller.loading ? 0.35 : 1
-            color: refreshMouse.containsMouse && !screen.controller.loading ? "#22FFFFFF" : "transparent"
-            Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "refresh"; font.family: AppTheme.iconFontFamily; font.pixelSize: 24; color: "white" }
-            MouseArea {
-                id: refreshMouse
-                anchors.fill: parent
-                hoverEnabled: true
-                enabled: !screen.controller.loading
-                cursorShape: Qt.PointingHandCursor
-                onClicked: screen.controller.fetchStreams()
-            }
-            ToolTip.visible: refreshMouse.containsMouse
-            ToolTip.delay: 500
-            ToolTip.text: "Refresh"
+            hoverFill: AppTheme.outline
+            onClicked: screen.controller.fetchStreams()
         }
     }
 
@@ -175,9 +171,9 @@ FocusScope {
                             width: Math.max(110, score.implicitWidth + 36)
                             height: 56
                             radius: 12
-                            color: "#14FFFFFF"
-                            border.color: "#22FFFFFF"
-                            Text { textFormat: Text.PlainText; id: score; objectName: "matchScore"; anchors.centerIn: parent; text: screen.controller.scoreText; color: "white"; font.pixelSize: 28; font.bold: true }
+                            color: AppTheme.hairline
+                            border.color: AppTheme.outline
+                            Text { textFormat: Text.PlainText; id: score; objectName: "matchScore"; anchors.centerIn: parent; text: screen.controller.scoreText; color: AppTheme.text; font.pixelSize: 28; font.bold: true }
                         }
                         Row {
                             objectName: "matchLiveBadge"
@@ -208,7 +204,7 @@ FocusScope {
                 height: panel.implicitHeight + 36
                 radius: 18
                 color: AppTheme.surface
-                border.color: "#14FFFFFF"
+                border.color: AppTheme.hairline
                 Column {
                     id: panel
                     x: 18
@@ -218,7 +214,7 @@ FocusScope {
                     Row {
                         spacing: 10
                         Text { textFormat: Text.PlainText; text: "live_tv"; font.family: AppTheme.iconFontFamily; font.pixelSize: 22; color: AppTheme.accent; anchors.verticalCenter: parent.verticalCenter }
-                        Text { textFormat: Text.PlainText; text: "ကြည့်နိုင်သော လိုင်းများ"; color: "white"; font.pixelSize: 16; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
+                        Text { textFormat: Text.PlainText; text: "ကြည့်နိုင်သော လိုင်းများ"; color: AppTheme.text; font.pixelSize: 16; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
                     }
                     Rectangle {
                         objectName: "countdownBanner"
@@ -226,13 +222,13 @@ FocusScope {
                         width: parent.width
                         height: 72
                         radius: 12
-                        color: "#1A5EA2FF"
+                        color: AppTheme.accentVeil
                         Row {
                             x: 16
                             anchors.verticalCenter: parent.verticalCenter
                             spacing: 8
                             Text { textFormat: Text.PlainText; text: "timer"; font.family: AppTheme.iconFontFamily; font.pixelSize: 22; color: AppTheme.accent; anchors.verticalCenter: parent.verticalCenter }
-                            Text { textFormat: Text.PlainText; text: "ပွဲ မစမီ"; color: "white"; font.pixelSize: 15; anchors.verticalCenter: parent.verticalCenter }
+                            Text { textFormat: Text.PlainText; text: "ပွဲ မစမီ"; color: AppTheme.text; font.pixelSize: 15; anchors.verticalCenter: parent.verticalCenter }
                         }
                         Row {
                             anchors.right: parent.right
@@ -250,8 +246,8 @@ FocusScope {
                         objectName: "notLiveWarning"
                         visible: screen.controller.upcoming
                         spacing: 8
-                        Text { textFormat: Text.PlainText; text: "schedule"; font.family: AppTheme.iconFontFamily; font.pixelSize: 18; color: "#FFB020"; anchors.verticalCenter: parent.verticalCenter }
-                        Text { textFormat: Text.PlainText; text: "ပွဲအချိန်စခါ နီးမှ လိုင်းများ အစုံကြည့်လို့ရပါမယ်"; color: "#FFB020"; font.pixelSize: 13; anchors.verticalCenter: parent.verticalCenter }
+                        Text { textFormat: Text.PlainText; text: "schedule"; font.family: AppTheme.iconFontFamily; font.pixelSize: 18; color: AppTheme.caution; anchors.verticalCenter: parent.verticalCenter }
+                        Text { textFormat: Text.PlainText; text: "ပွဲအချိန်စခါ နီးမှ လိုင်းများ အစုံကြည့်လို့ရပါမယ်"; color: AppTheme.caution; font.pixelSize: 13; anchors.verticalCenter: parent.verticalCenter }
                     }
 
                     // The stream area, by state.
@@ -273,7 +269,7 @@ FocusScope {
                         bottomPadding: 16
                         spacing: 10
                         Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "signal_wifi_off"; font.family: AppTheme.iconFontFamily; font.pixelSize: 40; color: AppTheme.error }
-                        Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "Stream ဖတ်မရပါ"; color: "white"; font.pixelSize: 16; font.bold: true }
+                        Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "Stream ဖတ်မရပါ"; color: AppTheme.text; font.pixelSize: 16; font.bold: true }
                         Text {
                             textFormat: Text.PlainText
                             objectName: "streamsErrorText"
@@ -284,11 +280,11 @@ FocusScope {
                             color: AppTheme.secondaryText
                             font.pixelSize: 12
                         }
-                        PlayerPillButton {
+                        PillButton {
                             objectName: "streamsRetry"
                             anchors.horizontalCenter: parent.horizontalCenter
-                            icon: "refresh"
-                            label: "ထပ်ကြိုးစားမည်"
+                            glyph: "refresh"
+                            text: "ထပ်ကြိုးစားမည်"
                             onClicked: screen.controller.fetchStreams()
                         }
                     }
@@ -300,13 +296,13 @@ FocusScope {
                         bottomPadding: 16
                         spacing: 10
                         Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "link_off"; font.family: AppTheme.iconFontFamily; font.pixelSize: 40; color: AppTheme.secondaryText }
-                        Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "Stream မရှိသေးပါ"; color: "white"; font.pixelSize: 16; font.bold: true }
+                        Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "Stream မရှိသေးပါ"; color: AppTheme.text; font.pixelSize: 16; font.bold: true }
                         Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "ပွဲ မစမီ နည်းနည်း ကြိုပြီး ပြန်ကြည့်ပေးပါ"; color: AppTheme.secondaryText; font.pixelSize: 13 }
-                        PlayerPillButton {
+                        PillButton {
                             objectName: "streamsRefresh"
                             anchors.horizontalCenter: parent.horizontalCenter
-                            icon: "refresh"
-                            label: "Refresh"
+                            glyph: "refresh"
+                            text: "Refresh"
                             outlined: true
                             onClicked: screen.controller.fetchStreams()
                         }
@@ -321,21 +317,28 @@ FocusScope {
                         readonly property real tileWidth: Math.min(210, (width - (columns - 1) * 10) / columns)
                         Repeater {
                             model: screen.controller.tileModel
-                            delegate: Rectangle {
+                            delegate: Tile {
                                 id: tile
                                 required property int index
                                 required property string name
-                                required property string icon
+                                required property string glyph
                                 required property bool opening
                                 objectName: "streamTile" + index
                                 width: grid.tileWidth
                                 height: 96
                                 radius: 14
+                                text: name
                                 opacity: opening ? 0.45 : 1
-                                color: tileMouse.containsMouse && !opening ? Qt.rgba(AppTheme.accent.r, AppTheme.accent.g, AppTheme.accent.b, 0.18) : "#12FFFFFF"
-                                border.color: tileMouse.containsMouse && !opening ? AppTheme.accent : "#1AFFFFFF"
-                                Behavior on color { ColorAnimation { duration: 120 } }
-                                Behavior on border.color { ColorAnimation { duration: 120 } }
+                                readonly property bool lit: hovered && !opening
+                                onClicked: if (!tile.opening) screen.controller.openLink(tile.index)
+                                Rectangle {
+                                    anchors.fill: parent
+                                    radius: tile.radius
+                                    color: tile.lit ? AppTheme.accentVeilMedium : AppTheme.veilSubtle
+                                    border.color: tile.lit ? AppTheme.accent : AppTheme.veil
+                                    Behavior on color { ColorAnimation { duration: 120 } }
+                                    Behavior on border.color { ColorAnimation { duration: 120 } }
+                                }
                                 Column {
                                     anchors.centerIn: parent
                                     width: parent.width - 20
@@ -343,12 +346,12 @@ FocusScope {
                                     Rectangle {
                                         anchors.horizontalCenter: parent.horizontalCenter
                                         width: 36; height: 36; radius: 18
-                                        color: "#265EA2FF"
+                                        color: AppTheme.accentVeilMedium
                                         Text {
                                             textFormat: Text.PlainText
                                             visible: !tile.opening
                                             anchors.centerIn: parent
-                                            text: tile.icon
+                                            text: tile.glyph
                                             font.family: AppTheme.iconFontFamily
                                             font.pixelSize: 20
                                             color: AppTheme.accent
@@ -360,19 +363,12 @@ FocusScope {
                                         width: parent.width
                                         horizontalAlignment: Text.AlignHCenter
                                         text: tile.name
-                                        color: "white"
+                                        color: AppTheme.text
                                         font.pixelSize: 13
                                         wrapMode: Text.Wrap
                                         maximumLineCount: 2
                                         elide: Text.ElideRight
                                     }
-                                }
-                                MouseArea {
-                                    id: tileMouse
-                                    anchors.fill: parent
-                                    hoverEnabled: true
-                                    cursorShape: tile.opening ? Qt.ForbiddenCursor : Qt.PointingHandCursor
-                                    onClicked: if (!tile.opening) screen.controller.openLink(tile.index)
                                 }
                             }
                         }

@@ -25,7 +25,7 @@ DesktopMatchDetailPage::DesktopMatchDetailPage(MatchModel match, DesktopServices
             const LinkModel &link = streams_[i];
             rows << QVariantMap{{QStringLiteral("key"), link.id.value_or(link.url.value_or(QString()))},
                                 {QStringLiteral("name"), tileName(link, i + 1)},
-                                {QStringLiteral("icon"), tileIcon(link)},
+                                {QStringLiteral("glyph"), tileIcon(link)},
                                 {QStringLiteral("opening"), opening_.contains(i)}};
         }
         tileModel_.setRows(rows);
@@ -198,7 +198,7 @@ QVariantList DesktopMatchDetailPage::tiles() const
 {
     QVariantList list;
     for (int i = 0; i < streams_.size(); ++i)
-        list << QVariantMap{{QStringLiteral("name"), tileName(streams_[i], i + 1)}, {QStringLiteral("icon"), tileIcon(streams_[i])}};
+        list << QVariantMap{{QStringLiteral("name"), tileName(streams_[i], i + 1)}, {QStringLiteral("glyph"), tileIcon(streams_[i])}};
     return list;
 }
 

@@ -129,7 +129,7 @@ private:
     QTimer kickoffTimer_;
     QTimer ticker_;
     QSet<int> opening_;
-    KeyedListModel tileModel_{{"key", "name", "icon", "opening"}, "key"};
+    KeyedListModel tileModel_{{"key", "name", "glyph", "opening"}, "key"};
     bool closed_ = false;
 };
 

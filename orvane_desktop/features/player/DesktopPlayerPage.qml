@@ -26,7 +26,7 @@ FocusScope {
 
     Rectangle {
         anchors.fill: parent
-        color: "black"
+        color: AppTheme.videoBackdrop
     }
 
     // The picture, scaled into the screen to fit (letterboxed) or fill (cropped).
@@ -70,7 +70,7 @@ FocusScope {
         id: opening
         Item {
             Spinner { anchors.centerIn: parent }
-            PlayerBackPill { x: 20; y: 20; onClicked: screen.controller.leave() }
+            BackPill { x: 20; y: 20; onClicked: screen.controller.leave() }
         }
     }
 
@@ -83,7 +83,7 @@ FocusScope {
                 width: column.implicitWidth + 48
                 height: column.implicitHeight + 40
                 radius: 16
-                color: "#CC0B1420"
+                color: AppTheme.overlayPanel
                 Column {
                     id: column
                     anchors.centerIn: parent
@@ -93,7 +93,7 @@ FocusScope {
                         textFormat: Text.PlainText
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: "Stream ချိတ်နေသည်…"
-                        color: "white"
+                        color: AppTheme.text
                         font.pixelSize: 15
                     }
                     Text {
@@ -106,7 +106,7 @@ FocusScope {
                     }
                 }
             }
-            PlayerBackPill { x: 20; y: 20; onClicked: screen.controller.leave() }
+            BackPill { x: 20; y: 20; onClicked: screen.controller.leave() }
         }
     }
 
@@ -120,7 +120,7 @@ FocusScope {
                 height: card.implicitHeight + 56
                 radius: 18
                 color: AppTheme.surface
-                border.color: "#22FFFFFF"
+                border.color: AppTheme.outline
                 Column {
                     id: card
                     anchors.centerIn: parent
@@ -138,7 +138,7 @@ FocusScope {
                         textFormat: Text.PlainText
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: "Stream ဖွင့်မရပါ"
-                        color: "white"
+                        color: AppTheme.text
                         font.pixelSize: 18
                         font.bold: true
                     }
@@ -154,17 +154,17 @@ FocusScope {
                     Row {
                         anchors.horizontalCenter: parent.horizontalCenter
                         spacing: 12
-                        PlayerPillButton {
+                        PillButton {
                             objectName: "errorBackButton"
-                            icon: "arrow_back"
-                            label: "နောက်သို့"
+                            glyph: "arrow_back"
+                            text: "နောက်သို့"
                             outlined: true
                             onClicked: screen.controller.leave()
                         }
-                        PlayerPillButton {
+                        PillButton {
                             objectName: "retryButton"
-                            icon: "refresh"
-                            label: "ထပ်ကြိုးစား"
+                            glyph: "refresh"
+                            text: "ထပ်ကြိုးစား"
                             onClicked: screen.controller.manualRetry()
                         }
                     }

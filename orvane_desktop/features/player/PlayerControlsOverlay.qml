@@ -9,6 +9,11 @@ Item {
     objectName: "playerControls"
     required property DesktopPlayerPageController controller
 
+    PlayerProgress {
+        id: progress
+        player: overlay.controller.player
+    }
+
     PlayerControls {
         id: state
         player: overlay.controller.player
@@ -40,10 +45,10 @@ Item {
         Rectangle {
             anchors.fill: parent
             gradient: Gradient {
-                GradientStop { position: 0.0; color: "#B3000000" }
-                GradientStop { position: 0.22; color: "#00000000" }
-                GradientStop { position: 0.72; color: "#00000000" }
-                GradientStop { position: 1.0; color: "#CC000000" }
+                GradientStop { position: 0.0; color: AppTheme.scrimStrong }
+                GradientStop { position: 0.22; color: "transparent" }
+                GradientStop { position: 0.72; color: "transparent" }
+                GradientStop { position: 1.0; color: AppTheme.scrimHeavy }
             }
         }
 
@@ -52,13 +57,13 @@ Item {
             y: 20
             width: parent.width - 40
             spacing: 14
-            PlayerBackPill { id: back; onClicked: overlay.controller.leave() }
+            BackPill { id: back; onClicked: overlay.controller.leave() }
             Text {
                 textFormat: Text.PlainText
                 anchors.verticalCenter: back.verticalCenter
                 width: parent.width - back.width - 14
                 text: overlay.controller.title
-                color: "white"
+                color: AppTheme.text
                 font.pixelSize: 17
                 font.bold: true
                 elide: Text.ElideRight
@@ -79,52 +84,47 @@ Item {
                 Row {
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 14
-                    PlayerRoundButton {
+                    IconButton {
                         objectName: "replayButton"
                         visible: !state.liveLayout
-                        icon: "replay_10"
+                        glyph: "replay_10"
+                        text: "Back 10 seconds"
                         onClicked: { overlay.controller.skip(-10); state.restartHideTimer() }
                     }
-                    PlayerRoundButton {
+                    IconButton {
                         objectName: "playPauseButton"
-                        primary: true
-                        icon: state.playing ? "pause" : "play_arrow"
+                        diameter: 56
+                        glyphSize: 34
+                        fill: AppTheme.veilMedium
+                        glyph: state.playing ? "pause" : "play_arrow"
+                        text: state.playing ? "Pause" : "Play"
                         onClicked: { overlay.controller.togglePlay(); state.restartHideTimer() }
                     }
-                    PlayerRoundButton {
+                    IconButton {
                         objectName: "forwardButton"
                         visible: !state.liveLayout
-                        icon: "forward_10"
+                        glyph: "forward_10"
+                        text: "Forward 10 seconds"
                         onClicked: { overlay.controller.skip(10); state.restartHideTimer() }
                     }
-                    PlayerRoundButton {
+                    IconButton {
                         objectName: "muteButton"
-                        icon: overlay.controller.muted || overlay.controller.volume === 0 ? "volume_off"
+                        glyph: overlay.controller.muted || overlay.controller.volume === 0 ? "volume_off"
                             : overlay.controller.volume < 50 ? "volume_down" : "volume_up"
+                        text: overlay.controller.muted ? "Unmute" : "Mute"
                         onClicked: { overlay.controller.toggleMute(); state.restartHideTimer() }
                     }
-                    Item {
+                    TrackSlider {
                         objectName: "volumeSlider"
                         width: 96
                         height: 44
-                        readonly property real level: overlay.controller.muted ? 0 : overlay.controller.volume / 100
-                        Rectangle { anchors.verticalCenter: parent.verticalCenter; width: parent.width; height: 4; radius: 2; color: "#40FFFFFF" }
-                        Rectangle { anchors.verticalCenter: parent.verticalCenter; width: parent.width * parent.level; height: 4; radius: 2; color: "white" }
-                        Rectangle {
-                            x: parent.width * parent.level - width / 2
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: 12; height: 12; radius: 6; color: "white"
-                        }
-                        MouseArea {
-                            anchors.fill: parent
-                            preventStealing: true
-                            function setAt(x) {
-                                overlay.controller.setVolume(Math.round(Math.max(0, Math.min(1, x / width)) * 100))
-                                state.restartHideTimer()
-                            }
-                            onPressed: (mouse) => setAt(mouse.x)
-                            onPositionChanged: (mouse) => { if (pressed) setAt(mouse.x) }
-                        }
+                        from: 0
+                        to: 100
+                        stepSize: 5
+                        value: overlay.controller.muted ? 0 : overlay.controller.volume
+                        fillColor: AppTheme.text
+                        Accessible.name: "Volume"
+                        onMoved: { overlay.controller.setVolume(Math.round(value)); state.restartHideTimer() }
                     }
                 }
                 Row {
@@ -137,27 +137,34 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 6
                         Rectangle { width: 8; height: 8; radius: 4; color: AppTheme.live; anchors.verticalCenter: parent.verticalCenter }
-                        Text { textFormat: Text.PlainText; text: "LIVE"; color: "white"; font.bold: true; font.pixelSize: 13; font.letterSpacing: 1 }
+                        Text { textFormat: Text.PlainText; text: "LIVE"; color: AppTheme.text; font.bold: true; font.pixelSize: 13; font.letterSpacing: 1 }
                     }
-                    PlayerPillButton {
+                    PillButton {
                         objectName: "fitButton"
-                        icon: overlay.controller.fills ? "fit_screen" : "aspect_ratio"
-                        label: overlay.controller.fills ? "Fill" : "Fit"
+                        glyph: overlay.controller.fills ? "fit_screen" : "aspect_ratio"
+                        text: overlay.controller.fills ? "Fill" : "Fit"
                         onClicked: { overlay.controller.toggleFit(); state.restartHideTimer() }
                     }
-                    PlayerRoundButton {
+                    IconButton {
                         objectName: "fullscreenButton"
-                        icon: overlay.controller.fullscreen ? "fullscreen_exit" : "fullscreen"
+                        glyph: overlay.controller.fullscreen ? "fullscreen_exit" : "fullscreen"
+                        text: overlay.controller.fullscreen ? "Exit fullscreen" : "Fullscreen"
                         onClicked: { overlay.controller.toggleFullscreen(); state.restartHideTimer() }
                     }
                 }
             }
 
-            PlayerProgressBar {
+            SeekBar {
                 objectName: "progressBar"
                 visible: !state.liveLayout
                 width: parent.width
-                player: overlay.controller.player
+                position: progress.position
+                duration: progress.duration
+                buffered: progress.buffered
+                showsBuffered: true
+                positionText: progress.positionText
+                durationText: progress.durationText
+                onSeekRequested: (position) => { progress.seekTo(position); state.restartHideTimer() }
             }
         }
     }

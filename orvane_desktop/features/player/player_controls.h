@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/clock_text.h"
 #include "features/player/mpv/video_player.h"
 
 #include <QElapsedTimer>
@@ -87,10 +88,9 @@ public:
     qint64 position() const { return position_; }
     qint64 duration() const { return duration_; }
     qint64 buffered() const { return buffered_; }
-    QString positionText() const { return timeText(position_); }
-    QString durationText() const { return timeText(duration_); }
+    QString positionText() const { return clockText(position_); }
+    QString durationText() const { return clockText(duration_); }
     Q_INVOKABLE void seekTo(qint64 ms);
-    static QString timeText(qint64 ms);
 
 Q_SIGNALS:
     void changed();

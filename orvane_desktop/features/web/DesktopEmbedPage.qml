@@ -40,7 +40,7 @@ FocusScope {
 
     Rectangle {
         anchors.fill: parent
-        color: "black"
+        color: AppTheme.videoBackdrop
     }
 
     Loader {
@@ -98,7 +98,7 @@ FocusScope {
         Rectangle {
             anchors.fill: parent
             gradient: Gradient {
-                GradientStop { position: 0; color: "#B3000000" }
+                GradientStop { position: 0; color: AppTheme.scrimStrong }
                 GradientStop { position: 1; color: "transparent" }
             }
         }
@@ -107,10 +107,13 @@ FocusScope {
             y: 16
             width: parent.width - 32
             spacing: 12
-            EmbedOverlayButton {
+            IconButton {
                 objectName: "embedBackButton"
-                icon: "arrow_back"
-                label: "Back (Esc)"
+                glyph: "arrow_back"
+                text: "Back (Esc)"
+                showToolTip: true
+                fill: AppTheme.overlayButton
+                hoverFill: AppTheme.overlayButtonHover
                 onClicked: screen.controller.stopAndPop()
             }
             Text {
@@ -119,22 +122,28 @@ FocusScope {
                 width: parent.width - 3 * 44 - 3 * parent.spacing
                 anchors.verticalCenter: parent.verticalCenter
                 text: screen.controller.title
-                color: "white"
+                color: AppTheme.text
                 font.pixelSize: 16
                 font.weight: Font.DemiBold
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
-            EmbedOverlayButton {
+            IconButton {
                 objectName: "embedReloadButton"
-                icon: "refresh"
-                label: "Reload"
+                glyph: "refresh"
+                text: "Reload"
+                showToolTip: true
+                fill: AppTheme.overlayButton
+                hoverFill: AppTheme.overlayButtonHover
                 onClicked: screen.controller.reload()
             }
-            EmbedOverlayButton {
+            IconButton {
                 objectName: "embedFullscreenButton"
-                icon: screen.controller.fullscreen ? "fullscreen_exit" : "fullscreen"
-                label: "Fullscreen"
+                glyph: screen.controller.fullscreen ? "fullscreen_exit" : "fullscreen"
+                text: "Fullscreen"
+                showToolTip: true
+                fill: AppTheme.overlayButton
+                hoverFill: AppTheme.overlayButtonHover
                 onClicked: { screen.controller.toggleFullscreen(); screen.controller.show() }
             }
         }
@@ -148,7 +157,7 @@ FocusScope {
         height: card.implicitHeight + 56
         radius: 18
         color: AppTheme.surface
-        border.color: "#22FFFFFF"
+        border.color: AppTheme.outline
         Column {
             id: card
             anchors.centerIn: parent
@@ -166,7 +175,7 @@ FocusScope {
                 textFormat: Text.PlainText
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "Failed to load"
-                color: "white"
+                color: AppTheme.text
                 font.pixelSize: 18
                 font.bold: true
             }
@@ -183,16 +192,16 @@ FocusScope {
             Row {
                 anchors.horizontalCenter: parent.horizontalCenter
                 spacing: 12
-                PlayerPillButton {
+                PillButton {
                     objectName: "embedRetryButton"
-                    icon: "refresh"
-                    label: "Retry"
+                    glyph: "refresh"
+                    text: "Retry"
                     onClicked: screen.controller.retry()
                 }
-                PlayerPillButton {
+                PillButton {
                     objectName: "embedErrorBackButton"
-                    icon: "arrow_back"
-                    label: "Back"
+                    glyph: "arrow_back"
+                    text: "Back"
                     outlined: true
                     onClicked: screen.controller.stopAndPop()
                 }

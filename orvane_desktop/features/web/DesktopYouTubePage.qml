@@ -29,7 +29,7 @@ FocusScope {
 
     Rectangle {
         anchors.fill: parent
-        color: "black"
+        color: AppTheme.videoBackdrop
     }
 
     YoutubePlayerView {
@@ -56,7 +56,7 @@ FocusScope {
     Rectangle {
         objectName: "youtubeCover"
         anchors.fill: parent
-        color: "black"
+        color: AppTheme.videoBackdrop
         visible: !screen.controller.ready
         Spinner { anchors.centerIn: parent }
     }
@@ -69,7 +69,7 @@ FocusScope {
         width: seekRow.implicitWidth + 36
         height: 48
         radius: 24
-        color: "#B3000000"
+        color: AppTheme.scrimStrong
         Row {
             id: seekRow
             anchors.centerIn: parent
@@ -80,14 +80,14 @@ FocusScope {
                 text: screen.controller.seekLabel.startsWith("+") ? "fast_forward" : "fast_rewind"
                 font.family: AppTheme.iconFontFamily
                 font.pixelSize: 26
-                color: "white"
+                color: AppTheme.text
                 anchors.verticalCenter: parent.verticalCenter
             }
             Text {
                 textFormat: Text.PlainText
                 objectName: "seekLabel"
                 text: screen.controller.seekLabel
-                color: "white"
+                color: AppTheme.text
                 font.pixelSize: 18
                 font.bold: true
                 anchors.verticalCenter: parent.verticalCenter
@@ -123,7 +123,7 @@ FocusScope {
                 width: parent.width
                 height: 110
                 gradient: Gradient {
-                    GradientStop { position: 0; color: "#B3000000" }
+                    GradientStop { position: 0; color: AppTheme.scrimStrong }
                     GradientStop { position: 1; color: "transparent" }
                 }
             }
@@ -133,7 +133,7 @@ FocusScope {
                 height: 170
                 gradient: Gradient {
                     GradientStop { position: 0; color: "transparent" }
-                    GradientStop { position: 1; color: "#CC000000" }
+                    GradientStop { position: 1; color: AppTheme.scrimHeavy }
                 }
             }
 
@@ -143,9 +143,10 @@ FocusScope {
                 y: 20
                 width: parent.width - 40
                 spacing: 14
-                YtBackPill {
+                BackPill {
                     id: back
                     objectName: "youtubeBack"
+                    hoverFill: AppTheme.accent
                     onClicked: screen.controller.leave()
                 }
                 Text {
@@ -153,7 +154,7 @@ FocusScope {
                     width: parent.width - back.width - parent.spacing
                     anchors.verticalCenter: parent.verticalCenter
                     text: screen.controller.title
-                    color: "white"
+                    color: AppTheme.text
                     font.pixelSize: 17
                     font.weight: Font.DemiBold
                     elide: Text.ElideRight
@@ -174,28 +175,38 @@ FocusScope {
                     Row {
                         anchors.centerIn: parent
                         spacing: 18
-                        YtCtrlBtn { objectName: "youtubeReplay10"; icon: "replay_10"; anchors.verticalCenter: parent.verticalCenter; onClicked: screen.controller.seek(-10) }
-                        YtCtrlBtn {
+                        IconButton { objectName: "youtubeReplay10"; glyph: "replay_10"; text: "Back 10 seconds"; fill: AppTheme.veil; hoverFill: AppTheme.accent; diameter: 46; anchors.verticalCenter: parent.verticalCenter; onClicked: screen.controller.seek(-10) }
+                        IconButton {
                             objectName: "youtubePlayPause"
-                            primary: true
-                            icon: screen.controller.playing ? "pause" : "play_arrow"
+                            diameter: 60
+                            glyphSize: 36
+                            fill: AppTheme.outlineStrong
+                            hoverFill: AppTheme.accent
+                            glyph: screen.controller.playing ? "pause" : "play_arrow"
+                            text: screen.controller.playing ? "Pause" : "Play"
                             onClicked: screen.controller.togglePlayPause()
                         }
-                        YtCtrlBtn { objectName: "youtubeForward10"; icon: "forward_10"; anchors.verticalCenter: parent.verticalCenter; onClicked: screen.controller.seek(10) }
+                        IconButton { objectName: "youtubeForward10"; glyph: "forward_10"; text: "Forward 10 seconds"; fill: AppTheme.veil; hoverFill: AppTheme.accent; diameter: 46; anchors.verticalCenter: parent.verticalCenter; onClicked: screen.controller.seek(10) }
                     }
-                    YtCtrlBtn {
+                    IconButton {
                         objectName: "youtubeFullscreen"
+                        diameter: 46
+                        fill: AppTheme.veil
+                        hoverFill: AppTheme.accent
+                        text: screen.controller.fullscreen ? "Exit fullscreen" : "Fullscreen"
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
-                        icon: screen.controller.fullscreen ? "fullscreen_exit" : "fullscreen"
+                        glyph: screen.controller.fullscreen ? "fullscreen_exit" : "fullscreen"
                         onClicked: screen.controller.toggleFullscreen()
                     }
                 }
-                TimeProgressBar {
+                SeekBar {
                     objectName: "youtubeProgress"
                     width: parent.width
-                    total: screen.controller.duration > 0 ? screen.controller.duration : 1000
-                    progress: Math.min(screen.controller.position, total)
+                    duration: screen.controller.seekSpan
+                    position: screen.controller.position
+                    positionText: screen.controller.positionText
+                    durationText: screen.controller.durationText
                     onSeekRequested: (position) => screen.controller.seekToPosition(position)
                 }
             }

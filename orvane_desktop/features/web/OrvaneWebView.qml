@@ -14,8 +14,9 @@ WebEngineView {
     property var initialUserScripts: []
     readonly property WebViewBridge bridge: webBridge
 
-    backgroundColor: "black"
+    backgroundColor: AppTheme.videoBackdrop
     activeFocusOnPress: false
+    activeFocusOnTab: false
     // The shared off-the-record profile; this view's user agent (its own, else the engine's) is set
     // on it before the first load (web screens are shown one at a time).
     profile: WebProfiles.shared

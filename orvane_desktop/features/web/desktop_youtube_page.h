@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/clock_text.h"
 #include "features/web/web_view.h"
 #include "features/web/youtube_player_view.h"
 #include "platform/platform.h"
@@ -8,6 +9,8 @@
 #include <QPointer>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
+
+#include <algorithm>
 
 #include <chrono>
 #include <optional>
@@ -33,6 +36,9 @@ class DesktopYouTubePage : public QObject
     Q_PROPERTY(bool fullscreen READ fullscreen NOTIFY changed)
     Q_PROPERTY(qint64 position READ position NOTIFY changed)
     Q_PROPERTY(qint64 duration READ duration NOTIFY changed)
+    Q_PROPERTY(qint64 seekSpan READ seekSpan NOTIFY changed)
+    Q_PROPERTY(QString positionText READ positionText NOTIFY changed)
+    Q_PROPERTY(QString durationText READ durationText NOTIFY changed)
     Q_PROPERTY(QString seekLabel READ seekLabel NOTIFY changed)
     Q_PROPERTY(bool seekVisible READ seekVisible NOTIFY changed)
 public:
@@ -86,6 +92,10 @@ public:
     bool fullscreen() const { return fullscreen_; }
     qint64 position() const { return position_; }
     qint64 duration() const { return duration_; }
+    // The clock texts either side of the seek bar; before the length is known the bar spans a second.
+    qint64 seekSpan() const { return duration_ > 0 ? duration_ : 1000; }
+    QString positionText() const { return clockText(std::min(position_, seekSpan())); }
+    QString durationText() const { return clockText(seekSpan()); }
     QString seekLabel() const { return seekLabel_; }
     bool seekVisible() const { return seekVisible_; }
 

@@ -1,0 +1,24 @@
+import QtQuick
+import Orvane
+
+// An entry of a menu: a glyph and a label, the row lit while hovered.
+ButtonBase {
+    id: entry
+    property string glyph
+    property color glyphColor: AppTheme.accent
+    property color ink: AppTheme.text
+    width: parent ? parent.width : implicitWidth
+    implicitHeight: 40
+    ringRadius: 8
+    ringOffset: 0
+    background: Rectangle { radius: 8; color: entry.hovered ? AppTheme.hairline : "transparent" }
+    contentItem: Item {
+        Row {
+            x: 10
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 10
+            Text { textFormat: Text.PlainText; text: entry.glyph; font.family: AppTheme.iconFontFamily; font.pixelSize: 18; color: entry.glyphColor; anchors.verticalCenter: parent.verticalCenter }
+            Text { textFormat: Text.PlainText; text: entry.text; color: entry.ink; font.pixelSize: 14; width: Math.min(implicitWidth, entry.width - 48); elide: Text.ElideRight; anchors.verticalCenter: parent.verticalCenter }
+        }
+    }
+}

@@ -1,0 +1,20 @@
+import QtQuick
+import Orvane
+
+// A button that is only text, as a link inside a sentence: `lead` in the quiet colour, then `text` in
+// the accent colour.
+ButtonBase {
+    id: control
+    property string lead
+    property real fontSize: 14
+    property bool bold: false
+    implicitWidth: line.implicitWidth
+    implicitHeight: line.implicitHeight
+    ringRadius: 4
+    Accessible.name: lead + text
+    contentItem: Row {
+        id: line
+        Text { textFormat: Text.PlainText; text: control.lead; color: AppTheme.secondaryText; font.pixelSize: control.fontSize }
+        Text { textFormat: Text.PlainText; text: control.text; color: AppTheme.accent; font.pixelSize: control.fontSize; font.bold: control.bold }
+    }
+}

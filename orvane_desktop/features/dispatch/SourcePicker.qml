@@ -70,58 +70,18 @@ DialogFrame {
             boundsBehavior: Flickable.StopAtBounds
             model: dialog.sources
             ScrollBar.vertical: ScrollBar { policy: list.contentHeight > 440 ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
-            delegate: Tile {
+            delegate: ChoiceTile {
                 id: tile
                 required property var modelData
                 required property int index
                 objectName: "sourceTile" + index
                 width: ListView.view.width
                 height: 56
-                radius: 12
+                glyph: modelData.icon
                 text: modelData.label
                 onClicked: dialog.finished(tile.index)
                 // A tile reached by Tab scrolls into the list's view.
                 onActiveFocusChanged: if (activeFocus) ListView.view.positionViewAtIndex(index, ListView.Contain)
-                Rectangle {
-                    anchors.fill: parent
-                    radius: tile.radius
-                    color: tile.hovered ? AppTheme.accentVeilMedium : AppTheme.hairline
-                    border.color: tile.hovered ? AppTheme.accent : "transparent"
-                    Behavior on color { ColorAnimation { duration: 120 } }
-                    Behavior on border.color { ColorAnimation { duration: 120 } }
-                }
-                Row {
-                    x: 14
-                    anchors.verticalCenter: parent.verticalCenter
-                    spacing: 12
-                    Text {
-                        textFormat: Text.PlainText
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: tile.modelData.icon
-                        font.family: AppTheme.iconFontFamily
-                        font.pixelSize: 26
-                        color: AppTheme.accent
-                    }
-                    Text {
-                        textFormat: Text.PlainText
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: tile.width - 110
-                        text: tile.modelData.label
-                        color: AppTheme.text
-                        font.pixelSize: 15
-                        elide: Text.ElideRight
-                    }
-                }
-                Text {
-                    textFormat: Text.PlainText
-                    anchors.right: parent.right
-                    anchors.rightMargin: 14
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: "chevron_right"
-                    font.family: AppTheme.iconFontFamily
-                    font.pixelSize: 22
-                    color: AppTheme.secondaryText
-                }
             }
         }
     }

@@ -62,31 +62,22 @@ DialogFrame {
             spacing: 10
             Repeater {
                 model: dialog.contacts
-                delegate: Tile {
-                    id: tile
+                delegate: ChoiceTile {
                     required property var modelData
                     required property int index
                     objectName: "contactTile" + index
                     width: parent.width
                     height: 48
-                    radius: 12
+                    glyph: modelData.icon
+                    glyphSize: 20
                     text: modelData.label
-                    onClicked: dialog.finished(tile.modelData.url)
-                    Rectangle {
-                        anchors.fill: parent
-                        radius: tile.radius
-                        color: tile.hovered ? AppTheme.accentVeil : AppTheme.veilSubtle
-                        border.color: tile.hovered ? AppTheme.accent : "transparent"
-                        Behavior on color { ColorAnimation { duration: 120 } }
-                    }
-                    Row {
-                        x: 14
-                        anchors.verticalCenter: parent.verticalCenter
-                        spacing: 12
-                        Text { textFormat: Text.PlainText; text: tile.modelData.icon; font.family: AppTheme.iconFontFamily; font.pixelSize: 20; color: AppTheme.accent; anchors.verticalCenter: parent.verticalCenter }
-                        Text { textFormat: Text.PlainText; width: tile.width - 90; text: tile.modelData.label; color: AppTheme.text; font.pixelSize: 14; elide: Text.ElideRight; anchors.verticalCenter: parent.verticalCenter }
-                    }
-                    Text { textFormat: Text.PlainText; anchors.right: parent.right; anchors.rightMargin: 14; anchors.verticalCenter: parent.verticalCenter; text: "arrow_forward"; font.family: AppTheme.iconFontFamily; font.pixelSize: 18; color: AppTheme.secondaryText }
+                    fontSize: 14
+                    labelReserve: 90
+                    trailingGlyph: "arrow_forward"
+                    trailingSize: 18
+                    restFill: AppTheme.veilSubtle
+                    hoverFill: AppTheme.accentVeil
+                    onClicked: dialog.finished(modelData.url)
                 }
             }
         }

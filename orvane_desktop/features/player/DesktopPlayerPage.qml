@@ -113,61 +113,26 @@ FocusScope {
     Component {
         id: errorCard
         Item {
-            Rectangle {
+            ProblemCard {
                 objectName: "playerErrorCard"
                 anchors.centerIn: parent
                 width: 400
-                height: card.implicitHeight + 56
-                radius: 18
-                color: AppTheme.surface
-                border.color: AppTheme.outline
-                Column {
-                    id: card
-                    anchors.centerIn: parent
-                    width: parent.width - 56
-                    spacing: 14
-                    Text {
-                        textFormat: Text.PlainText
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        text: "signal_cellular_connected_no_internet_0_bar"
-                        font.family: AppTheme.iconFontFamily
-                        font.pixelSize: 44
-                        color: AppTheme.error
-                    }
-                    Text {
-                        textFormat: Text.PlainText
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        text: "Stream ဖွင့်မရပါ"
-                        color: AppTheme.text
-                        font.pixelSize: 18
-                        font.bold: true
-                    }
-                    Text {
-                        textFormat: Text.PlainText
-                        width: parent.width
-                        horizontalAlignment: Text.AlignHCenter
-                        text: "ကွန်နက်ရှင် စစ်ဆေးပြီး\nအခြား server တစ်ခု ကြိုးစားကြည့်ပါ"
-                        color: AppTheme.secondaryText
-                        font.pixelSize: 13
-                        lineHeight: 1.3
-                    }
-                    Row {
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        spacing: 12
-                        PillButton {
-                            objectName: "errorBackButton"
-                            glyph: "arrow_back"
-                            text: "နောက်သို့"
-                            outlined: true
-                            onClicked: screen.controller.leave()
-                        }
-                        PillButton {
-                            objectName: "retryButton"
-                            glyph: "refresh"
-                            text: "ထပ်ကြိုးစား"
-                            onClicked: screen.controller.manualRetry()
-                        }
-                    }
+                glyph: "signal_cellular_connected_no_internet_0_bar"
+                title: "Stream ဖွင့်မရပါ"
+                message: "ကွန်နက်ရှင် စစ်ဆေးပြီး\nအခြား server တစ်ခု ကြိုးစားကြည့်ပါ"
+                messageItem.lineHeight: 1.3
+                PillButton {
+                    objectName: "errorBackButton"
+                    glyph: "arrow_back"
+                    text: "နောက်သို့"
+                    outlined: true
+                    onClicked: screen.controller.leave()
+                }
+                PillButton {
+                    objectName: "retryButton"
+                    glyph: "refresh"
+                    text: "ထပ်ကြိုးစား"
+                    onClicked: screen.controller.manualRetry()
                 }
             }
         }

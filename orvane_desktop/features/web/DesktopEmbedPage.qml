@@ -149,63 +149,27 @@ FocusScope {
         }
     }
 
-    Rectangle {
+    ProblemCard {
         objectName: "embedErrorCard"
         visible: screen.controller.hasError
         anchors.centerIn: parent
         width: 480
-        height: card.implicitHeight + 56
-        radius: 18
-        color: AppTheme.surface
-        border.color: AppTheme.outline
-        Column {
-            id: card
-            anchors.centerIn: parent
-            width: parent.width - 56
-            spacing: 14
-            Text {
-                textFormat: Text.PlainText
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: "warning_amber"
-                font.family: AppTheme.iconFontFamily
-                font.pixelSize: 44
-                color: AppTheme.error
-            }
-            Text {
-                textFormat: Text.PlainText
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: "Failed to load"
-                color: AppTheme.text
-                font.pixelSize: 18
-                font.bold: true
-            }
-            Text {
-                textFormat: Text.PlainText
-                objectName: "embedErrorMessage"
-                width: parent.width
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                text: screen.controller.errorMessage
-                color: AppTheme.secondaryText
-                font.pixelSize: 13
-            }
-            Row {
-                anchors.horizontalCenter: parent.horizontalCenter
-                spacing: 12
-                PillButton {
-                    objectName: "embedRetryButton"
-                    glyph: "refresh"
-                    text: "Retry"
-                    onClicked: screen.controller.retry()
-                }
-                PillButton {
-                    objectName: "embedErrorBackButton"
-                    glyph: "arrow_back"
-                    text: "Back"
-                    outlined: true
-                    onClicked: screen.controller.stopAndPop()
-                }
-            }
+        glyph: "warning_amber"
+        title: "Failed to load"
+        message: screen.controller.errorMessage
+        messageItem.objectName: "embedErrorMessage"
+        PillButton {
+            objectName: "embedRetryButton"
+            glyph: "refresh"
+            text: "Retry"
+            onClicked: screen.controller.retry()
+        }
+        PillButton {
+            objectName: "embedErrorBackButton"
+            glyph: "arrow_back"
+            text: "Back"
+            outlined: true
+            onClicked: screen.controller.stopAndPop()
         }
     }
 }

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFont>
+#include <QFontDatabase>
 #include <QTimer>
 
 #include <cstdio>
@@ -107,6 +108,11 @@ std::unique_ptr<OrvaneDesktopApp> startApp(platform::Platform &platform, QQuickV
     QFont font(AppTheme::dark().fontFamily);
     font.setFamilies(AppTheme::dark().fontFamilies);
     QGuiApplication::setFont(font);
+    // The icons are glyphs of the icon font the app carries, so that they draw whatever fonts the
+    // system has (without it, each icon would show as its name).
+    static const int iconFont = QFontDatabase::addApplicationFont(QStringLiteral(":/Orvane/assets/fonts/MaterialIcons-Regular.ttf"));
+    if (iconFont < 0)
+        qWarning("The app's icon font could not be loaded; icons fall back to the system's fonts");
 
     static const bool registered = (qml_register_types_Orvane(), true);
     Q_UNUSED(registered);

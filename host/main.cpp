@@ -1,10 +1,12 @@
 // Orvane_Live: the host executable. It makes the application object (QtWebEngine initialised first, so
 // web pages can share the window's OpenGL context later), the main window, hidden until the app has
 // sized, centred and shown it, and the real platform facilities, then runs the app's entry routine.
-// Closing the main window quits.
+// Closing the main window quits. A launch while the app already runs brings the running window
+// forward and ends.
 
 #include "app/app_entry.h"
 #include "platform/qt_platform.h"
+#include "platform/single_instance.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -23,10 +25,17 @@ int main(int argc, char **argv)
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
 
     QGuiApplication app(argc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral(ORVANE_APP_ID));
+    // Two apps would share one preference store and one credential entry and race each other.
+    orvane::platform::SingleInstance instance(QStringLiteral(ORVANE_APP_ID));
+    if (instance.claim() == orvane::platform::SingleInstance::Outcome::forwarded)
+        return 0;
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/Orvane/assets/images/icon_app.png")));
     QGuiApplication::setQuitOnLastWindowClosed(true);
 
     QQuickView window; // not shown here: the app shows it once it is ready
+    QObject::connect(&instance, &orvane::platform::SingleInstance::activated, &window,
+                     [&window] { orvane::platform::bringToFront(&window); });
     orvane::platform::Platform platform = orvane::platform::createQtPlatform(&window);
     return orvane::runApp(platform, window);
 }

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QWindow;
+
+namespace orvane::platform {
+
+// One app per user session. The first launch owns the app id as a name on the session bus and answers
+// org.freedesktop.Application there; a later launch asks it to come forward and then ends. Without a
+// session bus every launch runs on its own (no guard and no error).
+class SingleInstance : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Outcome { first, forwarded, noBus };
+
+    explicit SingleInstance(QString appId, QObject *parent = nullptr);
+    ~SingleInstance() override;
+
+    // Claims the name. On `forwarded` the running instance was asked to come forward: this launch
+    // should exit.
+    Outcome claim();
+    bool owns() const { return owns_; }
+    // The object path the name serves, from the app id ("com.example.App" → "/com/example/App").
+    static QString objectPath(const QString &appId);
+
+Q_SIGNALS:
+    // Another launch asked this instance to come forward.
+    void activated();
+
+private:
+    QString appId_;
+    bool owns_ = false;
+};
+
+// Brings a window the app has already shown to the front: out of the minimised state, raised and
+// given the keyboard. A window not shown yet is left alone (the app shows it when it is ready).
+void bringToFront(QWindow *window);
+
+} // namespace orvane::platform

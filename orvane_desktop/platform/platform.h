@@ -132,6 +132,42 @@ public:
     virtual void setInhibited(bool inhibited, const QString &reason) = 0;
 };
 
+// The desktop's media controls: media keys and the desktop's media panel. While a player screen is
+// open it claims them with what plays, publishes its state as it changes, and takes the desktop's
+// commands from the signals; `release` gives the controls up. Without such a desktop service nothing
+// happens and nothing fails.
+class MediaSession : public QObject
+{
+    Q_OBJECT
+public:
+    struct Track
+    {
+        QString title;  // "Home vs Away", or the channel's name
+        QString artist; // the league, when there is one
+        bool live = true; // a live stream cannot seek
+    };
+    struct State
+    {
+        bool playing = false;
+        qint64 positionMs = 0;
+        qint64 lengthMs = 0;
+        int volume = 100; // 0…100
+    };
+    using QObject::QObject;
+    virtual void claim(const Track &track) = 0;
+    virtual void publish(const State &state) = 0;
+    virtual void release() = 0;
+
+Q_SIGNALS:
+    void playRequested();
+    void pauseRequested();
+    void playPauseRequested();
+    void stopRequested();
+    void seekRequested(qint64 offsetMs);
+    void positionRequested(qint64 positionMs);
+    void volumeRequested(int percent);
+};
+
 enum class TitleBarStyle { normal, hidden };
 
 // The main window, as the app drives it.
@@ -181,6 +217,7 @@ struct Platform
     std::unique_ptr<AutoUpdater> updater;
     std::unique_ptr<VideoBackend> video;
     std::unique_ptr<ScreenSaverInhibitor> screenSaver;
+    std::unique_ptr<MediaSession> mediaSession;
 };
 
 } // namespace orvane::platform

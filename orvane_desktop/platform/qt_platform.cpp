@@ -1,5 +1,7 @@
 #include "platform/qt_platform.h"
 
+#include "platform/mpris_session.h"
+
 #include "session/secret_store.h"
 
 #include <QCoreApplication>
@@ -452,6 +454,7 @@ Platform createQtPlatform(QWindow *mainWindow)
     p.updater = std::make_unique<QtAutoUpdater>(QCoreApplication::applicationVersion());
     p.video = std::make_unique<MpvVideoBackend>();
     p.screenSaver = std::make_unique<DBusScreenSaverInhibitor>();
+    p.mediaSession = std::make_unique<MprisSession>(mainWindow);
     return p;
 }
 

@@ -5,10 +5,17 @@
 #include "features/player/desktop_player_page.h"
 #include "features/player/mpv/mpv_player.h"
 #include "features/player/mpv/mpv_video_item.h"
+#include "platform/mpris_session.h"
 #include "ui_harness.h"
 
 #include "test_http_server.h"
 
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QFile>
 #include <QJSEngine>
 #include <QProcess>
@@ -34,6 +41,34 @@ void serveMedia(TestHttpServer &server, const QString &dir, const QByteArray &re
     });
 }
 
+
+// The desktop's side of the media controls: calls and property reads on the app's MPRIS name.
+struct MprisClient
+{
+    QString name = QStringLiteral("org.mpris.MediaPlayer2.orvane");
+    QDBusMessage call(const QString &interface, const QString &method, const QVariantList &args = {}) const
+    {
+        QDBusMessage m = QDBusMessage::createMethodCall(name, QStringLiteral("/org/mpris/MediaPlayer2"), interface, method);
+        m.setArguments(args);
+        return QDBusConnection::sessionBus().call(m, QDBus::Block, 5000);
+    }
+    QDBusMessage player(const QString &method, const QVariantList &args = {}) const
+    {
+        return call(QStringLiteral("org.mpris.MediaPlayer2.Player"), method, args);
+    }
+    QVariant get(const QString &interface, const QString &property) const
+    {
+        const QDBusMessage reply = call(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"), {interface, property});
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return {};
+        const QVariant value = reply.arguments().first().value<QDBusVariant>().variant();
+        if (value.canConvert<QDBusArgument>())
+            return qdbus_cast<QVariantMap>(value.value<QDBusArgument>());
+        return value;
+    }
+    QVariant playerProperty(const QString &property) const { return get(QStringLiteral("org.mpris.MediaPlayer2.Player"), property); }
+    bool present() const { return QDBusConnection::sessionBus().interface()->isServiceRegistered(name); }
+};
 } // namespace
 
 class TestPlayerWindow : public QObject
@@ -44,6 +79,7 @@ private Q_SLOTS:
     void playsInTheWindow();
     void deadAddressEndsOnTheErrorCard();
     void liveLayout();
+    void desktopMediaControls();
 
 private:
     QCoro::Task<QVariant> openPage(UiHarness &ui, DesktopPlayerPage *page);
@@ -204,6 +240,75 @@ void TestPlayerWindow::liveLayout()
     QTest::keyClick(&ui.window, Qt::Key_Escape);
     QTRY_VERIFY(closed);
     QTRY_VERIFY(!ui.item(QStringLiteral("playerPage")));
+}
+
+void TestPlayerWindow::desktopMediaControls()
+{
+    if (!QDBusConnection::sessionBus().isConnected())
+        QSKIP("needs a session bus (run under dbus-run-session)");
+    TestHttpServer media;
+    QVERIFY(media.start());
+    serveMedia(media, media_.path());
+    UiHarness ui;
+    ui.start();
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("homePage")), 10000);
+    platform::MprisSession session(&ui.window);
+    MprisClient desktop;
+    QVERIFY(!desktop.present());
+
+    LinkModel link;
+    link.url = media.baseUrl() + QStringLiteral("/index.m3u8");
+    MpvPlayerFactory players(ui.platform().platform.video->playerProperties());
+    DesktopPlayerPage page(link, QStringLiteral("Bago Falcons vs Hill Town FC"), false, &players,
+                           ui.platform().platform.windowManager.get(), ui.platform().prefs);
+    page.publishTo(&session, QStringLiteral("Myanmar National League"));
+    bool closed = false;
+    QCoro::connect(openPage(ui, &page), &page, [&closed](const QVariant &) { closed = true; });
+    QTRY_COMPARE_WITH_TIMEOUT(page.stateName(), QStringLiteral("ready"), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(page.player()->value().playing, 10000);
+
+    // What the media panel shows.
+    QVERIFY(desktop.present());
+    QCOMPARE(desktop.get(QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("Identity")).toString(), QStringLiteral("Orvane"));
+    QCOMPARE(desktop.get(QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("DesktopEntry")).toString(), QStringLiteral(ORVANE_APP_ID));
+    QTRY_COMPARE(desktop.playerProperty(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Playing"));
+    const QVariantMap metadata = desktop.playerProperty(QStringLiteral("Metadata")).toMap();
+    QCOMPARE(metadata.value(QStringLiteral("xesam:title")).toString(), QStringLiteral("Bago Falcons vs Hill Town FC"));
+    QCOMPARE(metadata.value(QStringLiteral("xesam:artist")).toStringList(), QStringList{QStringLiteral("Myanmar National League")});
+    QVERIFY(metadata.value(QStringLiteral("mpris:length")).toLongLong() > 25'000'000); // a 30-second stream, in µs
+    QCOMPARE(desktop.playerProperty(QStringLiteral("CanSeek")).toBool(), true);
+
+    // The desktop's commands reach the real player.
+    QCOMPARE(desktop.player(QStringLiteral("PlayPause")).type(), QDBusMessage::ReplyMessage);
+    QTRY_VERIFY(!page.player()->value().playing);
+    QTRY_COMPARE(desktop.playerProperty(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Paused"));
+    const qint64 before = page.player()->value().position.count();
+    desktop.player(QStringLiteral("Seek"), {qlonglong(8'000'000)});
+    QTRY_VERIFY_WITH_TIMEOUT(page.player()->value().position.count() >= before + 7000, 10000);
+    QTRY_VERIFY(desktop.playerProperty(QStringLiteral("Position")).toLongLong() >= (before + 7000) * 1000);
+    QDBusMessage setVolume = QDBusMessage::createMethodCall(desktop.name, QStringLiteral("/org/mpris/MediaPlayer2"),
+                                                            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"));
+    setVolume << QStringLiteral("org.mpris.MediaPlayer2.Player") << QStringLiteral("Volume") << QVariant::fromValue(QDBusVariant(0.4));
+    QCOMPARE(QDBusConnection::sessionBus().call(setVolume, QDBus::Block, 5000).type(), QDBusMessage::ReplyMessage);
+    QTRY_COMPARE(page.volume(), 40);
+    QCOMPARE(ui.platform().prefs->values.value(DesktopPlayerPage::volumeKey), QStringLiteral("40"));
+    QCOMPARE(desktop.playerProperty(QStringLiteral("Volume")).toDouble(), 0.4);
+    desktop.player(QStringLiteral("Play"));
+    QTRY_VERIFY(page.player()->value().playing);
+
+    // Stop closes the player screen, and the name goes with it.
+    desktop.player(QStringLiteral("Stop"));
+    QTRY_VERIFY(closed);
+    QTRY_VERIFY(ui.shows(QStringLiteral("homePage")));
+    QTRY_VERIFY(!desktop.present());
+
+    // A live channel cannot seek.
+    session.claim({QStringLiteral("Orvane Sports"), {}, true});
+    QVERIFY(desktop.present());
+    QCOMPARE(desktop.playerProperty(QStringLiteral("CanSeek")).toBool(), false);
+    QVERIFY(!desktop.playerProperty(QStringLiteral("Metadata")).toMap().contains(QStringLiteral("xesam:artist")));
+    session.release();
+    QVERIFY(!desktop.present());
 }
 
 QTEST_MAIN(TestPlayerWindow)

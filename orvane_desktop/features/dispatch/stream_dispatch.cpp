@@ -120,6 +120,8 @@ QCoro::Task<> StreamDispatcher::dispatch(LinkModel link, DispatchRequest request
                                        platform ? platform->windowManager.get() : nullptr,
                                        services_ ? services_->prefs() : nullptr,
                                        platform ? platform->screenSaver.get() : nullptr);
+    if (platform && platform->mediaSession)
+        page->publishTo(platform->mediaSession.get(), request.artist);
     auto screen = runScreen(navigator_, Screen::player, page);
     co_await screen;
 }

@@ -27,6 +27,8 @@ class VideoPlayerFactory;
 struct DispatchRequest
 {
     QString title;
+    // The league, for the desktop's media panel.
+    QString artist;
     // The built-in player's live flag.
     bool live = true;
     // The home screen tells the viewer why nothing opened (empty address, no YouTube id).

@@ -272,6 +272,7 @@ QCoro::Task<> DesktopMatchDetailPage::open(int position)
     Q_EMIT changed();
     DispatchRequest request;
     request.title = homeName() + QStringLiteral(" vs ") + awayName();
+    request.artist = leagueTitle(match_, {});
     request.live = !match_.isHighlight.value_or(false);
     request.explainRefusals = false;
     request.waitAfterLaunch = std::chrono::seconds(3);

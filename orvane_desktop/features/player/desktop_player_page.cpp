@@ -97,7 +97,44 @@ void DesktopPlayerPage::start()
         windowConnections_ << connect(window_, &platform::WindowManager::enteredFullScreen, this, [this] { safeSetFullscreenState(true); });
         windowConnections_ << connect(window_, &platform::WindowManager::leftFullScreen, this, [this] { safeSetFullscreenState(false); });
     }
+    if (media_) {
+        media_->claim({title_, artist_, live_});
+        mediaConnections_ << connect(media_, &platform::MediaSession::playRequested, this, [this] { if (player_) player_->play(); });
+        mediaConnections_ << connect(media_, &platform::MediaSession::pauseRequested, this, [this] { if (player_) player_->pause(); });
+        mediaConnections_ << connect(media_, &platform::MediaSession::playPauseRequested, this, &DesktopPlayerPage::togglePlay);
+        mediaConnections_ << connect(media_, &platform::MediaSession::stopRequested, this, &DesktopPlayerPage::leave);
+        mediaConnections_ << connect(media_, &platform::MediaSession::seekRequested, this,
+                                     [this](qint64 offsetMs) { seekBy(std::chrono::milliseconds(offsetMs)); });
+        mediaConnections_ << connect(media_, &platform::MediaSession::positionRequested, this, [this](qint64 ms) {
+            if (player_)
+                player_->seekTo(std::chrono::milliseconds(ms));
+        });
+        mediaConnections_ << connect(media_, &platform::MediaSession::volumeRequested, this, &DesktopPlayerPage::setVolume);
+        mediaConnections_ << connect(this, &DesktopPlayerPage::volumeChanged, this, &DesktopPlayerPage::publishState);
+        publishState();
+    }
     QCoro::connect(open(), this, [] {});
+}
+
+void DesktopPlayerPage::publishTo(platform::MediaSession *media, QString artist)
+{
+    media_ = media;
+    artist_ = std::move(artist);
+}
+
+void DesktopPlayerPage::publishState()
+{
+    if (!media_ || closed_)
+        return;
+    platform::MediaSession::State state;
+    if (player_) {
+        const VideoValue &v = player_->value();
+        state.playing = v.playing;
+        state.positionMs = v.position.count();
+        state.lengthMs = v.duration.count();
+    }
+    state.volume = muted_ ? 0 : volume_;
+    media_->publish(state);
 }
 
 void DesktopPlayerPage::close()
@@ -109,6 +146,11 @@ void DesktopPlayerPage::close()
     for (const auto &c : windowConnections_)
         disconnect(c);
     windowConnections_.clear();
+    for (const auto &c : mediaConnections_)
+        disconnect(c);
+    mediaConnections_.clear();
+    if (media_)
+        media_->release();
     const bool wasFullscreen = fullscreen_;
     if (player_) {
         player_->disconnect(this);
@@ -209,6 +251,7 @@ void DesktopPlayerPage::onValue()
         return;
     const VideoValue &v = player_->value();
     inhibitScreenSaver(v.playing && !v.error);
+    publishState();
     if (v.error && !failureHandled_) {
         qCDebug(lcPlayer).noquote() << QStringLiteral("[player] value error: ") + *v.error;
         handleError(attempt_);

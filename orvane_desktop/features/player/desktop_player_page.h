@@ -50,6 +50,8 @@ public:
 
     // Opening: listens to the window and starts the first attempt.
     Q_INVOKABLE void start();
+    // The desktop's media controls, claimed while the screen is open; `artist` is the league.
+    void publishTo(platform::MediaSession *media, QString artist);
     // Closing: stops everything, disposes the player, returns the window from fullscreen.
     Q_INVOKABLE void close();
 
@@ -107,6 +109,7 @@ private:
     QCoro::Task<> setFullscreen(bool target);
     void safeSetFullscreenState(bool on);
     void seekBy(std::chrono::milliseconds delta);
+    void publishState();
 
     LinkModel link_;
     QString title_;
@@ -133,6 +136,9 @@ private:
     std::chrono::milliseconds retryDelay_{2000};
     std::chrono::milliseconds fullscreenTimeout_{1200};
     QList<QMetaObject::Connection> windowConnections_;
+    QPointer<platform::MediaSession> media_;
+    QString artist_;
+    QList<QMetaObject::Connection> mediaConnections_;
 };
 
 } // namespace orvane

@@ -8,6 +8,8 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QWindow>
 
 #include <algorithm>
@@ -112,7 +114,7 @@ void MprisSession::claim(const Track &track)
     state_ = {};
     ++trackNumber_;
     sincePublish_.start();
-    if (claimed_) {
+    if (root_) {
         announce(playerInterface, {{QStringLiteral("Metadata"), metadata()},
                                    {QStringLiteral("CanSeek"), !track_.live},
                                    {QStringLiteral("PlaybackStatus"), playbackStatus()}});
@@ -129,19 +131,41 @@ void MprisSession::claim(const Track &track)
         root_ = nullptr;
         return;
     }
-    // The app's own name; a second copy (another user's session sharing the bus) gets an instance suffix.
-    for (const QString &name : {busName_, busName_ + QStringLiteral(".instance%1").arg(QCoreApplication::applicationPid())}) {
-        const auto reply = bus.interface()->registerService(name, QDBusConnectionInterface::DontQueueService,
-                                                            QDBusConnectionInterface::DontAllowReplacement);
-        if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered) {
+    requestName(busName_, true);
+}
+
+void MprisSession::requestName(const QString &name, bool orInstanceName)
+{
+    // Asked without waiting: the GUI thread never blocks on the bus.
+    constexpr uint doNotQueue = 4;
+    const int generation = ++generation_;
+    auto *watcher = new QDBusPendingCallWatcher(
+        QDBusConnection::sessionBus().interface()->asyncCall(QStringLiteral("RequestName"), name, doNotQueue), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, name, orInstanceName, generation](QDBusPendingCallWatcher *w) {
+        w->deleteLater();
+        const QDBusPendingReply<uint> reply = *w;
+        constexpr uint primaryOwner = 1, alreadyOwner = 4;
+        const bool got = reply.isValid() && (reply.value() == primaryOwner || reply.value() == alreadyOwner);
+        if (generation != generation_ || !root_) {
+            // Released (or claimed anew) while the answer was on its way.
+            if (got)
+                releaseName(name);
+            return;
+        }
+        if (got) {
             ownedName_ = name;
             claimed_ = true;
             return;
         }
-    }
-    bus.unregisterObject(objectPath);
-    delete root_;
-    root_ = nullptr;
+        // A second copy on the same bus (another session sharing it) gets an instance suffix.
+        if (orInstanceName)
+            requestName(busName_ + QStringLiteral(".instance%1").arg(QCoreApplication::applicationPid()), false);
+    });
+}
+
+void MprisSession::releaseName(const QString &name)
+{
+    QDBusConnection::sessionBus().interface()->asyncCall(QStringLiteral("ReleaseName"), name);
 }
 
 void MprisSession::publish(const State &state)
@@ -172,13 +196,14 @@ void MprisSession::publish(const State &state)
 
 void MprisSession::release()
 {
-    if (!claimed_)
-        return;
+    ++generation_;
+    if (claimed_)
+        releaseName(ownedName_);
     claimed_ = false;
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    bus.unregisterService(ownedName_);
-    bus.unregisterObject(objectPath);
     ownedName_.clear();
+    if (!root_)
+        return;
+    QDBusConnection::sessionBus().unregisterObject(objectPath);
     delete root_;
     root_ = nullptr;
 }

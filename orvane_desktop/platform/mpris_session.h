@@ -13,7 +13,8 @@ namespace orvane::platform {
 // The media controls over MPRIS 2 on the session bus: while claimed, the app owns
 // `org.mpris.MediaPlayer2.<name>` and serves org.mpris.MediaPlayer2 (Raise brings `window` forward,
 // Quit quits) and org.mpris.MediaPlayer2.Player at /org/mpris/MediaPlayer2, announcing changes with
-// PropertiesChanged and jumps with Seeked. Without a session bus it does nothing.
+// PropertiesChanged and jumps with Seeked. The name is requested and released without waiting on the
+// bus. Without a session bus it does nothing.
 class MprisSession final : public MediaSession
 {
     Q_OBJECT
@@ -45,6 +46,8 @@ public:
 
 private:
     void announce(const QString &interface, const QVariantMap &changed);
+    void requestName(const QString &name, bool orInstanceName);
+    void releaseName(const QString &name);
     QString trackId() const;
 
     QPointer<QWindow> window_;
@@ -57,6 +60,7 @@ private:
     int trackNumber_ = 0;
     QElapsedTimer sincePublish_;
     QObject *root_ = nullptr; // carries the two adaptors while claimed
+    int generation_ = 0;      // answers to name requests older than this are stale
 };
 
 } // namespace orvane::platform

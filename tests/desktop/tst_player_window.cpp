@@ -268,7 +268,7 @@ void TestPlayerWindow::desktopMediaControls()
     QTRY_VERIFY_WITH_TIMEOUT(page.player()->value().playing, 10000);
 
     // What the media panel shows.
-    QVERIFY(desktop.present());
+    QTRY_VERIFY(desktop.present());
     QCOMPARE(desktop.get(QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("Identity")).toString(), QStringLiteral("Orvane"));
     QCOMPARE(desktop.get(QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("DesktopEntry")).toString(), QStringLiteral(ORVANE_APP_ID));
     QTRY_COMPARE(desktop.playerProperty(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Playing"));
@@ -304,11 +304,11 @@ void TestPlayerWindow::desktopMediaControls()
 
     // A live channel cannot seek.
     session.claim({QStringLiteral("Orvane Sports"), {}, true});
-    QVERIFY(desktop.present());
+    QTRY_VERIFY(desktop.present());
     QCOMPARE(desktop.playerProperty(QStringLiteral("CanSeek")).toBool(), false);
     QVERIFY(!desktop.playerProperty(QStringLiteral("Metadata")).toMap().contains(QStringLiteral("xesam:artist")));
     session.release();
-    QVERIFY(!desktop.present());
+    QTRY_VERIFY(!desktop.present());
 }
 
 QTEST_MAIN(TestPlayerWindow)

@@ -1,6 +1,7 @@
 #include "app/orvane_desktop_app.h"
 
 #include "app/link_rules.h"
+#include "features/match/desktop_match_detail_page.h"
 #include "features/player/mpv/mpv_player.h"
 #include "platform/qt_platform.h"
 
@@ -65,9 +66,39 @@ QCoro::Task<> OrvaneDesktopApp::create()
     home_ = std::make_unique<DesktopHomePage>(services_.get(), session_.get(), navigator_, dialogs_, messages_, dispatcher_.get());
     accountPanel_ = std::make_unique<AccountPanel>(session_.get(), services_.get(), dialogs_, messages_);
     connect(accountPanel_.get(), &AccountPanel::signInRequested, home_.get(), &DesktopHomePage::showLoginGate);
+    reminders_ = std::make_unique<KickoffReminders>(services_->prefs());
+    connect(reminders_.get(), &KickoffReminders::due, this, &OrvaneDesktopApp::announceKickoff);
+    if (platform_->notifier)
+        connect(platform_->notifier.get(), &platform::Notifier::actionInvoked, this, &OrvaneDesktopApp::watchAnnounced);
     phase_ = Phase::ready;
     Q_EMIT phaseChanged();
     QCoro::connect(session_->bootstrap(), this, [] {});
+}
+
+void OrvaneDesktopApp::announceKickoff(const MatchModel &match)
+{
+    if (!platform_->notifier || !match.id)
+        return;
+    announced_.insert(*match.id, match);
+    const QString title = match.homeTeam.value_or(QString()) + QStringLiteral(" vs ") + match.awayTeam.value_or(QString());
+    const QString league = DesktopMatchDetailPage::leagueTitle(match, {});
+    const QString body = league.isEmpty() ? QStringLiteral("Kick-off now") : league + QStringLiteral(" · Kick-off now");
+    platform_->notifier->show(*match.id, title, body, QStringLiteral("Watch"));
+}
+
+void OrvaneDesktopApp::watchAnnounced(const QString &matchId)
+{
+    const auto it = announced_.constFind(matchId);
+    if (it == announced_.cend() || !home_)
+        return;
+    const MatchModel match = *it;
+    announced_.erase(it);
+    if (platform::WindowManager *window = platform_->windowManager.get()) {
+        window->restore();
+        window->show();
+        window->focus();
+    }
+    home_->openMatchDetail(match);
 }
 
 void OrvaneDesktopApp::releaseMemory()

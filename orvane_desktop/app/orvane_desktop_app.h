@@ -9,6 +9,7 @@
 #include "features/account/account_panel.h"
 #include "features/dispatch/stream_dispatch.h"
 #include "features/home/desktop_home_page.h"
+#include "features/match/kickoff_reminders.h"
 #include "features/player/mpv/video_player.h"
 
 #include <QMetaEnum>
@@ -62,6 +63,7 @@ public:
     // Routes stream links to their screens; made with the services.
     StreamDispatcher *dispatcher() const { return dispatcher_.get(); }
     DesktopHomePage *home() const { return home_.get(); }
+    KickoffReminders *reminders() const { return reminders_.get(); }
     AccountPanel *accountPanel() const { return accountPanel_.get(); }
     Navigator *navigator() const { return navigator_; }
     DialogService *dialogs() const { return dialogs_; }
@@ -95,6 +97,11 @@ private:
     std::unique_ptr<SessionController> session_;
     std::unique_ptr<DesktopHomePage> home_;
     std::unique_ptr<AccountPanel> accountPanel_;
+    std::unique_ptr<KickoffReminders> reminders_;
+    // Matches whose kick-off notice is out, by match id, until the viewer acts on it.
+    QHash<QString, MatchModel> announced_;
+    void announceKickoff(const MatchModel &match);
+    void watchAnnounced(const QString &matchId);
     Navigator *navigator_;
     DialogService *dialogs_;
     MessageBar *messages_;

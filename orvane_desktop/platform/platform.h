@@ -168,6 +168,21 @@ Q_SIGNALS:
     void volumeRequested(int percent);
 };
 
+// Desktop notifications. `show` returns at once; the viewer's click on the notification's action
+// comes back as `actionInvoked` with the key it was shown with. Where the desktop has no notification
+// service, `unavailable` asks the app to show the notice in its own window instead.
+class Notifier : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    virtual void show(const QString &key, const QString &title, const QString &body, const QString &actionLabel) = 0;
+
+Q_SIGNALS:
+    void actionInvoked(const QString &key);
+    void unavailable(const QString &key, const QString &title, const QString &body, const QString &actionLabel);
+};
+
 enum class TitleBarStyle { normal, hidden };
 
 // The main window, as the app drives it.
@@ -218,6 +233,7 @@ struct Platform
     std::unique_ptr<VideoBackend> video;
     std::unique_ptr<ScreenSaverInhibitor> screenSaver;
     std::unique_ptr<MediaSession> mediaSession;
+    std::unique_ptr<Notifier> notifier;
 };
 
 } // namespace orvane::platform

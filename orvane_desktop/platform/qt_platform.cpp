@@ -1,5 +1,6 @@
 #include "platform/qt_platform.h"
 
+#include "platform/freedesktop_notifier.h"
 #include "platform/mpris_session.h"
 
 #include "session/secret_store.h"
@@ -455,6 +456,7 @@ Platform createQtPlatform(QWindow *mainWindow)
     p.video = std::make_unique<MpvVideoBackend>();
     p.screenSaver = std::make_unique<DBusScreenSaverInhibitor>();
     p.mediaSession = std::make_unique<MprisSession>(mainWindow);
+    p.notifier = std::make_unique<FreedesktopNotifier>();
     return p;
 }
 

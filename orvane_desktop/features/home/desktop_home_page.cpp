@@ -552,6 +552,13 @@ void DesktopHomePage::openMatch(int index)
     QCoro::connect(pushMatch(matches_[index]), this, [] {});
 }
 
+void DesktopHomePage::openMatchDetail(const MatchModel &match)
+{
+    if (!ensureCanWatch())
+        return;
+    QCoro::connect(pushMatch(match), this, [] {});
+}
+
 QCoro::Task<> DesktopHomePage::pushMatch(MatchModel match)
 {
     if (!navigator_)

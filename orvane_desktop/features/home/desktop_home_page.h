@@ -160,6 +160,9 @@ private:
     void scheduleAppMessage();
 public:
     // Pushes the sign-in page and waits until it closes.
+    // The match detail screen for a match from elsewhere (a kick-off reminder), behind the same
+    // viewing gate as a card.
+    void openMatchDetail(const MatchModel &match);
     Q_INVOKABLE void showLoginGate();
 private:
     QCoro::Task<> pushLogin();

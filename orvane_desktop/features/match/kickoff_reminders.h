@@ -25,6 +25,13 @@ public:
     // `clock` is the time now (the system clock when empty).
     explicit KickoffReminders(PreferencesStore *prefs, Clock clock = {}, QObject *parent = nullptr);
 
+    // Another clock from now on (tests); the timer follows it.
+    void setClock(Clock clock)
+    {
+        clock_ = std::move(clock);
+        arm();
+    }
+
     bool has(const QString &matchId) const;
     // Sets a reminder; false for a match without an id or without a kick-off still to come.
     bool set(const MatchModel &match);

@@ -67,9 +67,20 @@ QCoro::Task<> OrvaneDesktopApp::create()
     accountPanel_ = std::make_unique<AccountPanel>(session_.get(), services_.get(), dialogs_, messages_);
     connect(accountPanel_.get(), &AccountPanel::signInRequested, home_.get(), &DesktopHomePage::showLoginGate);
     reminders_ = std::make_unique<KickoffReminders>(services_->prefs());
+    home_->setReminders(reminders_.get());
     connect(reminders_.get(), &KickoffReminders::due, this, &OrvaneDesktopApp::announceKickoff);
-    if (platform_->notifier)
+    if (platform_->notifier) {
         connect(platform_->notifier.get(), &platform::Notifier::actionInvoked, this, &OrvaneDesktopApp::watchAnnounced);
+        // No notification service: the app's own notice, in its window.
+        connect(platform_->notifier.get(), &platform::Notifier::unavailable, this,
+                [this](const QString &key, const QString &title, const QString &body, const QString &actionLabel) {
+                    QPointer<OrvaneDesktopApp> guard(this);
+                    messages_->showNotice(title + QStringLiteral(" — ") + body, actionLabel, [guard, key] {
+                        if (guard)
+                            guard->watchAnnounced(key);
+                    });
+                });
+    }
     phase_ = Phase::ready;
     Q_EMIT phaseChanged();
     QCoro::connect(session_->bootstrap(), this, [] {});

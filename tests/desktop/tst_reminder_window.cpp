@@ -2,6 +2,7 @@
 // bus with a notification service the test registers there: at kick-off (an injected clock) one
 // notification titled with the two teams goes out, and its "Watch" action brings up the match.
 
+#include "features/home/desktop_home_page.h"
 #include "features/match/kickoff_reminders.h"
 #include "ui_harness.h"
 
@@ -86,15 +87,48 @@ void TestReminderWindow::kickoffNoticeOpensTheMatch()
 
     QDateTime now = QDateTime::currentDateTime();
     KickoffReminders *reminders = ui.root->reminders();
-    reminders->setClock([&now] { return now; });
     MatchModel match;
     match.id = QStringLiteral("m-soon-1");
     match.homeTeam = QStringLiteral("Kingsport United");
     match.awayTeam = QStringLiteral("Westfield Athletic");
     match.leagueName = QStringLiteral("Premier Demo League");
     match.time = now.addSecs(90 * 60).toString(Qt::ISODate);
-    QVERIFY(reminders->set(match));
 
+    // The bell on the match's detail screen sets the reminder, and a second press clears it.
+    ui.root->home()->openMatchDetail(match);
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("reminderBell")), 5000);
+    QTRY_VERIFY(!ui.item(QStringLiteral("screenStack"))->property("busy").toBool()); // the push transition ended
+    QQuickItem *bell = ui.item(QStringLiteral("reminderBell"));
+    const QPoint centre = bell->mapToScene(QPointF(bell->width() / 2, bell->height() / 2)).toPoint();
+    QTest::mouseMove(&ui.window, centre);
+    QTest::mouseClick(&ui.window, Qt::LeftButton, {}, centre);
+    QTRY_VERIFY(reminders->has(QStringLiteral("m-soon-1")));
+    QTest::mouseClick(&ui.window, Qt::LeftButton, {}, centre);
+    QTRY_VERIFY(!reminders->has(QStringLiteral("m-soon-1")));
+    QTest::mouseClick(&ui.window, Qt::LeftButton, {}, centre);
+    QTRY_VERIFY(reminders->has(QStringLiteral("m-soon-1")));
+    QTest::mouseMove(&ui.window, QPoint(640, 600));
+    QTest::qWait(300);
+    ui.screenshot(QStringLiteral("84-reminder-bell-detail"));
+    QTest::keyClick(&ui.window, Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!ui.shows(QStringLiteral("matchDetailPage")), 5000);
+
+    // The home grid marks the reminded match's card.
+    ui.root->home()->show(DesktopHomePage::Section::Live);
+    QTRY_VERIFY_WITH_TIMEOUT(ui.item(QStringLiteral("matchCard0")) && !ui.root->home()->loading(), 10000);
+    QTest::qWait(500);
+    int marked = 0;
+    for (int i = 0; QQuickItem *card = ui.item(QStringLiteral("matchCard%1").arg(i)); ++i) {
+        QQuickItem *mark = UiHarness::visualChild(card, QStringLiteral("reminderMark"));
+        if (mark && mark->isVisible()) {
+            ++marked;
+            QCOMPARE(card->property("match").toMap().value(QStringLiteral("home")).toString(), QStringLiteral("Kingsport United"));
+        }
+    }
+    QCOMPARE(marked, 1);
+    ui.screenshot(QStringLiteral("85-reminder-bell-card"));
+
+    reminders->setClock([&now] { return now; });
     // Not yet; then at kick-off, once.
     now = now.addSecs(89 * 60);
     reminders->checkDue();
@@ -128,6 +162,22 @@ void TestReminderWindow::kickoffNoticeOpensTheMatch()
     QVERIFY(desktop.send(action));
     QTest::qWait(300);
     desktop.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+    QTest::keyClick(&ui.window, Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!ui.shows(QStringLiteral("matchDetailPage")), 5000);
+
+    // No notification service: the app's own notice, whose Watch opens the match.
+    match.time = now.addSecs(60).toString(Qt::ISODate);
+    QVERIFY(reminders->set(match));
+    now = now.addSecs(60);
+    reminders->checkDue();
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("messageBarAction")), 10000);
+    QCOMPARE(ui.root->messages()->text(), QStringLiteral("Kingsport United vs Westfield Athletic — Premier Demo League · Kick-off now"));
+    QTest::qWait(400);
+    ui.screenshot(QStringLiteral("86-reminder-in-window"));
+    QQuickItem *watch = ui.item(QStringLiteral("messageBarAction"));
+    QTest::mouseClick(&ui.window, Qt::LeftButton, {}, watch->mapToScene(QPointF(watch->width() / 2, watch->height() / 2)).toPoint());
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("matchDetailPage")), 5000);
+    QVERIFY(!ui.root->messages()->shown());
 }
 
 QTEST_MAIN(TestReminderWindow)

@@ -48,6 +48,7 @@ Tile {
                 textFormat: Text.PlainText
                 x: 15
                 width: parent.width - 30 - (badge.visible ? badge.width + 8 : timeLabel.visible ? timeLabel.implicitWidth + 8 : 0)
+                       - (bell.visible ? bell.implicitWidth + 6 : 0)
                 anchors.verticalCenter: parent.verticalCenter
                 text: card.match.league
                 color: AppTheme.secondaryText
@@ -61,6 +62,20 @@ Tile {
                 anchors.right: parent.right
                 anchors.rightMargin: 13
                 anchors.verticalCenter: parent.verticalCenter
+            }
+            // A kick-off reminder is set for this match.
+            Text {
+                id: bell
+                objectName: "reminderMark"
+                textFormat: Text.PlainText
+                visible: !!card.match.reminded
+                anchors.right: badge.visible ? badge.left : timeLabel.visible ? timeLabel.left : parent.right
+                anchors.rightMargin: badge.visible || timeLabel.visible ? 6 : 13
+                anchors.verticalCenter: parent.verticalCenter
+                text: "notifications_active"
+                font.family: AppTheme.iconFontFamily
+                font.pixelSize: 14
+                color: AppTheme.warning
             }
             Text {
                 id: timeLabel

@@ -234,7 +234,8 @@ QVariantList DesktopHomePage::matchCards() const
                              {QStringLiteral("awayLogo"), home_rules::logoUrl(m.awayLogo, assets)},
                              {QStringLiteral("score"), score.trimmed().isEmpty() ? QStringLiteral("VS") : score},
                              {QStringLiteral("live"), home_rules::isLive(m, now)},
-                             {QStringLiteral("timeLabel"), home_rules::timeLabel(m)}};
+                             {QStringLiteral("timeLabel"), home_rules::timeLabel(m)},
+                             {QStringLiteral("reminded"), reminders_ && m.id && reminders_->has(*m.id)}};
     }
     return cards;
 }
@@ -552,6 +553,16 @@ void DesktopHomePage::openMatch(int index)
     QCoro::connect(pushMatch(matches_[index]), this, [] {});
 }
 
+void DesktopHomePage::setReminders(KickoffReminders *reminders)
+{
+    if (reminders_)
+        reminders_->disconnect(this);
+    reminders_ = reminders;
+    if (reminders_)
+        connect(reminders_, &KickoffReminders::changed, this, &DesktopHomePage::refreshCardModels);
+    refreshCardModels();
+}
+
 void DesktopHomePage::openMatchDetail(const MatchModel &match)
 {
     if (!ensureCanWatch())
@@ -563,7 +574,9 @@ QCoro::Task<> DesktopHomePage::pushMatch(MatchModel match)
 {
     if (!navigator_)
         co_return;
-    auto screen = runScreen(navigator_, Screen::matchDetail, new DesktopMatchDetailPage(match, services_, dispatcher_));
+    auto *page = new DesktopMatchDetailPage(match, services_, dispatcher_);
+    page->setReminders(reminders_);
+    auto screen = runScreen(navigator_, Screen::matchDetail, page);
     co_await screen;
 }
 

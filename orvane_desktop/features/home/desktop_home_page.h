@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/match/kickoff_reminders.h"
 #include "app/dialog_service.h"
 #include "app/keyed_list_model.h"
 #include "app/message_bar.h"
@@ -163,12 +164,15 @@ public:
     // The match detail screen for a match from elsewhere (a kick-off reminder), behind the same
     // viewing gate as a card.
     void openMatchDetail(const MatchModel &match);
+    // The kick-off reminders: the cards show a bell on reminded matches, the detail screen sets them.
+    void setReminders(KickoffReminders *reminders);
     Q_INVOKABLE void showLoginGate();
 private:
     QCoro::Task<> pushLogin();
     QCoro::Task<> pushMatch(MatchModel match);
 
     QPointer<DesktopServices> services_;
+    QPointer<KickoffReminders> reminders_;
     QPointer<SessionController> session_;
     QPointer<Navigator> navigator_;
     QPointer<DialogService> dialogs_;

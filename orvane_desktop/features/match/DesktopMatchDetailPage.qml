@@ -118,6 +118,21 @@ FocusScope {
             elide: Text.ElideRight
         }
         IconButton {
+            objectName: "reminderBell"
+            visible: screen.controller.canRemind || screen.controller.reminded
+            anchors.right: refresh.left
+            anchors.rightMargin: 4
+            anchors.verticalCenter: parent.verticalCenter
+            diameter: 40
+            glyph: screen.controller.reminded ? "notifications_active" : "notifications_none"
+            glyphSize: 24
+            glyphColor: screen.controller.reminded ? AppTheme.warning : AppTheme.text
+            text: screen.controller.reminded ? "Cancel the kick-off reminder" : "Remind me at kick-off"
+            showToolTip: true
+            hoverFill: AppTheme.outline
+            onClicked: screen.controller.toggleReminder()
+        }
+        IconButton {
             id: refresh
             objectName: "matchRefresh"
             anchors.right: parent.right

@@ -67,6 +67,34 @@ void DesktopMatchDetailPage::close()
     ticker_.stop();
 }
 
+void DesktopMatchDetailPage::setReminders(KickoffReminders *reminders)
+{
+    if (reminders_)
+        reminders_->disconnect(this);
+    reminders_ = reminders;
+    if (reminders_)
+        connect(reminders_, &KickoffReminders::changed, this, &DesktopMatchDetailPage::remindersChanged);
+    Q_EMIT remindersChanged();
+}
+
+bool DesktopMatchDetailPage::canRemind() const
+{
+    const auto kickoff = KickoffReminders::kickoff(match_);
+    return reminders_ && match_.id && !match_.id->isEmpty() && kickoff && *kickoff > now();
+}
+
+bool DesktopMatchDetailPage::reminded() const { return reminders_ && match_.id && reminders_->has(*match_.id); }
+
+void DesktopMatchDetailPage::toggleReminder()
+{
+    if (!reminders_ || !match_.id)
+        return;
+    if (reminders_->has(*match_.id))
+        reminders_->clear(*match_.id);
+    else
+        reminders_->set(match_);
+}
+
 std::optional<QDateTime> DesktopMatchDetailPage::parseMatchTime(const QString &text)
 {
     return parseLocalDateTime(text);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/keyed_list_model.h"
+#include "features/match/kickoff_reminders.h"
 #include "models/match_model.h"
 
 #include <QCoroTask>
@@ -37,6 +38,9 @@ class DesktopMatchDetailPage : public QObject
     Q_PROPERTY(QString scoreText READ scoreText CONSTANT)
     Q_PROPERTY(bool live READ isLive NOTIFY clockChanged)
     Q_PROPERTY(bool upcoming READ isUpcoming NOTIFY clockChanged)
+    // The kick-off reminder's bell: offered for a match still to kick off.
+    Q_PROPERTY(bool canRemind READ canRemind NOTIFY remindersChanged)
+    Q_PROPERTY(bool reminded READ reminded NOTIFY remindersChanged)
     Q_PROPERTY(QString timeLabel READ timeLabel CONSTANT)
     Q_PROPERTY(bool showCountdown READ showCountdown NOTIFY clockChanged)
     Q_PROPERTY(QString countdownHours READ countdownHours NOTIFY clockChanged)
@@ -62,6 +66,10 @@ public:
     // A tile's activation.
     Q_INVOKABLE void openLink(int position);
     Q_INVOKABLE void leave() { Q_EMIT leaveRequested(); }
+    Q_INVOKABLE void toggleReminder();
+    void setReminders(KickoffReminders *reminders);
+    bool canRemind() const;
+    bool reminded() const;
 
     // Derived values.
     std::optional<QDateTime> matchDateTime() const;
@@ -104,6 +112,7 @@ public:
     bool isClosed() const { return closed_; }
 
 Q_SIGNALS:
+    void remindersChanged();
     // The screen has closed (its page is going away).
     void closed();
     void changed();
@@ -121,6 +130,7 @@ private:
 
     MatchModel match_;
     QPointer<DesktopServices> services_;
+    QPointer<KickoffReminders> reminders_;
     QPointer<StreamDispatcher> dispatcher_;
     Clock clock_ = [] { return QDateTime::currentDateTime(); };
     QList<LinkModel> streams_;

@@ -34,12 +34,6 @@ private Q_SLOTS:
 };
 
 namespace {
-void type(UiHarness &ui, const QString &text)
-{
-    for (const QChar c : text)
-        QTest::keyClick(&ui.window, c.toLatin1());
-}
-
 void click(UiHarness &ui, QQuickItem *item)
 {
     QVERIFY(item);
@@ -48,15 +42,6 @@ void click(UiHarness &ui, QQuickItem *item)
     QTest::mouseClick(&ui.window, Qt::LeftButton, {}, centre);
 }
 
-// Starts the app as a guest and waits until the home screen has settled (the update notice, which
-// the reference service always offers, dismissed).
-void startAsGuest(UiHarness &ui)
-{
-    ui.start();
-    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("signInButton")), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(!ui.root->updateVersion().isEmpty(), 10000);
-    ui.root->dismissUpdate();
-}
 } // namespace
 
 void TestHomeWindow::guestToSignInToMatch()
@@ -80,15 +65,15 @@ void TestHomeWindow::guestToSignInToMatch()
     QTest::qWait(500);
     ui.screenshot(QStringLiteral("51-sign-in"));
     // The user name has the focus; Return moves to the password.
-    type(ui, QStringLiteral("  demo "));
+    ui.type(QStringLiteral("  demo "));
     QTest::keyClick(&ui.window, Qt::Key_Return);
-    type(ui, QStringLiteral("wrong"));
+    ui.type(QStringLiteral("wrong"));
     QTest::keyClick(&ui.window, Qt::Key_Return);
     QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("loginError")), 5000);
     ui.screenshot(QStringLiteral("52-sign-in-error"));
     for (int i = 0; i < 5; ++i)
         QTest::keyClick(&ui.window, Qt::Key_Backspace);
-    type(ui, QStringLiteral("demo1234"));
+    ui.type(QStringLiteral("demo1234"));
     QTest::keyClick(&ui.window, Qt::Key_Return);
     QTRY_VERIFY_WITH_TIMEOUT(!ui.shows(QStringLiteral("loginPage")), 5000);
     QCOMPARE(ui.root->session()->stateName(), QStringLiteral("authenticated"));
@@ -140,7 +125,7 @@ void TestHomeWindow::guestToSignInToMatch()
 void TestHomeWindow::bottomStripAndListErrors()
 {
     UiHarness ui;
-    startAsGuest(ui);
+    ui.startAsGuest();
     // A guest sees the notice in the bottom strip.
     QTRY_VERIFY(ui.shows(QStringLiteral("marquee")));
     QVERIFY(!ui.shows(QStringLiteral("expiryBanner")));
@@ -186,15 +171,15 @@ void TestHomeWindow::bottomStripAndListErrors()
 void TestHomeWindow::signInForm()
 {
     UiHarness ui;
-    startAsGuest(ui);
+    ui.startAsGuest();
     click(ui, ui.item(QStringLiteral("signInButton")));
     QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("loginPage")), 5000);
     // Clicks need the page where it stays: wait for its entry transition to end.
     QTRY_VERIFY(!ui.item(QStringLiteral("screenStack"))->property("busy").toBool());
     QTest::qWait(300);
-    type(ui, QStringLiteral("demo"));
+    ui.type(QStringLiteral("demo"));
     QTest::keyClick(&ui.window, Qt::Key_Return);
-    type(ui, QStringLiteral("demo1234"));
+    ui.type(QStringLiteral("demo1234"));
     QQuickItem *password = ui.item(QStringLiteral("passwordField"));
     QCOMPARE(password->property("text").toString(), QStringLiteral("demo1234"));
     // Switching to registration empties the password and keeps the name.
@@ -208,7 +193,7 @@ void TestHomeWindow::signInForm()
     // While a sign-in runs, the controls ignore clicks: no second request, no mode change.
     addReferenceFault(ui.server->accountBaseUrl(), "ui-admin", R"({"path":"/api/user/login","delay_ms":2500,"times":1})");
     click(ui, password);
-    type(ui, QStringLiteral("demo1234"));
+    ui.type(QStringLiteral("demo1234"));
     const int before = ui.server->accountServer().requestCount(QStringLiteral("/api/user/login"));
     click(ui, ui.item(QStringLiteral("submitButton")));
     QTRY_VERIFY(ui.root->session()->busy());
@@ -464,13 +449,13 @@ void TestHomeWindow::gridGeometryAndLogos()
 void TestHomeWindow::freeAccountAndSignOut()
 {
     UiHarness ui;
-    startAsGuest(ui);
+    ui.startAsGuest();
     click(ui, ui.item(QStringLiteral("signInButton")));
     QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("loginPage")), 5000);
     QTest::qWait(300);
-    type(ui, QStringLiteral("free"));
+    ui.type(QStringLiteral("free"));
     QTest::keyClick(&ui.window, Qt::Key_Return);
-    type(ui, QStringLiteral("free1234"));
+    ui.type(QStringLiteral("free1234"));
     QTest::keyClick(&ui.window, Qt::Key_Return);
     QTRY_VERIFY_WITH_TIMEOUT(!ui.shows(QStringLiteral("loginPage")), 5000);
     QTRY_VERIFY(ui.shows(QStringLiteral("accountButton")));

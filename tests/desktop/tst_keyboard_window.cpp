@@ -45,12 +45,6 @@ bool tabTo(UiHarness &ui, const QString &objectName, bool backwards = false)
     return focusIsIn(ui, objectName);
 }
 
-void type(UiHarness &ui, const QString &text)
-{
-    for (const QChar c : text)
-        QTest::keyClick(&ui.window, c.toLatin1());
-}
-
 void press(UiHarness &ui, Qt::Key key)
 {
     QTest::keyClick(&ui.window, key);
@@ -64,19 +58,12 @@ void expectAllNamed(UiHarness &ui, const char *screen, int atLeast)
     QVERIFY2(controls >= atLeast, qPrintable(QStringLiteral("%1: only %2 controls found").arg(QLatin1StringView(screen)).arg(controls)));
 }
 
-void startAsGuest(UiHarness &ui)
-{
-    ui.start();
-    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("signInButton")), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(!ui.root->updateVersion().isEmpty(), 10000);
-    ui.root->dismissUpdate();
-}
 } // namespace
 
 void TestKeyboardWindow::signsInAndWatchesByKeyboard()
 {
     UiHarness ui;
-    startAsGuest(ui);
+    ui.startAsGuest();
 
     // Sign in: the app bar's button, then the form.
     QVERIFY(tabTo(ui, QStringLiteral("signInButton")));
@@ -85,10 +72,10 @@ void TestKeyboardWindow::signsInAndWatchesByKeyboard()
     press(ui, Qt::Key_Return);
     QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("loginPage")), 5000);
     QTRY_VERIFY(focusIsIn(ui, QStringLiteral("usernameField")));
-    type(ui, QStringLiteral("demo"));
+    ui.type(QStringLiteral("demo"));
     press(ui, Qt::Key_Tab);
     QVERIFY(focusIsIn(ui, QStringLiteral("passwordField")));
-    type(ui, QStringLiteral("demo1234"));
+    ui.type(QStringLiteral("demo1234"));
     // Tab reaches the eye and the button too; Space on the button signs in.
     QVERIFY(tabTo(ui, QStringLiteral("submitButton")));
     press(ui, Qt::Key_Space);
@@ -171,7 +158,7 @@ void TestKeyboardWindow::everyControlIsNamed()
 {
     QAccessible::setActive(true);
     UiHarness ui;
-    startAsGuest(ui);
+    ui.startAsGuest();
     QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("promoCarousel")), 10000);
     expectAllNamed(ui, "home", 8);
 
@@ -184,9 +171,9 @@ void TestKeyboardWindow::everyControlIsNamed()
     QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("loginPage")), 5000);
     QTest::qWait(500);
     expectAllNamed(ui, "sign-in", 5);
-    type(ui, QStringLiteral("demo"));
+    ui.type(QStringLiteral("demo"));
     press(ui, Qt::Key_Return);
-    type(ui, QStringLiteral("demo1234"));
+    ui.type(QStringLiteral("demo1234"));
     press(ui, Qt::Key_Return);
     QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("accountButton")), 5000);
     QTest::qWait(500);

@@ -45,6 +45,23 @@ public:
             qWarning("The test window did not become active; key presses may go astray");
     }
 
+    // Starts the app as a guest and waits until the home screen has settled (the update notice, which
+    // the reference service always offers, dismissed).
+    void startAsGuest()
+    {
+        start();
+        QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("signInButton")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!root->updateVersion().isEmpty(), 10000);
+        root->dismissUpdate();
+    }
+
+    // Types Latin text into the window, key by key.
+    void type(const QString &text)
+    {
+        for (const QChar c : text)
+            QTest::keyClick(&window, c.toLatin1());
+    }
+
     static QJsonObject withoutAppMessage() { return {{QStringLiteral("app_message"), QJsonValue::Null}}; }
 
     QQuickItem *item(const QString &objectName) const

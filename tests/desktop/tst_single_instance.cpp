@@ -54,7 +54,9 @@ void TestSingleInstance::secondLaunchBringsTheFirstForward()
     second.start(QStringLiteral(ORVANE_HOST_EXE), {});
     QVERIFY(second.waitForStarted(10000));
     QTRY_COMPARE_WITH_TIMEOUT(activated.size(), 1, 30000);
-    QVERIFY(second.waitForFinished(30000));
+    // The second launch exits straight after handing over; it may be gone already (waitForFinished
+    // answers false for a process that has finished).
+    QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 30000);
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
     // The launcher's token reached this instance (the window system uses it to grant the focus).

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/screen_catalog.h"
+#include "app/token_results.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -33,7 +34,7 @@ private:
     ScreenCatalog catalog_;
     int nextToken_ = 0;
     QSet<int> open_;
-    QHash<int, QVariant> results_;
+    TokenResults results_{this};
 };
 
 } // namespace orvane

@@ -1,20 +1,13 @@
 #include "app/navigator.h"
 
-#include <QCoroSignal>
 
 namespace orvane {
 
 QCoro::Task<QVariant> Navigator::push(Screen screen, QVariantMap properties)
 {
     const int token = ++nextToken_;
-    QPointer<Navigator> guard(this);
     Q_EMIT pushRequested(token, catalog_.url(screen), properties);
-    while (guard) {
-        const auto [poppedToken, result] = co_await qCoro(this, &Navigator::popped);
-        if (poppedToken == token)
-            co_return result;
-    }
-    co_return QVariant();
+    co_return co_await results_.wait(token);
 }
 
 void Navigator::pop(const QVariant &result) { Q_EMIT popRequested(result); }
@@ -29,6 +22,7 @@ void Navigator::notifyPopped(int token, const QVariant &result)
 {
     depth_ = std::max(0, depth_ - 1);
     Q_EMIT depthChanged();
+    results_.deliver(token, result);
     Q_EMIT popped(token, result);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/screen_catalog.h"
+#include "app/token_results.h"
 
 #include <QCoroSignal>
 #include <QCoroTask>
@@ -47,6 +48,7 @@ private:
     ScreenCatalog catalog_;
     int nextToken_ = 0;
     int depth_ = 0;
+    TokenResults results_{this};
 };
 
 // How long a closed screen's page may take to go (its exit transition) before its controller goes anyway.

@@ -44,6 +44,7 @@ struct Opened
     QString page;
     QString title;
     QString detail; // the YouTube id, or the built-in player's live flag
+    QStringList servers; // the built-in player's links in the order it tries them, by name
 };
 
 struct Rig
@@ -82,7 +83,11 @@ struct Rig
             if (auto *yt = qobject_cast<DesktopYouTubePage *>(controller))
                 o.detail = yt->videoId();
             if (auto *player = qobject_cast<DesktopPlayerPage *>(controller))
+            {
                 o.detail = player->live() ? QStringLiteral("live") : QStringLiteral("not live");
+                for (const PlayerSource &source : player->sources())
+                    o.servers << source.name;
+            }
             opened << o;
             if (holdScreens) {
                 held << std::pair{token, controller};
@@ -139,6 +144,8 @@ private Q_SLOTS:
     void liveAndHighlightRules();
     void tileRules();
     void busyTileIgnoresReentry();
+    void failoverOrder();
+    void screensClosedTogether();
 };
 
 void TestDispatch::initTestCase()
@@ -480,6 +487,60 @@ void TestDispatch::busyTileIgnoresReentry()
     // Busy while the screen is up; free once it has closed.
     rig.closeScreen(rig.held.first().first, rig.held.first().second);
     QTRY_VERIFY(!page.isOpening(0));
+}
+
+void TestDispatch::failoverOrder()
+{
+    // The built-in player gets the other links of the match or channel after the chosen one, in the
+    // order shown and wrapping round, under the names shown, without web pages, YouTube or unusable
+    // addresses.
+    Rig rig;
+    rig.setPlayer(ExternalPlayer::builtIn);
+    const QList<LinkModel> links{link(QStringLiteral("https://s.example/a.m3u8"), std::nullopt, QStringLiteral("Main")),
+                                 link(QStringLiteral("https://s.example/page"), QStringLiteral("embed")),
+                                 link(QStringLiteral("https://youtu.be/abcdefghijk"), QStringLiteral("youtube")),
+                                 link(QStringLiteral("file:///etc/passwd"), std::nullopt),
+                                 link(QStringLiteral("https://s.example/e.m3u8"), QStringLiteral("hls")),
+                                 link(QStringLiteral("https://s.example/f.m3u8"), std::nullopt, QStringLiteral("  "))};
+    rig.pick = 4;
+    await(rig.dispatcher->chooseSource(links, QStringLiteral("Channel One")));
+    QCOMPARE(rig.opened.last().servers, (QStringList{QStringLiteral("Source 5"), QStringLiteral("  "), QStringLiteral("Main")}));
+
+    MatchModel match;
+    match.streams = links;
+    DesktopMatchDetailPage page(match, rig.services.get(), rig.dispatcher.get());
+    page.start();
+    page.openLink(5);
+    QTRY_COMPARE(rig.opened.size(), 2);
+    QCOMPARE(rig.opened.last().servers, (QStringList{QStringLiteral("Server 6"), QStringLiteral("Main"), QStringLiteral("Server 5")}));
+
+    // A link opened on its own has no others to move on to.
+    DispatchRequest alone;
+    await(rig.dispatcher->dispatch(links[0], alone));
+    QCOMPARE(rig.opened.last().servers, QStringList{QString()});
+}
+
+void TestDispatch::screensClosedTogether()
+{
+    // Two screens open, both closed in one go (as when the top one takes the one beneath with it):
+    // each opener learns of its own screen's result, and nothing is resumed from inside the report.
+    Navigator navigator;
+    QList<int> tokens;
+    connect(&navigator, &Navigator::pushRequested, &navigator, [&](int token, const QUrl &, const QVariantMap &) {
+        tokens << token;
+        navigator.notifyPushed(token);
+    });
+    std::optional<QVariant> lower, upper;
+    QCoro::connect(navigator.push(Screen::matchDetail), &navigator, [&](const QVariant &r) { lower = r; });
+    QCoro::connect(navigator.push(Screen::player), &navigator, [&](const QVariant &r) { upper = r; });
+    QCOMPARE(tokens.size(), 2);
+    navigator.notifyPopped(tokens[1], QStringLiteral("top"));
+    navigator.notifyPopped(tokens[0], QStringLiteral("beneath"));
+    QVERIFY(!lower && !upper);
+    QTRY_VERIFY(lower && upper);
+    QCOMPARE(*upper, QVariant(QStringLiteral("top")));
+    QCOMPARE(*lower, QVariant(QStringLiteral("beneath")));
+    QCOMPARE(navigator.depth(), 0);
 }
 
 QTEST_MAIN(TestDispatch)

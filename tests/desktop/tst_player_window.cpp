@@ -79,6 +79,7 @@ private Q_SLOTS:
     void playsInTheWindow();
     void deadAddressEndsOnTheErrorCard();
     void liveLayout();
+    void failsOverToTheNextServer();
     void desktopMediaControls();
 
 private:
@@ -240,6 +241,102 @@ void TestPlayerWindow::liveLayout()
     QTest::keyClick(&ui.window, Qt::Key_Escape);
     QTRY_VERIFY(closed);
     QTRY_VERIFY(!ui.item(QStringLiteral("playerPage")));
+}
+
+void TestPlayerWindow::failsOverToTheNextServer()
+{
+    // Three servers of one match, each behind its own headers, with a web page between them that the
+    // built-in player skips. The first two are dead; the third plays once the test lets it.
+    TestHttpServer media;
+    QVERIFY(media.start());
+    bool thirdUp = false;
+    const QString dir = media_.path();
+    media.setHandler([dir, &thirdUp](const RecordedRequest &r) {
+        if (!r.path.startsWith(QLatin1StringView("/three/")) || !thirdUp || r.header("Referer") != "https://three.example/")
+            return CannedReply{404, "gone", "text/plain", false};
+        QFile f(dir + r.path.mid(6));
+        if (!f.open(QIODevice::ReadOnly))
+            return CannedReply{404, "missing", "text/plain", false};
+        return CannedReply{200, f.readAll(), r.path.endsWith(QLatin1StringView(".m3u8")) ? "application/vnd.apple.mpegurl" : "video/mp2t", false};
+    });
+    LinkModel one, page, two, three;
+    one.url = media.baseUrl() + QStringLiteral("/one/index.m3u8");
+    one.referer = QStringLiteral("https://one.example/");
+    page.url = media.baseUrl() + QStringLiteral("/page.html");
+    page.type = QStringLiteral("embed");
+    two.url = media.baseUrl() + QStringLiteral("/two/index.m3u8");
+    two.userAgent = QStringLiteral("AgentTwo/1.0");
+    three.url = media.baseUrl() + QStringLiteral("/three/index.m3u8|Referer=https%3A%2F%2Fthree.example%2F");
+    const QList<PlayerSource> servers{{one, QStringLiteral("Server 1")}, {page, QStringLiteral("Web player")},
+                                      {two, QStringLiteral("Server 2")}, {three, QStringLiteral("Server 3")}};
+
+    UiHarness ui;
+    ui.start();
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("homePage")), 10000);
+    MpvPlayerFactory players(ui.platform().platform.video->playerProperties());
+    DesktopPlayerPage player(one, QStringLiteral("Riverside FC vs Northgate Town"), true, &players,
+                             ui.platform().platform.windowManager.get());
+    player.setAlternatives(servers, 0);
+    QCOMPARE(player.sources().size(), 3);
+    player.setRetryDelay(std::chrono::milliseconds(20));
+    QStringList notices, drawn;
+    connect(&player, &DesktopPlayerPage::noticeChanged, &player, [&] {
+        if (!player.notice().isEmpty())
+            notices << player.notice();
+    });
+    const auto record = connect(&ui.window, &QQuickWindow::afterAnimating, &ui.window, [&] {
+        QQuickItem *text = ui.item(QStringLiteral("failoverNoticeText"));
+        if (text && text->isVisible() && (drawn.isEmpty() || drawn.last() != text->property("text").toString()))
+            drawn << text->property("text").toString();
+    });
+    bool closed = false;
+    QCoro::connect(openPage(ui, &player), &player, [&closed](const QVariant &) { closed = true; });
+
+    // Every server dead: each gets its retries, then the error card.
+    const QStringList handOvers{QStringLiteral("Server 1 is not answering — trying Server 2"),
+                                QStringLiteral("Server 2 is not answering — trying Server 3")};
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("playerErrorCard")), 60000);
+    QCOMPARE(notices, handOvers);
+    QTRY_COMPARE(drawn, handOvers);
+    QCOMPARE(player.retryCount(), 10);
+    const auto countOf = [&media](const QString &folder) {
+        return std::count_if(media.requests().cbegin(), media.requests().cend(),
+                             [&folder](const RecordedRequest &r) { return r.path.startsWith(folder); });
+    };
+    QCOMPARE(countOf(QStringLiteral("/one/")), 11);
+    QCOMPARE(countOf(QStringLiteral("/two/")), 11);
+    QCOMPARE(countOf(QStringLiteral("/three/")), 11);
+    QCOMPARE(countOf(QStringLiteral("/page")), 0);
+
+    // Retry starts over from the first server; this time the third answers and plays.
+    thirdUp = true;
+    notices.clear();
+    drawn.clear();
+    const qsizetype before = media.requests().size();
+    QVERIFY(ui.click(ui.item(QStringLiteral("playerErrorCard"))->findChild<QQuickItem *>(QStringLiteral("retryButton"))));
+    QTRY_VERIFY(media.requests().size() > before);
+    QCOMPARE(media.requests().at(before).path, QStringLiteral("/one/index.m3u8"));
+    QTRY_COMPARE_WITH_TIMEOUT(player.stateName(), QStringLiteral("ready"), 60000);
+    QCOMPARE(player.sourceIndex(), 2);
+    QTRY_VERIFY(ui.shows(QStringLiteral("failoverNotice")));
+    ui.screenshot(QStringLiteral("14-player-failover-notice"));
+    QTRY_VERIFY_WITH_TIMEOUT(player.player()->value().playing, 10000);
+    QCOMPARE(notices, handOvers);
+    QTRY_COMPARE(drawn, handOvers);
+    disconnect(record);
+
+    // Each server got its own headers and nothing of another's.
+    for (const RecordedRequest &r : media.requests()) {
+        const QString folder = r.path.section(QLatin1Char('/'), 1, 1);
+        const QByteArray referer = folder == QLatin1StringView("one") ? "https://one.example/"
+                                   : folder == QLatin1StringView("three") ? "https://three.example/" : QByteArray();
+        QCOMPARE(r.header("Referer"), referer);
+        QCOMPARE(r.header("User-Agent") == "AgentTwo/1.0", folder == QLatin1StringView("two"));
+    }
+    // The notice leaves a few seconds after the picture came.
+    QTRY_VERIFY_WITH_TIMEOUT(!ui.shows(QStringLiteral("failoverNotice")), 8000);
+    QTest::keyClick(&ui.window, Qt::Key_Escape);
+    QTRY_VERIFY(closed);
 }
 
 void TestPlayerWindow::desktopMediaControls()

@@ -85,6 +85,18 @@ public:
         }
         return nullptr;
     }
+    // A left click in the middle of the named item; false when it is not on screen.
+    bool click(const QString &objectName) { return click(item(objectName)); }
+    bool click(QQuickItem *target)
+    {
+        if (!target || !target->isVisible())
+            return false;
+        const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+        QTest::mouseMove(&window, centre);
+        QTest::mouseClick(&window, Qt::LeftButton, {}, centre);
+        return true;
+    }
+
     bool shows(const QString &objectName) const
     {
         QQuickItem *i = item(objectName);

@@ -120,6 +120,8 @@ QCoro::Task<> StreamDispatcher::dispatch(LinkModel link, DispatchRequest request
                                        platform ? platform->windowManager.get() : nullptr,
                                        services_ ? services_->prefs() : nullptr,
                                        platform ? platform->screenSaver.get() : nullptr);
+    if (request.chosen >= 0)
+        page->setAlternatives(request.alternatives, request.chosen);
     if (platform && platform->mediaSession)
         page->publishTo(platform->mediaSession.get(), request.artist);
     auto screen = runScreen(navigator_, Screen::player, page);
@@ -153,6 +155,9 @@ QCoro::Task<> StreamDispatcher::chooseSource(QList<LinkModel> links, QString pic
     if (!chosen.isValid() || chosen.isNull() || !ok || index < 0 || index >= links.size())
         co_return;
     request.title = homeTitle(links[index], pickerTitle);
+    for (int i = 0; i < links.size(); ++i)
+        request.alternatives << PlayerSource{links[i], sourceLabel(links[i], i + 1)};
+    request.chosen = index;
     request.live = true;
     request.explainRefusals = true;
     auto run = dispatch(links[index], request);

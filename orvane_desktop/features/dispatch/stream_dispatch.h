@@ -2,6 +2,7 @@
 
 #include "app/dialog_service.h"
 #include "app/message_bar.h"
+#include "features/player/desktop_player_page.h"
 #include "features/player/external_player_prefs.h"
 #include "features/web/youtube_player_view.h"
 #include "models/link_model.h"
@@ -35,6 +36,10 @@ struct DispatchRequest
     bool explainRefusals = true;
     // How long a successful external launch keeps the dispatch running.
     std::chrono::milliseconds waitAfterLaunch{0};
+    // The links of the same match or channel as the screen shows them, and the chosen one's place
+    // among them: the built-in player moves on to the next when one fails. None: the link alone.
+    QList<PlayerSource> alternatives;
+    int chosen = -1;
     // Whether the calling screen is still open (notices are shown only then).
     std::function<bool()> stillShown = [] { return true; };
 };

@@ -306,6 +306,9 @@ QCoro::Task<> DesktopMatchDetailPage::open(int position)
     request.waitAfterLaunch = std::chrono::seconds(3);
     request.stillShown = [guard] { return guard && !guard->closed_; };
     const LinkModel link = streams_[position];
+    for (int i = 0; i < streams_.size(); ++i)
+        request.alternatives << PlayerSource{streams_[i], tileName(streams_[i], i + 1)};
+    request.chosen = position;
     if (dispatcher_) {
         try {
             auto run = dispatcher_->dispatch(link, request);

@@ -66,6 +66,47 @@ FocusScope {
         }
     }
 
+    // The hand-over to the next server, over whatever state the screen is in.
+    Rectangle {
+        id: noticeBanner
+        objectName: "failoverNotice"
+        readonly property string text: screen.controller.notice
+        visible: text !== ""
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: 84 // below the back control and the title
+        width: Math.min(noticeRow.implicitWidth + 36, parent.width - 200)
+        height: 44
+        radius: 22
+        color: AppTheme.overlayPanel
+        border.color: AppTheme.warning
+        border.width: 1
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: text
+        Row {
+            id: noticeRow
+            anchors.centerIn: parent
+            spacing: 10
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                textFormat: Text.PlainText
+                text: "swap_horiz"
+                font.family: AppTheme.iconFontFamily
+                font.pixelSize: 20
+                color: AppTheme.warning
+            }
+            Text {
+                objectName: "failoverNoticeText"
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(implicitWidth, noticeBanner.parent.width - 270)
+                textFormat: Text.PlainText
+                text: noticeBanner.text
+                color: AppTheme.text
+                font.pixelSize: 14
+                elide: Text.ElideRight
+            }
+        }
+    }
+
     Component {
         id: opening
         Item {

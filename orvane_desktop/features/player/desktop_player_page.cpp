@@ -19,7 +19,7 @@ DesktopPlayerPage::DesktopPlayerPage(LinkModel link, QString title, bool live, V
                                      platform::WindowManager *window, PreferencesStore *prefs,
                                      platform::ScreenSaverInhibitor *screenSaver, QObject *parent)
     : QObject(parent)
-    , link_(std::move(link))
+    , sources_{PlayerSource{std::move(link), QString()}}
     , title_(std::move(title))
     , live_(live)
     , players_(players)
@@ -34,6 +34,56 @@ DesktopPlayerPage::DesktopPlayerPage(LinkModel link, QString title, bool live, V
             volume_ = std::clamp(stored, 0, 100);
         muted_ = prefs_->getString(mutedKey) == QStringLiteral("true");
     }
+}
+
+bool DesktopPlayerPage::canPlay(const LinkModel &link)
+{
+    const QString type = link.type.value_or(QString()).trimmed().toLower();
+    if (type == QLatin1StringView("youtube") || type == QLatin1StringView("embed"))
+        return false;
+    const StreamMediaSource source = streamMediaSourceFor(link);
+    const QUrl url(source.url, QUrl::StrictMode);
+    return !source.url.isEmpty() && url.isValid() && link_rules::isNetworkStream(url);
+}
+
+void DesktopPlayerPage::setAlternatives(const QList<PlayerSource> &sources, int chosen)
+{
+    if (chosen < 0 || chosen >= sources.size())
+        return;
+    // The chosen link as given (it may carry the screen's own name), then the rest in the order shown.
+    QList<PlayerSource> order{PlayerSource{sources_.first().link, sources[chosen].name}};
+    for (qsizetype step = 1; step < sources.size(); ++step) {
+        const PlayerSource &next = sources[(chosen + step) % sources.size()];
+        if (canPlay(next.link))
+            order << next;
+    }
+    sources_ = std::move(order);
+    current_ = 0;
+}
+
+bool DesktopPlayerPage::moveToNextSource()
+{
+    if (current_ + 1 >= sources_.size())
+        return false;
+    const QString from = sources_[current_].name;
+    ++current_;
+    notice_ = QStringLiteral("%1 is not answering — trying %2").arg(from, sources_[current_].name);
+    qCDebug(lcPlayer).noquote() << "[player] moving on to link" << current_ + 1 << "of" << sources_.size();
+    Q_EMIT noticeChanged();
+    return true;
+}
+
+void DesktopPlayerPage::settleNotice()
+{
+    // The hand-over notice stays while the next link opens and a few seconds once it plays.
+    if (notice_.isEmpty())
+        return;
+    QTimer::singleShot(noticeLinger_, this, [this, shown = notice_] {
+        if (notice_ != shown || !ready_)
+            return;
+        notice_.clear();
+        Q_EMIT noticeChanged();
+    });
 }
 
 void DesktopPlayerPage::inhibitScreenSaver(bool on)
@@ -192,10 +242,15 @@ QCoro::Task<> DesktopPlayerPage::open()
         previous.reset();
     }
 
-    const StreamMediaSource source = streamMediaSourceFor(link_);
+    const StreamMediaSource source = streamMediaSourceFor(link());
     const QUrl url(source.url, QUrl::StrictMode);
     // Only network streams: a local file, a device or a player's own pseudo-protocol is unusable.
     if (source.url.isEmpty() || !url.isValid() || !link_rules::isNetworkStream(url)) {
+        if (moveToNextSource()) {
+            retryCount_ = 0;
+            co_await open();
+            co_return;
+        }
         failed_ = true;
         Q_EMIT changed();
         co_return;
@@ -233,6 +288,7 @@ QCoro::Task<> DesktopPlayerPage::open()
         player->play();
         retrying_ = false;
         ready_ = true;
+        settleNotice();
         Q_EMIT changed();
         co_return;
     } catch (const std::exception &e) {
@@ -259,6 +315,7 @@ void DesktopPlayerPage::onValue()
     }
     if (v.initialized && !ready_ && !failed_ && !retrying_) {
         ready_ = true;
+        settleNotice();
         Q_EMIT changed();
     }
 }
@@ -269,6 +326,13 @@ void DesktopPlayerPage::handleError(int attempt)
     if (closed_ || attempt != attempt_ || failureHandled_)
         return;
     failureHandled_ = true;
+    if (retryCount_ >= maximumRetries && moveToNextSource()) {
+        // This link is spent: the next one starts with its own headers and its own retries.
+        retryCount_ = 0;
+        retrying_ = false;
+        QCoro::connect(open(), this, [] {});
+        return;
+    }
     if (retryCount_ >= maximumRetries) {
         retrying_ = false;
         failed_ = true;
@@ -300,6 +364,11 @@ void DesktopPlayerPage::manualRetry()
     if (closed_)
         return;
     retryCount_ = 0;
+    if (current_ != 0 || !notice_.isEmpty()) {
+        current_ = 0;
+        notice_.clear();
+        Q_EMIT noticeChanged();
+    }
     QCoro::connect(open(), this, [] {});
 }
 

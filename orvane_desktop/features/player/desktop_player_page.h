@@ -13,9 +13,18 @@
 
 namespace orvane {
 
+// One stream the player may try: the link and the name the viewer saw it under ("Server 2").
+struct PlayerSource
+{
+    LinkModel link;
+    QString name;
+};
+
 // The built-in player screen's controller: opens the link's stream with its headers, retries on its
-// own (the first retry at once, then every 2 seconds, the error card after the tenth), offers a manual
-// retry, and handles the keys, the fit mode and fullscreen. Late callbacks after close change nothing.
+// own (the first retry at once, then every 2 seconds), and when the retries run out moves on to the
+// next link of the same match or channel, telling the viewer which; the error card shows once every
+// link has failed, and its retry starts again from the link first chosen. It also handles the keys,
+// the fit mode and fullscreen. Late callbacks after close change nothing.
 class DesktopPlayerPage : public QObject
 {
     Q_OBJECT
@@ -35,6 +44,8 @@ class DesktopPlayerPage : public QObject
     Q_PROPERTY(bool fullscreen READ fullscreen NOTIFY fullscreenChanged)
     Q_PROPERTY(QObject *player READ playerObject NOTIFY changed)
     Q_PROPERTY(int volume READ volume NOTIFY volumeChanged)
+    // "Server 2 is not answering — trying Server 3" while the player moves on to the next link.
+    Q_PROPERTY(QString notice READ notice NOTIFY noticeChanged)
     Q_PROPERTY(bool muted READ muted NOTIFY volumeChanged)
 public:
     static constexpr int maximumRetries = 10;
@@ -47,6 +58,16 @@ public:
     static inline const QString volumeKey = QStringLiteral("player_volume");
     static inline const QString mutedKey = QStringLiteral("player_muted");
     ~DesktopPlayerPage() override;
+
+    // The other links of the same match or channel, in the order shown, with the chosen one at
+    // `chosen`: a failing link hands over to the next playable one after it (wrapping round). Links
+    // the built-in player cannot play (web pages, YouTube) are left out. Call before `start`.
+    void setAlternatives(const QList<PlayerSource> &sources, int chosen);
+    // The links this screen tries, in order, the chosen one first.
+    const QList<PlayerSource> &sources() const { return sources_; }
+    int sourceIndex() const { return current_; }
+    // Whether the built-in player can try the link at all.
+    static bool canPlay(const LinkModel &link);
 
     // Opening: listens to the window and starts the first attempt.
     Q_INVOKABLE void start();
@@ -79,6 +100,7 @@ public:
     QString fit() const { return cover_ ? QStringLiteral("cover") : QStringLiteral("contain"); }
     bool fullscreen() const { return fullscreen_; }
     bool failed() const { return failed_; }
+    QString notice() const { return notice_; }
     bool retrying() const { return retrying_; }
     bool ready() const { return ready_; }
     VideoPlayer *player() const { return player_.get(); }
@@ -100,6 +122,7 @@ Q_SIGNALS:
     void fullscreenChanged();
     void leaveRequested();
     void volumeChanged();
+    void noticeChanged();
 
 private:
     QCoro::Task<> open();
@@ -111,7 +134,14 @@ private:
     void seekBy(std::chrono::milliseconds delta);
     void publishState();
 
-    LinkModel link_;
+    const LinkModel &link() const { return sources_[current_].link; }
+    bool moveToNextSource();
+    void settleNotice();
+    std::chrono::milliseconds noticeLinger_{4000};
+
+    QList<PlayerSource> sources_;
+    int current_ = 0;
+    QString notice_;
     QString title_;
     bool live_;
     VideoPlayerFactory *players_;

@@ -3,6 +3,7 @@
 // with its guard and time-out, and closing.
 
 #include "features/player/desktop_player_page.h"
+#include "features/player/mpv/mpv_player.h"
 #include "platform/qt_platform.h"
 
 #include "memory_stores.h"
@@ -150,6 +151,7 @@ private Q_SLOTS:
     void describeUri();
     void volumeIsRememberedAndTheScreenSaverKeptAway();
     void screenSaverCallsNeverWait();
+    void qualityRules();
 };
 
 void TestPlayerPage::unusableAddressShowsTheErrorCardAtOnce_data()
@@ -416,6 +418,22 @@ void TestPlayerPage::screenSaverCallsNeverWait()
     QVERIFY(!absent.holdsInhibition());
     bus.unregisterService(name);
     QDBusConnection::disconnectFromBus(QStringLiteral("orvane-test-saver"));
+}
+
+void TestPlayerPage::qualityRules()
+{
+    // A remembered height picks the tallest variant not above it (the richest of equal heights),
+    // the lowest when every variant is taller; Auto, or a single variant, picks nothing.
+    const QList<VideoVariant> variants{{11, 720, 1280, 3'000'000}, {12, 480, 854, 1'500'000}, {13, 480, 854, 1'100'000},
+                                       {14, 360, 640, 800'000}, {15, 1080, 1920, 6'000'000}};
+    struct Case { int height; int id; };
+    for (const Case &c : {Case{0, 0}, Case{1080, 15}, Case{720, 11}, Case{719, 12}, Case{500, 12}, Case{360, 14}, Case{240, 14}, Case{4320, 15}})
+        QCOMPARE(MpvPlayer::variantFor(variants, c.height), c.id);
+    QCOMPARE(MpvPlayer::variantFor({variants.first()}, 360), 0);
+
+    QCOMPARE(DesktopPlayerPage::variantLabel({1, 1080, 1920, 5'234'000}), QStringLiteral("1080p · 5.2 Mb/s"));
+    QCOMPARE(DesktopPlayerPage::variantLabel({1, 360, 640, 985'600}), QStringLiteral("360p · 986 kb/s"));
+    QCOMPARE(DesktopPlayerPage::variantLabel({1, 720, 1280, 0}), QStringLiteral("720p"));
 }
 
 QTEST_GUILESS_MAIN(TestPlayerPage)

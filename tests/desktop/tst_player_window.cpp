@@ -80,11 +80,13 @@ private Q_SLOTS:
     void deadAddressEndsOnTheErrorCard();
     void liveLayout();
     void failsOverToTheNextServer();
+    void qualityChoice();
     void desktopMediaControls();
 
 private:
     QCoro::Task<QVariant> openPage(UiHarness &ui, DesktopPlayerPage *page);
     QTemporaryDir media_;
+    QTemporaryDir reference_; // the reference service's own media, multi-variant
 };
 
 void TestPlayerWindow::initTestCase()
@@ -311,9 +313,10 @@ void TestPlayerWindow::failsOverToTheNextServer()
     // Retry starts over from the first server; this time the third answers and plays.
     thirdUp = true;
     notices.clear();
-    drawn.clear();
     const qsizetype before = media.requests().size();
     QVERIFY(ui.click(ui.item(QStringLiteral("playerErrorCard"))->findChild<QQuickItem *>(QStringLiteral("retryButton"))));
+    QVERIFY(!ui.shows(QStringLiteral("failoverNotice"))); // the last hand-over's notice went with the card
+    drawn.clear();
     QTRY_VERIFY(media.requests().size() > before);
     QCOMPARE(media.requests().at(before).path, QStringLiteral("/one/index.m3u8"));
     QTRY_COMPARE_WITH_TIMEOUT(player.stateName(), QStringLiteral("ready"), 60000);
@@ -335,6 +338,80 @@ void TestPlayerWindow::failsOverToTheNextServer()
     }
     // The notice leaves a few seconds after the picture came.
     QTRY_VERIFY_WITH_TIMEOUT(!ui.shows(QStringLiteral("failoverNotice")), 8000);
+    QTest::keyClick(&ui.window, Qt::Key_Escape);
+    QTRY_VERIFY(closed);
+}
+
+void TestPlayerWindow::qualityChoice()
+{
+    QCOMPARE(QProcess::execute(QStringLiteral(ORVANE_PREPARE_MEDIA), {reference_.path()}), 0);
+    UiHarness ui(reference_.path());
+    ui.start();
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("homePage")), 10000);
+    const QString base = ui.server->contentBaseUrl();
+    const auto demoLink = [&base](const QString &folder) {
+        LinkModel link;
+        link.url = base + QStringLiteral("/media/%1/index.m3u8").arg(folder);
+        link.referer = base + QStringLiteral("/");
+        link.userAgent = QStringLiteral("OrvaneDemo/1.0");
+        if (folder == QLatin1StringView("live"))
+            link.url = *link.url + QStringLiteral("|X-Demo-Key=orvane-demo-key");
+        return link;
+    };
+    MpvPlayerFactory players(ui.platform().platform.video->playerProperties());
+    const auto height = [](DesktopPlayerPage &page) {
+        auto *mpv = qobject_cast<MpvPlayer *>(page.player());
+        return mpv ? mpv->propertyText("video-params/h").toInt() : 0;
+    };
+
+    // The on-demand stream's master playlist: Auto plays what mpv picks, the tallest.
+    {
+        DesktopPlayerPage page(demoLink(QStringLiteral("vod")), QStringLiteral("Replay"), false, &players,
+                               ui.platform().platform.windowManager.get(), ui.platform().prefs);
+        bool closed = false;
+        QCoro::connect(openPage(ui, &page), &page, [&closed](const QVariant &) { closed = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(page.showsQuality(), 20000);
+        QStringList labels;
+        for (const QVariant &option : page.qualityOptions())
+            labels << option.toMap().value(QStringLiteral("label")).toString();
+        // (libmpv 0.35 does not report the variants' bitrates; the labels carry them where it does.)
+        QCOMPARE(labels.size(), 4);
+        QCOMPARE(labels.first(), QStringLiteral("Auto"));
+        QVERIFY2(labels[1].startsWith(QStringLiteral("720p")) && labels[2].startsWith(QStringLiteral("480p"))
+                     && labels[3].startsWith(QStringLiteral("360p")), qPrintable(labels.join(QLatin1Char('|'))));
+        QCOMPARE(page.qualityLabel(), QStringLiteral("Auto"));
+        QTRY_COMPARE_WITH_TIMEOUT(height(page), 720, 15000);
+
+        // The menu from the bar; 360p replaces the picture without reopening the stream.
+        QTRY_VERIFY(!ui.item(QStringLiteral("screenStack"))->property("busy").toBool());
+        QTRY_VERIFY(ui.shows(QStringLiteral("qualityButton")));
+        QVERIFY(ui.click(QStringLiteral("qualityButton")));
+        QTRY_VERIFY(ui.shows(QStringLiteral("qualityMenuContent")));
+        QQuickItem *lowest = UiHarness::visualChild(ui.item(QStringLiteral("qualityMenuContent")), QStringLiteral("qualityOption3"));
+        QVERIFY(lowest);
+        QTest::qWait(300);
+        ui.screenshot(QStringLiteral("15-player-quality-menu"));
+        VideoPlayer *before = page.player();
+        QVERIFY(ui.click(lowest));
+        QTRY_COMPARE_WITH_TIMEOUT(height(page), 360, 15000);
+        QCOMPARE(page.player(), before);
+        QCOMPARE(page.stateName(), QStringLiteral("ready"));
+        QCOMPARE(page.qualityLabel(), QStringLiteral("360p"));
+        QCOMPARE(ui.platform().prefs->values.value(DesktopPlayerPage::qualityKey), QStringLiteral("360"));
+        QTest::keyClick(&ui.window, Qt::Key_Escape);
+        QTRY_VERIFY(closed);
+        QTRY_VERIFY(!ui.item(QStringLiteral("playerPage")));
+    }
+
+    // The next stream, the live one, starts on the remembered height.
+    DesktopPlayerPage live(demoLink(QStringLiteral("live")), QStringLiteral("Live"), true, &players,
+                           ui.platform().platform.windowManager.get(), ui.platform().prefs);
+    bool closed = false;
+    QCoro::connect(openPage(ui, &live), &live, [&closed](const QVariant &) { closed = true; });
+    QTRY_COMPARE_WITH_TIMEOUT(live.stateName(), QStringLiteral("ready"), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(height(live) > 0, 15000);
+    QCOMPARE(height(live), 360);
+    QCOMPARE(live.qualityLabel(), QStringLiteral("360p"));
     QTest::keyClick(&ui.window, Qt::Key_Escape);
     QTRY_VERIFY(closed);
 }

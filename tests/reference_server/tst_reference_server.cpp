@@ -357,12 +357,15 @@ void TestReferenceServer::mediaNeedsItsHeaders()
     const Raw ok = raw("GET", base + QStringLiteral("/media/vod/index.m3u8"), {}, {{"Referer", referer}, {"User-Agent", "OrvaneDemo/1.0"}});
     QCOMPARE(ok.status, 200);
     QCOMPARE(ok.body, QByteArray("#EXTM3U\n"));
-    // The live stream also needs its custom header; its playlist is made on the fly.
-    QCOMPARE(raw("GET", base + QStringLiteral("/media/live/index.m3u8"), {}, {{"Referer", referer}, {"User-Agent", "OrvaneDemo/1.0"}}).status, 403);
-    const Raw live = raw("GET", base + QStringLiteral("/media/live/index.m3u8"), {},
+    // The live stream also needs its custom header; its variants' playlists are made on the fly,
+    // sliding over the variant's own segments.
+    QCOMPARE(raw("GET", base + QStringLiteral("/media/live/v1.m3u8"), {}, {{"Referer", referer}, {"User-Agent", "OrvaneDemo/1.0"}}).status, 403);
+    const Raw live = raw("GET", base + QStringLiteral("/media/live/v1.m3u8"), {},
                          {{"Referer", referer}, {"User-Agent", "OrvaneDemo/1.0"}, {"X-Demo-Key", "orvane-demo-key"}});
     QCOMPARE(live.status, 200);
     QVERIFY(live.body.contains("#EXT-X-MEDIA-SEQUENCE:"));
+    QCOMPARE(live.body.count(".ts\n"), live.body.count("\nv1_"));
+    QVERIFY(live.body.count(".ts\n") >= 3);
     // Nothing outside the media folder is reachable.
     QCOMPARE(raw("GET", base + QStringLiteral("/media/vod/..%2F..%2Freference.sqlite"), {}, {}).status, 404);
     QCOMPARE(raw("GET", base + QStringLiteral("/media/gone/index.m3u8"), {}, {}).status, 404);

@@ -214,8 +214,10 @@ HttpResponse ContentService::media(const HttpRequest &r)
             return HttpResponse::content("text/plain", "Forbidden: this stream needs its request headers", 403);
         }
     }
-    if (folder == QLatin1StringView("live") && file == QLatin1StringView("index.m3u8"))
-        return livePlaylist();
+    // The live variants' playlists slide over their looped segments; the master is a file.
+    static const QRegularExpression variant(QStringLiteral("^v([0-9])\\.m3u8$"));
+    if (const QRegularExpressionMatch v = variant.match(file); folder == QLatin1StringView("live") && v.hasMatch())
+        return livePlaylist(v.captured(1).toInt());
     QFile f(QDir(mediaDir_).filePath(folder + QLatin1Char('/') + file));
     if (!f.open(QIODevice::ReadOnly))
         return HttpResponse::content("text/plain", "Not found", 404);
@@ -229,7 +231,7 @@ HttpResponse ContentService::media(const HttpRequest &r)
     return HttpResponse::content(type, f.readAll());
 }
 
-HttpResponse ContentService::livePlaylist() const
+HttpResponse ContentService::livePlaylist(int variant) const
 {
     const qint64 sequence = now_().toSecsSinceEpoch() / liveSegmentSeconds;
     const qint64 first = sequence - liveWindow + 1;
@@ -239,7 +241,7 @@ HttpResponse ContentService::livePlaylist() const
     for (qint64 s = first; s <= sequence; ++s) {
         if (s % liveSegmentCount == 0 && s != first)
             out += "#EXT-X-DISCONTINUITY\n";
-        out += "#EXTINF:" + QByteArray::number(liveSegmentSeconds) + ".000,\nseg" + QByteArray::number(s % liveSegmentCount) + ".ts\n";
+        out += "#EXTINF:" + QByteArray::number(liveSegmentSeconds) + ".000,\nv" + QByteArray::number(variant) + '_' + QByteArray::number(s % liveSegmentCount) + ".ts\n";
     }
     HttpResponse response = HttpResponse::content("application/vnd.apple.mpegurl", out);
     response.headers.append(qMakePair(QByteArray("Cache-Control"), QByteArray("no-cache")));

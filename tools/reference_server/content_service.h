@@ -31,7 +31,7 @@ private:
     HttpResponse autoStreams(const HttpRequest &r);
     HttpResponse channels(const HttpRequest &r);
     HttpResponse media(const HttpRequest &r);
-    HttpResponse livePlaylist() const;
+    HttpResponse livePlaylist(int variant) const; // one variant's sliding playlist
     HttpResponse page(const HttpRequest &r);
     HttpResponse image(const HttpRequest &r);
     HttpResponse appcast(const HttpRequest &r);

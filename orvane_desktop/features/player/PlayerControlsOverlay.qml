@@ -140,6 +140,38 @@ Item {
                         Text { textFormat: Text.PlainText; text: "LIVE"; color: AppTheme.text; font.bold: true; font.pixelSize: 13; font.letterSpacing: 1 }
                     }
                     PillButton {
+                        id: qualityButton
+                        objectName: "qualityButton"
+                        visible: overlay.controller.showsQuality
+                        glyph: "high_quality"
+                        text: overlay.controller.qualityLabel
+                        Accessible.name: "Quality: " + overlay.controller.qualityLabel
+                        onClicked: { qualityMenu.open(); state.restartHideTimer() }
+                        MenuPanel {
+                            id: qualityMenu
+                            objectName: "qualityMenu"
+                            contentName: "qualityMenuContent"
+                            width: 220
+                            y: -height - 8 // above the bar
+                            // The player's keys work again once the menu has gone.
+                            onClosed: qualityButton.forceActiveFocus()
+                            // The controls stay up while the menu is open.
+                            Timer { interval: 1000; repeat: true; running: qualityMenu.opened; onTriggered: state.restartHideTimer() }
+                            Text { textFormat: Text.PlainText; padding: 8; text: "Quality"; color: AppTheme.secondaryText; font.pixelSize: 12; font.bold: true }
+                            Repeater {
+                                model: overlay.controller.qualityOptions
+                                delegate: MenuRow {
+                                    required property var modelData
+                                    required property int index
+                                    objectName: "qualityOption" + index
+                                    glyph: modelData.current ? "check" : ""
+                                    text: modelData.label
+                                    onClicked: { qualityMenu.close(); overlay.controller.chooseQuality(modelData.id) }
+                                }
+                            }
+                        }
+                    }
+                    PillButton {
                         objectName: "fitButton"
                         glyph: overlay.controller.fills ? "fit_screen" : "aspect_ratio"
                         text: overlay.controller.fills ? "Fill" : "Fit"

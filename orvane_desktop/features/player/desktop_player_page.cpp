@@ -33,7 +33,63 @@ DesktopPlayerPage::DesktopPlayerPage(LinkModel link, QString title, bool live, V
         if (ok)
             volume_ = std::clamp(stored, 0, 100);
         muted_ = prefs_->getString(mutedKey) == QStringLiteral("true");
+        const int height = prefs_->getString(qualityKey).value_or(QString()).toInt(&ok);
+        preferredHeight_ = ok && height > 0 ? height : 0;
     }
+}
+
+QString DesktopPlayerPage::variantLabel(const VideoVariant &variant)
+{
+    QString label = QStringLiteral("%1p").arg(variant.height);
+    if (variant.bitrate >= 1'000'000)
+        label += QStringLiteral(" · %1 Mb/s").arg(double(variant.bitrate) / 1e6, 0, 'f', 1);
+    else if (variant.bitrate > 0)
+        label += QStringLiteral(" · %1 kb/s").arg(qRound(double(variant.bitrate) / 1e3));
+    return label;
+}
+
+bool DesktopPlayerPage::showsQuality() const { return variants_.size() > 1; }
+
+QVariantList DesktopPlayerPage::qualityOptions() const
+{
+    QList<VideoVariant> sorted = variants_;
+    std::sort(sorted.begin(), sorted.end(), [](const VideoVariant &a, const VideoVariant &b) {
+        return a.height != b.height ? a.height > b.height : a.bitrate > b.bitrate;
+    });
+    QVariantList out{QVariantMap{{QStringLiteral("id"), 0}, {QStringLiteral("label"), QStringLiteral("Auto")},
+                                 {QStringLiteral("current"), preferredHeight_ == 0}}};
+    for (const VideoVariant &v : sorted)
+        out << QVariantMap{{QStringLiteral("id"), v.id}, {QStringLiteral("label"), variantLabel(v)},
+                           {QStringLiteral("current"), preferredHeight_ != 0 && v.selected}};
+    return out;
+}
+
+QString DesktopPlayerPage::qualityLabel() const
+{
+    if (preferredHeight_ == 0)
+        return QStringLiteral("Auto");
+    for (const VideoVariant &v : variants_)
+        if (v.selected)
+            return QStringLiteral("%1p").arg(v.height);
+    return QStringLiteral("%1p").arg(preferredHeight_);
+}
+
+void DesktopPlayerPage::chooseQuality(int id)
+{
+    if (!player_)
+        return;
+    int height = 0;
+    if (id != 0) {
+        const auto chosen = std::find_if(variants_.cbegin(), variants_.cend(), [id](const VideoVariant &v) { return v.id == id; });
+        if (chosen == variants_.cend())
+            return;
+        height = chosen->height;
+    }
+    preferredHeight_ = height;
+    player_->chooseVariant(id);
+    if (prefs_)
+        prefs_->setString(qualityKey, height ? QString::number(height) : QStringLiteral("auto"));
+    Q_EMIT qualityChanged();
 }
 
 bool DesktopPlayerPage::canPlay(const LinkModel &link)
@@ -241,6 +297,10 @@ QCoro::Task<> DesktopPlayerPage::open()
         previous->disconnect(this);
         previous.reset();
     }
+    if (!variants_.isEmpty()) {
+        variants_.clear();
+        Q_EMIT qualityChanged();
+    }
 
     const StreamMediaSource source = streamMediaSourceFor(link());
     const QUrl url(source.url, QUrl::StrictMode);
@@ -268,6 +328,7 @@ QCoro::Task<> DesktopPlayerPage::open()
     connect(player_.get(), &VideoPlayer::valueChanged, this, &DesktopPlayerPage::onValue);
     player_->setVolume(volume_);
     player_->setMuted(muted_);
+    player_->setPreferredHeight(preferredHeight_);
     Q_EMIT changed();
     QStringList names;
     for (const auto &entry : source.headers.entries())
@@ -306,6 +367,10 @@ void DesktopPlayerPage::onValue()
     if (!player_ || closed_)
         return;
     const VideoValue &v = player_->value();
+    if (v.variants != variants_) {
+        variants_ = v.variants;
+        Q_EMIT qualityChanged();
+    }
     inhibitScreenSaver(v.playing && !v.error);
     publishState();
     if (v.error && !failureHandled_) {

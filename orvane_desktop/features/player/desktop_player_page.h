@@ -44,6 +44,10 @@ class DesktopPlayerPage : public QObject
     Q_PROPERTY(bool fullscreen READ fullscreen NOTIFY fullscreenChanged)
     Q_PROPERTY(QObject *player READ playerObject NOTIFY changed)
     Q_PROPERTY(int volume READ volume NOTIFY volumeChanged)
+    // The quality menu: "Auto" and each variant ("1080p · 5.2 Mb/s"), shown when there are several.
+    Q_PROPERTY(bool showsQuality READ showsQuality NOTIFY qualityChanged)
+    Q_PROPERTY(QVariantList qualityOptions READ qualityOptions NOTIFY qualityChanged)
+    Q_PROPERTY(QString qualityLabel READ qualityLabel NOTIFY qualityChanged)
     // "Server 2 is not answering — trying Server 3" while the player moves on to the next link.
     Q_PROPERTY(QString notice READ notice NOTIFY noticeChanged)
     Q_PROPERTY(bool muted READ muted NOTIFY volumeChanged)
@@ -57,6 +61,10 @@ public:
     // The volume and mute remembered across runs.
     static inline const QString volumeKey = QStringLiteral("player_volume");
     static inline const QString mutedKey = QStringLiteral("player_muted");
+    // The last quality chosen: "auto" or a height ("720").
+    static inline const QString qualityKey = QStringLiteral("player_quality");
+    // "720p · 3.2 Mb/s", "360p · 850 kb/s", "720p".
+    static QString variantLabel(const VideoVariant &variant);
     ~DesktopPlayerPage() override;
 
     // The other links of the same match or channel, in the order shown, with the chosen one at
@@ -86,6 +94,12 @@ public:
     Q_INVOKABLE void skip(int seconds);
     Q_INVOKABLE void setVolume(int percent);
     Q_INVOKABLE void toggleMute();
+    // A quality menu entry's id: 0 for "Auto", else the variant's; the choice is remembered.
+    Q_INVOKABLE void chooseQuality(int id);
+    bool showsQuality() const;
+    QVariantList qualityOptions() const;
+    QString qualityLabel() const;
+    int preferredHeight() const { return preferredHeight_; }
     int volume() const { return volume_; }
     bool muted() const { return muted_; }
 
@@ -123,6 +137,7 @@ Q_SIGNALS:
     void leaveRequested();
     void volumeChanged();
     void noticeChanged();
+    void qualityChanged();
 
 private:
     QCoro::Task<> open();
@@ -142,6 +157,8 @@ private:
     QList<PlayerSource> sources_;
     int current_ = 0;
     QString notice_;
+    int preferredHeight_ = 0; // 0: Auto
+    QList<VideoVariant> variants_;
     QString title_;
     bool live_;
     VideoPlayerFactory *players_;

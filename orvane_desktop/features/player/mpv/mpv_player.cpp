@@ -16,7 +16,8 @@ Q_LOGGING_CATEGORY(lcMpv, "orvane.player.mpv", QtWarningMsg)
 
 namespace {
 
-enum Observed : uint64_t { pDuration = 1, pTimePos, pPause, pCache, pWidth, pHeight, pCacheTime, pIdle };
+enum Observed : uint64_t { pDuration = 1, pTimePos, pPause, pCache, pWidth, pHeight, pCacheTime, pIdle, pTracks };
+constexpr uint64_t preloadedHook = 1;
 
 // Keeps a node tree's strings alive while mpv copies it.
 struct NodeMap
@@ -134,6 +135,10 @@ MpvPlayer::MpvPlayer(QString address, HeaderMap headers, QList<std::pair<QString
     mpv_observe_property(mpv_, pWidth, "width", MPV_FORMAT_INT64);
     mpv_observe_property(mpv_, pHeight, "height", MPV_FORMAT_INT64);
     mpv_observe_property(mpv_, pCacheTime, "demuxer-cache-time", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(mpv_, pTracks, "track-list", MPV_FORMAT_NODE);
+    // Between opening the stream and choosing its tracks: where a remembered quality is applied, so
+    // the stream starts on that variant rather than switching to it.
+    mpv_hook_add(mpv_, preloadedHook, "on_preloaded", 0);
 
     // mpv wakes us on its own thread: hop to ours before touching anything.
     mpv_set_wakeup_callback(
@@ -180,6 +185,9 @@ void MpvPlayer::handleEvent(const mpv_event &event)
 {
     VideoValue v = value_;
     switch (event.event_id) {
+    case MPV_EVENT_HOOK:
+        onPreloaded(static_cast<const mpv_event_hook *>(event.data)->id);
+        return;
     case MPV_EVENT_FILE_LOADED:
         if (loading_) {
             loading_ = false;
@@ -231,6 +239,13 @@ void MpvPlayer::handleEvent(const mpv_event &event)
         case pHeight:
             v.size.setHeight(has ? int(*static_cast<int64_t *>(p->data)) : 0);
             break;
+        case pTracks: {
+            QList<std::pair<int, qint64>> audio;
+            v.variants.clear();
+            if (has && p->format == MPV_FORMAT_NODE)
+                readTracks(static_cast<const mpv_node *>(p->data), &v.variants, &audio);
+            break;
+        }
         case pCacheTime:
             v.buffered.clear();
             if (has)
@@ -307,6 +322,131 @@ void MpvPlayer::setMuted(bool muted)
 {
     int flag = muted ? 1 : 0;
     mpv_set_property(mpv_, "mute", MPV_FORMAT_FLAG, &flag);
+}
+
+namespace {
+const mpv_node *member(const mpv_node &map, const char *key)
+{
+    if (map.format != MPV_FORMAT_NODE_MAP || !map.u.list)
+        return nullptr;
+    for (int i = 0; i < map.u.list->num; ++i)
+        if (qstrcmp(map.u.list->keys[i], key) == 0)
+            return &map.u.list->values[i];
+    return nullptr;
+}
+qint64 integer(const mpv_node &map, const char *key)
+{
+    const mpv_node *n = member(map, key);
+    return n && n->format == MPV_FORMAT_INT64 ? n->u.int64 : 0;
+}
+bool flag(const mpv_node &map, const char *key)
+{
+    const mpv_node *n = member(map, key);
+    return n && n->format == MPV_FORMAT_FLAG && n->u.flag;
+}
+} // namespace
+
+void MpvPlayer::readTracks(const mpv_node *list, QList<VideoVariant> *video, QList<std::pair<int, qint64>> *audio) const
+{
+    if (!list || list->format != MPV_FORMAT_NODE_ARRAY || !list->u.list)
+        return;
+    for (int i = 0; i < list->u.list->num; ++i) {
+        const mpv_node &track = list->u.list->values[i];
+        const mpv_node *type = member(track, "type");
+        if (!type || type->format != MPV_FORMAT_STRING)
+            continue;
+        const int id = int(integer(track, "id"));
+        const qint64 bitrate = integer(track, "hls-bitrate");
+        if (qstrcmp(type->u.string, "audio") == 0) {
+            audio->append({id, bitrate});
+        } else if (qstrcmp(type->u.string, "video") == 0 && !flag(track, "albumart") && !flag(track, "image")) {
+            video->append(VideoVariant{id, int(integer(track, "demux-h")), int(integer(track, "demux-w")),
+                                       bitrate ? bitrate : integer(track, "demux-bitrate"), flag(track, "selected")});
+        }
+    }
+}
+
+int MpvPlayer::variantFor(const QList<VideoVariant> &variants, int height)
+{
+    if (height <= 0 || variants.size() < 2)
+        return 0;
+    const VideoVariant *best = nullptr;
+    const VideoVariant *lowest = nullptr;
+    for (const VideoVariant &v : variants) {
+        const auto better = [&v](const VideoVariant *than) {
+            return !than || v.height > than->height || (v.height == than->height && v.bitrate > than->bitrate);
+        };
+        if (v.height <= height && better(best))
+            best = &v;
+        if (!lowest || v.height < lowest->height || (v.height == lowest->height && v.bitrate < lowest->bitrate))
+            lowest = &v;
+    }
+    return best ? best->id : lowest ? lowest->id : 0;
+}
+
+void MpvPlayer::selectVariant(int id, const QList<VideoVariant> &video, const QList<std::pair<int, qint64>> &audio)
+{
+    if (id <= 0) {
+        mpv_set_property_string(mpv_, "vid", "auto");
+        mpv_set_property_string(mpv_, "aid", "auto");
+        return;
+    }
+    int64_t track = id;
+    mpv_set_property(mpv_, "vid", MPV_FORMAT_INT64, &track);
+    // A variant that carries its own audio: its sound with it, so one variant is fetched, not two.
+    // The audio is known by the same bitrate where the engine reports it, else by its place (each
+    // variant brings one video and one audio track, in the master playlist's order).
+    const auto chosen = std::find_if(video.cbegin(), video.cend(), [id](const VideoVariant &v) { return v.id == id; });
+    if (chosen == video.cend() || audio.isEmpty())
+        return;
+    int audioId = 0;
+    if (chosen->bitrate > 0) {
+        for (const auto &[candidate, bitrate] : audio)
+            if (bitrate == chosen->bitrate)
+                audioId = candidate;
+    } else if (audio.size() == video.size()) {
+        audioId = audio[chosen - video.cbegin()].first;
+    }
+    if (audioId > 0) {
+        int64_t a = audioId;
+        mpv_set_property(mpv_, "aid", MPV_FORMAT_INT64, &a);
+    }
+}
+
+void MpvPlayer::onPreloaded(uint64_t hookId)
+{
+    if (preferredHeight_ > 0) {
+        mpv_node list{};
+        if (mpv_get_property(mpv_, "track-list", MPV_FORMAT_NODE, &list) >= 0) {
+            QList<VideoVariant> video;
+            QList<std::pair<int, qint64>> audio;
+            readTracks(&list, &video, &audio);
+            mpv_free_node_contents(&list);
+            if (const int id = variantFor(video, preferredHeight_))
+                selectVariant(id, video, audio);
+        }
+    }
+    mpv_hook_continue(mpv_, hookId);
+}
+
+QString MpvPlayer::propertyText(const char *name) const
+{
+    char *text = mpv_get_property_string(mpv_, name);
+    const QString out = text ? QString::fromUtf8(text) : QString();
+    mpv_free(text);
+    return out;
+}
+
+void MpvPlayer::chooseVariant(int id)
+{
+    QList<std::pair<int, qint64>> audio;
+    mpv_node list{};
+    QList<VideoVariant> video;
+    if (mpv_get_property(mpv_, "track-list", MPV_FORMAT_NODE, &list) >= 0) {
+        readTracks(&list, &video, &audio);
+        mpv_free_node_contents(&list);
+    }
+    selectVariant(id, video, audio);
 }
 
 std::unique_ptr<VideoPlayer> MpvPlayerFactory::create(const QString &address, const HeaderMap &headers)

@@ -8,6 +8,7 @@
 
 struct mpv_handle;
 struct mpv_event;
+struct mpv_node;
 
 namespace orvane {
 
@@ -41,9 +42,15 @@ public:
     void seekTo(std::chrono::milliseconds position) override;
     void setVolume(int percent) override;
     void setMuted(bool muted) override;
+    void chooseVariant(int id) override;
+    void setPreferredHeight(int height) override { preferredHeight_ = height; }
+    // The variant `setPreferredHeight` picks among `variants`; 0 when there is nothing to pick.
+    static int variantFor(const QList<VideoVariant> &variants, int height);
     const VideoValue &value() const override { return value_; }
 
     mpv_handle *handle() const { return mpv_; }
+    // A property of the instance as text ("video-params/h"); empty when it has none.
+    QString propertyText(const char *name) const;
     std::shared_ptr<MpvCore> core() const { return core_; }
     static QStringList optionsFor(const HeaderMap &headers); // "name=value" texts, for tests
 
@@ -59,6 +66,11 @@ private:
     void drainEvents();
     void handleEvent(const mpv_event &event);
     void setValue(const VideoValue &v);
+    // The tracks from mpv's track list: video variants, and each audio track's bitrate by id.
+    void readTracks(const mpv_node *list, QList<VideoVariant> *video, QList<std::pair<int, qint64>> *audio) const;
+    void selectVariant(int id, const QList<VideoVariant> &video, const QList<std::pair<int, qint64>> &audio);
+    void onPreloaded(uint64_t hookId);
+    int preferredHeight_ = 0;
 
     QString address_;
     HeaderMap headers_;

@@ -11,6 +11,18 @@
 
 namespace orvane {
 
+// One video variant of a stream (an HLS master playlist's renditions, or any stream's video tracks).
+struct VideoVariant
+{
+    int id = 0;             // the player's track id
+    int height = 0;
+    int width = 0;
+    qint64 bitrate = 0;     // bits per second, 0 when unknown
+    bool selected = false;
+
+    bool operator==(const VideoVariant &) const = default;
+};
+
 // What a player reports about its stream.
 struct VideoValue
 {
@@ -22,6 +34,7 @@ struct VideoValue
     bool playing = false;
     bool buffering = false;
     std::optional<QString> error;
+    QList<VideoVariant> variants;
 
     bool operator==(const VideoValue &) const = default;
 };
@@ -52,6 +65,11 @@ public:
     // Volume 0 to 100, and mute.
     virtual void setVolume(int percent) = 0;
     virtual void setMuted(bool muted) = 0;
+    // The variant to play, by track id; 0 lets the player pick.
+    virtual void chooseVariant(int id) { Q_UNUSED(id); }
+    // Before `initialize`: the tallest variant not above this height is picked as the stream opens
+    // (the lowest when all are taller); 0 lets the player pick.
+    virtual void setPreferredHeight(int height) { Q_UNUSED(height); }
     virtual const VideoValue &value() const = 0;
 
 Q_SIGNALS:

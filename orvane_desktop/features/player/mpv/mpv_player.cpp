@@ -173,7 +173,10 @@ void MpvPlayer::setValue(const VideoValue &v)
 
 void MpvPlayer::drainEvents()
 {
-    while (mpv_) {
+    // What an event sets off may end this player: a failure starts the next attempt at once, and
+    // that replaces (destroys) this player before the loop would read its next event.
+    QPointer<MpvPlayer> alive(this);
+    while (alive && mpv_) {
         mpv_event *event = mpv_wait_event(mpv_, 0);
         if (!event || event->event_id == MPV_EVENT_NONE)
             break;

@@ -17,7 +17,9 @@ ButtonBase {
             x: 10
             anchors.verticalCenter: parent.verticalCenter
             spacing: 10
-            Text { textFormat: Text.PlainText; text: entry.glyph; font.family: AppTheme.iconFontFamily; font.pixelSize: 18; color: entry.glyphColor; anchors.verticalCenter: parent.verticalCenter }
+            // A fixed column, so that labels line up also where a row has no glyph (a check mark
+            // shown on the chosen row only).
+            Text { textFormat: Text.PlainText; text: entry.glyph; width: 18; font.family: AppTheme.iconFontFamily; font.pixelSize: 18; color: entry.glyphColor; anchors.verticalCenter: parent.verticalCenter }
             Text { textFormat: Text.PlainText; text: entry.text; color: entry.ink; font.pixelSize: 14; width: Math.min(implicitWidth, entry.width - 48); elide: Text.ElideRight; anchors.verticalCenter: parent.verticalCenter }
         }
     }

@@ -434,6 +434,17 @@ void TestPlayerPage::qualityRules()
     QCOMPARE(DesktopPlayerPage::variantLabel({1, 1080, 1920, 5'234'000}), QStringLiteral("1080p · 5.2 Mb/s"));
     QCOMPARE(DesktopPlayerPage::variantLabel({1, 360, 640, 985'600}), QStringLiteral("360p · 986 kb/s"));
     QCOMPARE(DesktopPlayerPage::variantLabel({1, 720, 1280, 0}), QStringLiteral("720p"));
+
+    // The master playlist's variants, in its order; quoted values may hold commas; a media
+    // playlist or anything else has none.
+    QCOMPARE(readHlsMaster("#EXTM3U\n#EXT-X-VERSION:3\n"
+                           "#EXT-X-STREAM-INF:BANDWIDTH=3185600,RESOLUTION=1280x720,CODECS=\"avc1.64001f,mp4a.40.2\"\nv0.m3u8\n"
+                           "#EXT-X-STREAM-INF:CODECS=\"avc1,mp4a\",RESOLUTION=640x360,BANDWIDTH=985600\r\nv2.m3u8\r\n"
+                           "#EXT-X-STREAM-INF:BANDWIDTH=64000\naudio.m3u8\n"),
+             (QList<HlsVariant>{{3185600, 1280, 720}, {985600, 640, 360}, {64000, 0, 0}}));
+    QVERIFY(readHlsMaster("#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2.0,\nseg0.ts\n").isEmpty());
+    QVERIFY(readHlsMaster("<html>#EXT-X-STREAM-INF:BANDWIDTH=1</html>").isEmpty());
+    QCOMPARE(readHlsMaster("#EXTM3U\n#EXT-X-STREAM-INF:CODECS=\"unterminated,BANDWIDTH=5\n"), (QList<HlsVariant>{{}}));
 }
 
 QTEST_GUILESS_MAIN(TestPlayerPage)

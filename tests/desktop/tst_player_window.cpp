@@ -371,14 +371,14 @@ void TestPlayerWindow::qualityChoice()
         bool closed = false;
         QCoro::connect(openPage(ui, &page), &page, [&closed](const QVariant &) { closed = true; });
         QTRY_VERIFY_WITH_TIMEOUT(page.showsQuality(), 20000);
+        // The bitrates come from the master playlist, read with the stream's own headers.
+        QTRY_VERIFY(page.qualityOptions().size() == 4
+                    && page.qualityOptions().last().toMap().value(QStringLiteral("label")).toString().contains(QStringLiteral("kb/s")));
         QStringList labels;
         for (const QVariant &option : page.qualityOptions())
             labels << option.toMap().value(QStringLiteral("label")).toString();
-        // (libmpv 0.35 does not report the variants' bitrates; the labels carry them where it does.)
-        QCOMPARE(labels.size(), 4);
-        QCOMPARE(labels.first(), QStringLiteral("Auto"));
-        QVERIFY2(labels[1].startsWith(QStringLiteral("720p")) && labels[2].startsWith(QStringLiteral("480p"))
-                     && labels[3].startsWith(QStringLiteral("360p")), qPrintable(labels.join(QLatin1Char('|'))));
+        QCOMPARE(labels, (QStringList{QStringLiteral("Auto"), QStringLiteral("720p · 3.2 Mb/s"),
+                                      QStringLiteral("480p · 1.6 Mb/s"), QStringLiteral("360p · 986 kb/s")}));
         QCOMPARE(page.qualityLabel(), QStringLiteral("Auto"));
         QTRY_COMPARE_WITH_TIMEOUT(height(page), 720, 15000);
 

@@ -1,6 +1,9 @@
 #include "features/player/mpv/mpv_player.h"
 
 #include <QCoroSignal>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QLoggingCategory>
 #include <QMetaObject>
 
@@ -247,6 +250,10 @@ void MpvPlayer::handleEvent(const mpv_event &event)
             v.variants.clear();
             if (has && p->format == MPV_FORMAT_NODE)
                 readTracks(static_cast<const mpv_node *>(p->data), &v.variants, &audio);
+            applyMaster(&v.variants);
+            if (!masterAsked_ && v.variants.size() > 1
+                && std::all_of(v.variants.cbegin(), v.variants.cend(), [](const VideoVariant &t) { return t.bitrate == 0; }))
+                fetchMaster();
             break;
         }
         case pCacheTime:
@@ -403,7 +410,8 @@ void MpvPlayer::selectVariant(int id, const QList<VideoVariant> &video, const QL
     if (chosen == video.cend() || audio.isEmpty())
         return;
     int audioId = 0;
-    if (chosen->bitrate > 0) {
+    const bool audioRates = std::any_of(audio.cbegin(), audio.cend(), [](const auto &a) { return a.second > 0; });
+    if (chosen->bitrate > 0 && audioRates) {
         for (const auto &[candidate, bitrate] : audio)
             if (bitrate == chosen->bitrate)
                 audioId = candidate;
@@ -430,6 +438,45 @@ void MpvPlayer::onPreloaded(uint64_t hookId)
         }
     }
     mpv_hook_continue(mpv_, hookId);
+}
+
+void MpvPlayer::fetchMaster()
+{
+    masterAsked_ = true;
+    const QUrl url(address_, QUrl::StrictMode);
+    if (!url.path().endsWith(QLatin1StringView(".m3u8"), Qt::CaseInsensitive)
+        || (url.scheme() != QLatin1StringView("https") && url.scheme() != QLatin1StringView("http")))
+        return;
+    net_ = std::make_unique<QNetworkAccessManager>();
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setTransferTimeout(10000);
+    for (const auto &[name, value] : headers_.entries())
+        request.setRawHeader(name.toUtf8(), value.toUtf8());
+    QNetworkReply *reply = net_->get(request);
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        reply->deleteLater();
+        constexpr qint64 limit = 512 * 1024; // a master playlist is a few lines
+        if (reply->error() != QNetworkReply::NoError || reply->bytesAvailable() > limit)
+            return;
+        master_ = readHlsMaster(reply->readAll());
+        VideoValue v = value_;
+        applyMaster(&v.variants);
+        setValue(v);
+    });
+}
+
+void MpvPlayer::applyMaster(QList<VideoVariant> *video) const
+{
+    // The demuxer lists the variants' tracks in the playlist's order.
+    if (master_.size() != video->size())
+        return;
+    for (qsizetype i = 0; i < video->size(); ++i) {
+        VideoVariant &v = (*video)[i];
+        const HlsVariant &m = master_[i];
+        if (v.bitrate == 0 && (m.height == 0 || v.height == 0 || m.height == v.height))
+            v.bitrate = m.bandwidth;
+    }
 }
 
 QString MpvPlayer::propertyText(const char *name) const

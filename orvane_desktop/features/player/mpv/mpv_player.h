@@ -1,11 +1,13 @@
 #pragma once
 
+#include "features/player/mpv/hls_master.h"
 #include "features/player/mpv/video_player.h"
 
 #include <QPointer>
 
 #include <memory>
 
+class QNetworkAccessManager;
 struct mpv_handle;
 struct mpv_event;
 struct mpv_node;
@@ -71,6 +73,13 @@ private:
     void selectVariant(int id, const QList<VideoVariant> &video, const QList<std::pair<int, qint64>> &audio);
     void onPreloaded(uint64_t hookId);
     int preferredHeight_ = 0;
+    // libmpv 0.35 does not report the variants' bitrates: they are read once from the master
+    // playlist itself (with the stream's headers) when a stream has several variants.
+    void fetchMaster();
+    void applyMaster(QList<VideoVariant> *video) const;
+    std::unique_ptr<QNetworkAccessManager> net_;
+    QList<HlsVariant> master_;
+    bool masterAsked_ = false;
 
     QString address_;
     HeaderMap headers_;

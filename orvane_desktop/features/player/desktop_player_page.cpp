@@ -61,6 +61,18 @@ QVariantList DesktopPlayerPage::qualityOptions() const
     for (const VideoVariant &v : sorted)
         out << QVariantMap{{QStringLiteral("id"), v.id}, {QStringLiteral("label"), variantLabel(v)},
                            {QStringLiteral("current"), preferredHeight_ != 0 && v.selected}};
+    // The check mark follows the picture on screen where the track list lags behind a switch.
+    const int playing = player_ ? player_->value().size.height() : 0;
+    if (preferredHeight_ != 0 && playing > 0) {
+        bool marked = false;
+        for (qsizetype i = 1; i < out.size(); ++i) {
+            QVariantMap row = out[i].toMap();
+            const bool here = !marked && row.value(QStringLiteral("label")).toString().startsWith(QStringLiteral("%1p").arg(playing));
+            marked |= here;
+            row.insert(QStringLiteral("current"), here);
+            out[i] = row;
+        }
+    }
     return out;
 }
 
@@ -68,10 +80,9 @@ QString DesktopPlayerPage::qualityLabel() const
 {
     if (preferredHeight_ == 0)
         return QStringLiteral("Auto");
-    for (const VideoVariant &v : variants_)
-        if (v.selected)
-            return QStringLiteral("%1p").arg(v.height);
-    return QStringLiteral("%1p").arg(preferredHeight_);
+    // What is on screen: the decoded picture's height (the track list may lag behind a switch).
+    const int playing = player_ ? player_->value().size.height() : 0;
+    return QStringLiteral("%1p").arg(playing > 0 ? playing : preferredHeight_);
 }
 
 void DesktopPlayerPage::chooseQuality(int id)
@@ -367,8 +378,9 @@ void DesktopPlayerPage::onValue()
     if (!player_ || closed_)
         return;
     const VideoValue &v = player_->value();
-    if (v.variants != variants_) {
+    if (v.variants != variants_ || v.size.height() != shownHeight_) {
         variants_ = v.variants;
+        shownHeight_ = v.size.height();
         Q_EMIT qualityChanged();
     }
     inhibitScreenSaver(v.playing && !v.error);

@@ -159,6 +159,7 @@ private:
     QString notice_;
     int preferredHeight_ = 0; // 0: Auto
     QList<VideoVariant> variants_;
+    int shownHeight_ = 0;
     QString title_;
     bool live_;
     VideoPlayerFactory *players_;

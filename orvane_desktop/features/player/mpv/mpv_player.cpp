@@ -496,7 +496,20 @@ void MpvPlayer::chooseVariant(int id)
         readTracks(&list, &video, &audio);
         mpv_free_node_contents(&list);
     }
-    selectVariant(id, video, audio);
+    // A track switch makes the demuxer seek to fetch the new variant from where the picture is; a
+    // stream it cannot seek in (live, or a server without ranges) would lose its picture. There the
+    // stream is opened again at the same place, on the chosen variant.
+    if (propertyText("seekable") == QLatin1StringView("yes")) {
+        selectVariant(id, video, audio);
+        return;
+    }
+    const auto chosen = std::find_if(video.cbegin(), video.cend(), [id](const VideoVariant &v) { return v.id == id; });
+    preferredHeight_ = chosen != video.cend() ? chosen->height : 0;
+    const QByteArray url = address_.toUtf8();
+    const QByteArray start = value_.duration.count() > 0
+        ? "start=" + QByteArray::number(double(value_.position.count()) / 1000.0, 'f', 3) : QByteArray();
+    const char *command[] = {"loadfile", url.constData(), "replace", start.isEmpty() ? nullptr : start.constData(), nullptr};
+    mpv_command_async(mpv_, 0, command);
 }
 
 std::unique_ptr<VideoPlayer> MpvPlayerFactory::create(const QString &address, const HeaderMap &headers)

@@ -382,7 +382,7 @@ void TestPlayerWindow::qualityChoice()
         QCOMPARE(page.qualityLabel(), QStringLiteral("Auto"));
         QTRY_COMPARE_WITH_TIMEOUT(height(page), 720, 15000);
 
-        // The menu from the bar; 360p replaces the picture without reopening the stream.
+        // The menu from the bar; 360p takes over on the same player, where the picture was.
         QTRY_VERIFY(!ui.item(QStringLiteral("screenStack"))->property("busy").toBool());
         QTRY_VERIFY(ui.shows(QStringLiteral("qualityButton")));
         QVERIFY(ui.click(QStringLiteral("qualityButton")));

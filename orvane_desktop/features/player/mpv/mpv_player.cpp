@@ -489,22 +489,21 @@ QString MpvPlayer::propertyText(const char *name) const
 
 void MpvPlayer::chooseVariant(int id)
 {
-    QList<std::pair<int, qint64>> audio;
+    // The same player opens the stream again at the same place, the chosen variant picked as it
+    // opens (Auto: mpv's own pick). A track switch in place is not used: it makes lavf's HLS demuxer
+    // seek to fetch the new variant, which fails on streams mpv cannot seek in (live, servers without
+    // byte ranges) and, on a busy machine, also on ones it can, leaving no picture.
+    preferredHeight_ = 0;
     mpv_node list{};
-    QList<VideoVariant> video;
-    if (mpv_get_property(mpv_, "track-list", MPV_FORMAT_NODE, &list) >= 0) {
+    if (id > 0 && mpv_get_property(mpv_, "track-list", MPV_FORMAT_NODE, &list) >= 0) {
+        QList<VideoVariant> video;
+        QList<std::pair<int, qint64>> audio;
         readTracks(&list, &video, &audio);
         mpv_free_node_contents(&list);
+        const auto chosen = std::find_if(video.cbegin(), video.cend(), [id](const VideoVariant &v) { return v.id == id; });
+        if (chosen != video.cend())
+            preferredHeight_ = chosen->height;
     }
-    // A track switch makes the demuxer seek to fetch the new variant from where the picture is; a
-    // stream it cannot seek in (live, or a server without ranges) would lose its picture. There the
-    // stream is opened again at the same place, on the chosen variant.
-    if (propertyText("seekable") == QLatin1StringView("yes")) {
-        selectVariant(id, video, audio);
-        return;
-    }
-    const auto chosen = std::find_if(video.cbegin(), video.cend(), [id](const VideoVariant &v) { return v.id == id; });
-    preferredHeight_ = chosen != video.cend() ? chosen->height : 0;
     const QByteArray url = address_.toUtf8();
     const QByteArray start = value_.duration.count() > 0
         ? "start=" + QByteArray::number(double(value_.position.count()) / 1000.0, 'f', 3) : QByteArray();

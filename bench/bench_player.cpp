@@ -79,6 +79,7 @@ void close(Session *s)
 int main(int argc, char **argv)
 {
     platform::tuneProcessHeap(); // as the app does
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();

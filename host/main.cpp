@@ -21,7 +21,9 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("Orvane"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION));
     QtWebEngineQuick::initialize();
-    // The built-in player renders through OpenGL.
+    // The built-in player renders through OpenGL, in a context of its own whose pictures every
+    // window shows (the full player and the mini-player): the contexts share.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
 
     QGuiApplication app(argc, argv);

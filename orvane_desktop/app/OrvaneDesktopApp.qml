@@ -53,6 +53,14 @@ Item {
         app: root.app
     }
 
+    // The mini-player's own window, while a player plays there.
+    Loader {
+        active: root.app.ready && root.app.miniPlayer.controller !== null
+        sourceComponent: MiniPlayerWindow { host: root.app.miniPlayer }
+        // Its own window, not the main window's child: it stays up when the main one is minimised.
+        onLoaded: item.transientParent = null
+    }
+
     MessageBarView {
         anchors.left: parent.left
         anchors.right: parent.right

@@ -127,6 +127,7 @@ std::unique_ptr<OrvaneDesktopApp> startApp(platform::Platform &platform, QQuickV
     QObject::connect(engine, &QQmlEngine::quit, QGuiApplication::instance(), &QCoreApplication::quit);
 
     auto root = std::make_unique<OrvaneDesktopApp>(&platform, std::move(endpoints), std::move(updateHost));
+    root->setMainWindow(&window);
     traceStartUp(&window, root.get());
     QCoro::connect(startUp(&platform, &window, root.get()), root.get(), [] {});
     return root;

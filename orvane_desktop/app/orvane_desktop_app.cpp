@@ -62,6 +62,8 @@ QCoro::Task<> OrvaneDesktopApp::create()
     players_ = std::make_unique<MpvPlayerFactory>(platform_->video ? platform_->video->playerProperties()
                                                                    : QList<std::pair<QString, QString>>{});
     dispatcher_ = std::make_unique<StreamDispatcher>(services_.get(), navigator_, dialogs_, messages_, players_.get());
+    miniPlayer_ = std::make_unique<MiniPlayer>(services_->prefs());
+    dispatcher_->setMiniPlayer(miniPlayer_.get(), mainWindow_);
     session_ = std::make_unique<SessionController>(services_.get());
     home_ = std::make_unique<DesktopHomePage>(services_.get(), session_.get(), navigator_, dialogs_, messages_, dispatcher_.get());
     accountPanel_ = std::make_unique<AccountPanel>(session_.get(), services_.get(), dialogs_, messages_);

@@ -10,10 +10,13 @@
 #include "features/dispatch/stream_dispatch.h"
 #include "features/home/desktop_home_page.h"
 #include "features/match/kickoff_reminders.h"
+#include "features/player/mini_player.h"
 #include "features/player/mpv/video_player.h"
 
 #include <QMetaEnum>
 #include <QObject>
+#include <QPointer>
+#include <QWindow>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -38,6 +41,7 @@ class OrvaneDesktopApp : public QObject
     // The home screen's controller and the settings view's account panel, made with the services.
     Q_PROPERTY(orvane::DesktopHomePage *home READ home NOTIFY phaseChanged)
     Q_PROPERTY(orvane::AccountPanel *accountPanel READ accountPanel NOTIFY phaseChanged)
+    Q_PROPERTY(orvane::MiniPlayer *miniPlayer READ miniPlayer NOTIFY phaseChanged)
     Q_PROPERTY(orvane::DialogService *dialogs READ dialogs CONSTANT)
     Q_PROPERTY(orvane::MessageBar *messages READ messages CONSTANT)
     Q_PROPERTY(QString updateVersion READ updateVersion NOTIFY updateChanged)
@@ -64,6 +68,9 @@ public:
     StreamDispatcher *dispatcher() const { return dispatcher_.get(); }
     DesktopHomePage *home() const { return home_.get(); }
     KickoffReminders *reminders() const { return reminders_.get(); }
+    MiniPlayer *miniPlayer() const { return miniPlayer_.get(); }
+    // The app's window: the mini-player opens on its screen.
+    void setMainWindow(QWindow *window) { mainWindow_ = window; }
     AccountPanel *accountPanel() const { return accountPanel_.get(); }
     Navigator *navigator() const { return navigator_; }
     DialogService *dialogs() const { return dialogs_; }
@@ -98,6 +105,8 @@ private:
     std::unique_ptr<DesktopHomePage> home_;
     std::unique_ptr<AccountPanel> accountPanel_;
     std::unique_ptr<KickoffReminders> reminders_;
+    std::unique_ptr<MiniPlayer> miniPlayer_;
+    QPointer<QWindow> mainWindow_;
     // Matches whose kick-off notice is out, by match id, until the viewer acts on it.
     QHash<QString, MatchModel> announced_;
     void announceKickoff(const MatchModel &match);

@@ -2,7 +2,9 @@
 // the page, the controls work from the keyboard, a dead address walks the retries to the error card,
 // and Esc leaves.
 
+#include "features/dispatch/stream_dispatch.h"
 #include "features/player/desktop_player_page.h"
+#include "features/player/mini_player.h"
 #include "features/player/mpv/mpv_player.h"
 #include "features/player/mpv/mpv_video_item.h"
 #include "platform/mpris_session.h"
@@ -18,6 +20,7 @@
 #include <QDBusVariant>
 #include <QFile>
 #include <QJSEngine>
+#include <QPointer>
 #include <QProcess>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -81,6 +84,7 @@ private Q_SLOTS:
     void liveLayout();
     void failsOverToTheNextServer();
     void qualityChoice();
+    void miniPlayer();
     void desktopMediaControls();
 
 private:
@@ -95,7 +99,9 @@ void TestPlayerWindow::initTestCase()
     const int rc = QProcess::execute(QStringLiteral("ffmpeg"),
                                      {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
                                       QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc2=size=640x360:rate=25"),
+                                      QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=frequency=440:sample_rate=48000"),
                                       QStringLiteral("-t"), QStringLiteral("30"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                                      QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("64k"),
                                       QStringLiteral("-preset"), QStringLiteral("ultrafast"), QStringLiteral("-g"), QStringLiteral("50"),
                                       QStringLiteral("-f"), QStringLiteral("hls"), QStringLiteral("-hls_time"), QStringLiteral("2"),
                                       QStringLiteral("-hls_playlist_type"), QStringLiteral("vod"), media_.filePath(QStringLiteral("index.m3u8"))});
@@ -396,7 +402,7 @@ void TestPlayerWindow::qualityChoice()
         QTRY_COMPARE_WITH_TIMEOUT(height(page), 360, 15000);
         QCOMPARE(page.player(), before);
         QCOMPARE(page.stateName(), QStringLiteral("ready"));
-        QCOMPARE(page.qualityLabel(), QStringLiteral("360p"));
+        QTRY_COMPARE(page.qualityLabel(), QStringLiteral("360p"));
         QCOMPARE(ui.platform().prefs->values.value(DesktopPlayerPage::qualityKey), QStringLiteral("360"));
         QTest::keyClick(&ui.window, Qt::Key_Escape);
         QTRY_VERIFY(closed);
@@ -414,6 +420,125 @@ void TestPlayerWindow::qualityChoice()
     QCOMPARE(live.qualityLabel(), QStringLiteral("360p"));
     QTest::keyClick(&ui.window, Qt::Key_Escape);
     QTRY_VERIFY(closed);
+}
+
+namespace {
+QQuickWindow *miniWindow()
+{
+    for (QWindow *w : QGuiApplication::topLevelWindows())
+        if (w->objectName() == QLatin1StringView("miniPlayerWindow") && w->isVisible())
+            return qobject_cast<QQuickWindow *>(w);
+    return nullptr;
+}
+QQuickItem *inWindow(QQuickWindow *window, const QString &name)
+{
+    return window ? UiHarness::visualChild(window->contentItem(), name) : nullptr;
+}
+} // namespace
+
+void TestPlayerWindow::miniPlayer()
+{
+    TestHttpServer media;
+    QVERIFY(media.start());
+    serveMedia(media, media_.path());
+    UiHarness ui;
+    ui.start();
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("homePage")), 10000);
+    const auto playlistRequests = [&media] {
+        return std::count_if(media.requests().cbegin(), media.requests().cend(),
+                             [](const RecordedRequest &r) { return r.path == QLatin1StringView("/index.m3u8"); });
+    };
+
+    LinkModel link;
+    link.url = media.baseUrl() + QStringLiteral("/index.m3u8");
+    DispatchRequest request;
+    request.title = QStringLiteral("Riverside FC vs Northgate Town");
+    bool ended = false;
+    QCoro::connect(ui.root->dispatcher()->dispatch(link, request), ui.root.get(), [&ended] { ended = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("playerPage")), 5000);
+    QTRY_VERIFY(!ui.item(QStringLiteral("screenStack"))->property("busy").toBool());
+    auto *page = qobject_cast<DesktopPlayerPage *>(ui.item(QStringLiteral("playerPage"))->property("controller").value<QObject *>());
+    QVERIFY(page);
+    QTRY_VERIFY_WITH_TIMEOUT(page->player() && page->player()->value().playing, 15000);
+    QPointer<VideoPlayer> player = page->player();
+    const auto opened = playlistRequests(); // mpv probes, then its demuxer reads the playlist
+    QVERIFY(opened >= 1);
+    QVERIFY(ui.shows(QStringLiteral("miniPlayerButton")));
+
+    for (int round = 0; round < 2; ++round) {
+        // To the corner: the main window shows what was beneath the player; the stream plays on in
+        // an always-on-top 16:9 window at the bottom-right of the screen, on the same player.
+        QTest::keyClick(&ui.window, Qt::Key_P);
+        QTRY_VERIFY(miniWindow());
+        QQuickWindow *mini = miniWindow();
+        QVERIFY(mini->flags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(mini->flags() & Qt::FramelessWindowHint);
+        QVERIFY(!mini->transientParent());
+        QTRY_VERIFY(!ui.item(QStringLiteral("playerPage")));
+        QVERIFY(ui.shows(QStringLiteral("homePage")));
+        if (round == 0) {
+            QCOMPARE(mini->size(), QSize(480, 270));
+            const QRect screen = mini->screen()->availableGeometry();
+            QCOMPARE(mini->geometry().bottomRight(), screen.bottomRight() - QPoint(MiniPlayer::margin, MiniPlayer::margin));
+        }
+        auto *video = qobject_cast<MpvVideoItem *>(inWindow(mini, QStringLiteral("miniVideoItem")));
+        QVERIFY(video);
+        QSignalSpy frames(video, &MpvVideoItem::frameReady);
+        QTRY_VERIFY_WITH_TIMEOUT(frames.count() > 5, 15000);
+        QVERIFY2(player && page->player() == player, "the same player plays on");
+        QVERIFY(player->value().playing);
+        QTRY_VERIFY_WITH_TIMEOUT(player->videoHeight() == 360, 5000); // the picture is back on
+        QTest::qWait(300);
+        const QImage picture = mini->grabWindow();
+        QVERIFY2(picture.pixelColor(picture.width() / 2, picture.height() / 4).lightness() > 10, "the mini window shows the picture");
+        if (round == 0) {
+            const QString shots = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR", QStringLiteral("/tmp"));
+            picture.save(shots + QStringLiteral("/16-mini-player.png"));
+            mini->screen()->grabWindow(0).save(shots + QStringLiteral("/16-mini-player-desktop.png"));
+            ui.screenshot(QStringLiteral("16-mini-player-main-window"));
+            // Resized by the viewer: it stays 16:9, and the place is remembered.
+            mini->setWidth(640);
+            QTRY_COMPARE(mini->height(), 360);
+            QTRY_COMPARE(ui.platform().prefs->values.value(MiniPlayer::geometryKey).section(QLatin1Char(','), 2),
+                         QStringLiteral("640,360"));
+        }
+
+        // Back: P in the mini window (the second time, a double-click) brings the full screen back.
+        mini->requestActivate();
+        if (round == 0) {
+            QTRY_COMPARE(QGuiApplication::focusWindow(), mini);
+            QTest::keyClick(mini, Qt::Key_P);
+        } else {
+            QTest::mouseDClick(mini, Qt::LeftButton, {}, QPoint(mini->width() / 2, mini->height() - 20));
+        }
+        QTRY_VERIFY2(!page->miniPlayer(), qPrintable(QStringLiteral("round %1").arg(round)));
+        QTRY_VERIFY(!miniWindow());
+        QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("playerPage")), 5000);
+        auto *full = qobject_cast<MpvVideoItem *>(ui.item(QStringLiteral("videoItem")));
+        QVERIFY(full);
+        QSignalSpy fullFrames(full, &MpvVideoItem::frameReady);
+        QTRY_VERIFY_WITH_TIMEOUT(fullFrames.count() > 5, 15000);
+        QVERIFY2(player && page->player() == player, "the same player plays on");
+        QCOMPARE(playlistRequests(), opened); // never reopened
+        QTRY_VERIFY(!ui.item(QStringLiteral("screenStack"))->property("busy").toBool());
+        ui.window.requestActivate();
+        QTRY_VERIFY(ui.window.isActive());
+    }
+
+    // Closing the mini window closes the player, as Esc does on the screen.
+    QTest::keyClick(&ui.window, Qt::Key_P);
+    QTRY_VERIFY(miniWindow());
+    QQuickItem *closeButton = inWindow(miniWindow(), QStringLiteral("miniCloseButton"));
+    QVERIFY(closeButton);
+    QQuickWindow *mini = miniWindow();
+    const QPoint centre = closeButton->mapToScene(QPointF(closeButton->width() / 2, closeButton->height() / 2)).toPoint();
+    QTest::mouseMove(mini, centre);
+    QTRY_COMPARE(closeButton->parentItem()->opacity(), 1.0); // the controls show on hover
+    mini->grabWindow().save(qEnvironmentVariable("ORVANE_SCREENSHOT_DIR", QStringLiteral("/tmp")) + QStringLiteral("/16-mini-player-controls.png"));
+    QTest::mouseClick(mini, Qt::LeftButton, {}, centre);
+    QTRY_VERIFY(ended);
+    QTRY_VERIFY(!miniWindow());
+    QVERIFY(ui.shows(QStringLiteral("homePage")));
 }
 
 void TestPlayerWindow::desktopMediaControls()

@@ -18,6 +18,13 @@
 
 namespace orvane::test {
 
+// The player's pictures are drawn in a context of their own and shown from the windows' contexts,
+// which therefore share (as in the app); this must be set before the application is made.
+inline const bool sharedOpenGl = [] {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    return true;
+}();
+
 class UiHarness
 {
 public:

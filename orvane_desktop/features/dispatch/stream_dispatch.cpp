@@ -4,6 +4,7 @@
 #include "app/link_rules.h"
 #include "app/navigator.h"
 #include "features/player/desktop_player_page.h"
+#include "features/player/mini_player.h"
 #include "features/player/stream_headers.h"
 #include "features/web/desktop_embed_page.h"
 #include "features/web/desktop_youtube_page.h"
@@ -124,8 +125,44 @@ QCoro::Task<> StreamDispatcher::dispatch(LinkModel link, DispatchRequest request
         page->setAlternatives(request.alternatives, request.chosen);
     if (platform && platform->mediaSession)
         page->publishTo(platform->mediaSession.get(), request.artist);
-    auto screen = runScreen(navigator_, Screen::player, page);
+    auto screen = runPlayer(page);
     co_await screen;
+}
+
+void StreamDispatcher::setMiniPlayer(MiniPlayer *mini, QWindow *window)
+{
+    mini_ = mini;
+    window_ = window;
+}
+
+QCoro::Task<> StreamDispatcher::runPlayer(DesktopPlayerPage *page)
+{
+    // One player at a time: a stream playing in the mini-player gives way to the new one.
+    if (mini_)
+        mini_->closeCurrent();
+    page->setMiniPlayerAvailable(mini_ != nullptr);
+    QJSEngine::setObjectOwnership(page, QJSEngine::CppOwnership);
+    QPointer<DesktopPlayerPage> guard(page);
+    QPointer<StreamDispatcher> self(this);
+    while (guard && !guard->isClosed() && navigator_) {
+        auto push = navigator_->push(Screen::player, {{QStringLiteral("controller"), QVariant::fromValue(page)},
+                                                      {QStringLiteral("navigator"), QVariant::fromValue(navigator_.data())}});
+        co_await push;
+        if (!self || !guard || guard->isClosed() || !guard->miniPlayer() || !mini_)
+            break;
+        // The screen has gone to the corner: the same player plays on in the mini window until the
+        // viewer brings it back (the screen is shown again) or closes it.
+        mini_->show(page, window_ ? window_->screen() : nullptr);
+        co_await qCoro(page, &DesktopPlayerPage::miniPlayerChanged);
+        if (!self || !guard)
+            break;
+        if (mini_)
+            mini_->clear(page);
+    }
+    if (guard && !guard->isClosed())
+        co_await qCoro(guard.data(), &DesktopPlayerPage::closed, screenTeardownLimit);
+    if (guard)
+        guard->deleteLater();
 }
 
 QCoro::Task<> StreamDispatcher::chooseSource(QList<LinkModel> links, QString pickerTitle, std::function<bool()> stillShown)

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
+#include <QWindow>
 
 #include <chrono>
 #include <functional>
@@ -23,6 +24,7 @@ class DialogService;
 class MessageBar;
 class Navigator;
 class VideoPlayerFactory;
+class MiniPlayer;
 
 // How one caller applies the dispatch rule.
 struct DispatchRequest
@@ -75,9 +77,14 @@ public:
     static QString sourceIcon(const LinkModel &link) { return linkIcon(link, QStringLiteral("play_circle_filled")); }
 
     void setHostOs(HostOs os) { os_ = os; }
+    // The mini-player window the built-in player may move to; the screen it sits on by default is
+    // the one of `window`.
+    void setMiniPlayer(MiniPlayer *mini, QWindow *window);
 
 private:
     void notice(const DispatchRequest &request, const QString &text);
+    // The built-in player's screen, and the mini-player when the viewer moves it there, until closed.
+    QCoro::Task<> runPlayer(DesktopPlayerPage *page);
 
     QPointer<DesktopServices> services_;
     QPointer<Navigator> navigator_;
@@ -86,6 +93,8 @@ private:
     VideoPlayerFactory *players_;
     YoutubeOrigins origins_;
     HostOs os_ = currentHostOs();
+    QPointer<MiniPlayer> mini_;
+    QPointer<QWindow> window_;
 };
 
 } // namespace orvane

@@ -14,7 +14,8 @@ FocusScope {
         forceActiveFocus()
         controller.start()
     }
-    Component.onDestruction: controller.close()
+    // Gone to the mini-player, the stream plays on there; otherwise leaving the screen closes it.
+    Component.onDestruction: if (!controller.miniPlayer) controller.close()
     Keys.onPressed: (event) => {
         if (screen.controller.handleKey(event.key, event.isAutoRepeat))
             event.accepted = true

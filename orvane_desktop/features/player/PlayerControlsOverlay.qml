@@ -178,6 +178,13 @@ Item {
                         onClicked: { overlay.controller.toggleFit(); state.restartHideTimer() }
                     }
                     IconButton {
+                        objectName: "miniPlayerButton"
+                        visible: overlay.controller.canMiniPlayer
+                        glyph: "picture_in_picture_alt"
+                        text: "Mini player (P)"
+                        onClicked: overlay.controller.toggleMiniPlayer()
+                    }
+                    IconButton {
                         objectName: "fullscreenButton"
                         glyph: overlay.controller.fullscreen ? "fullscreen_exit" : "fullscreen"
                         text: overlay.controller.fullscreen ? "Exit fullscreen" : "Fullscreen"

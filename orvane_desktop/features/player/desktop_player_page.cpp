@@ -210,6 +210,10 @@ QString DesktopPlayerPage::stateName() const
 
 void DesktopPlayerPage::start()
 {
+    // The screen is made again when the player comes back from the mini-player: it carries on.
+    if (started_)
+        return;
+    started_ = true;
     if (window_) {
         windowConnections_ << connect(window_, &platform::WindowManager::enteredFullScreen, this, [this] { safeSetFullscreenState(true); });
         windowConnections_ << connect(window_, &platform::WindowManager::leftFullScreen, this, [this] { safeSetFullscreenState(false); });
@@ -260,6 +264,10 @@ void DesktopPlayerPage::close()
     closed_ = true;
     if (first)
         Q_EMIT closed();
+    if (mini_) {
+        mini_ = false;
+        Q_EMIT miniPlayerChanged();
+    }
     for (const auto &c : windowConnections_)
         disconnect(c);
     windowConnections_.clear();
@@ -449,6 +457,26 @@ void DesktopPlayerPage::manualRetry()
     QCoro::connect(open(), this, [] {});
 }
 
+void DesktopPlayerPage::leave()
+{
+    if (mini_)
+        close();
+    else
+        Q_EMIT leaveRequested();
+}
+
+void DesktopPlayerPage::toggleMiniPlayer()
+{
+    if (!canMini_ || closed_)
+        return;
+    mini_ = !mini_;
+    if (mini_ && fullscreen_ && window_)
+        window_->setFullScreen(false);
+    Q_EMIT miniPlayerChanged();
+    if (mini_)
+        Q_EMIT leaveRequested(); // the screen leaves the stack; the stream stays
+}
+
 void DesktopPlayerPage::togglePlay()
 {
     if (!player_)
@@ -509,6 +537,11 @@ bool DesktopPlayerPage::handleKey(int key, bool autoRepeat)
         return true;
     case Qt::Key_M:
         toggleMute();
+        return true;
+    case Qt::Key_P:
+        if (!canMini_)
+            return false;
+        toggleMiniPlayer();
         return true;
     default:
         return false;

@@ -48,6 +48,9 @@ class DesktopPlayerPage : public QObject
     Q_PROPERTY(bool showsQuality READ showsQuality NOTIFY qualityChanged)
     Q_PROPERTY(QVariantList qualityOptions READ qualityOptions NOTIFY qualityChanged)
     Q_PROPERTY(QString qualityLabel READ qualityLabel NOTIFY qualityChanged)
+    // Playing in the mini-player window rather than in the full window; whether that is on offer.
+    Q_PROPERTY(bool miniPlayer READ miniPlayer NOTIFY miniPlayerChanged)
+    Q_PROPERTY(bool canMiniPlayer READ canMiniPlayer CONSTANT)
     // "Server 2 is not answering — trying Server 3" while the player moves on to the next link.
     Q_PROPERTY(QString notice READ notice NOTIFY noticeChanged)
     Q_PROPERTY(bool muted READ muted NOTIFY volumeChanged)
@@ -89,11 +92,18 @@ public:
     Q_INVOKABLE bool handleKey(int key, bool autoRepeat = false);
     Q_INVOKABLE void toggleFullscreen();
     Q_INVOKABLE void toggleFit();
-    Q_INVOKABLE void leave() { Q_EMIT leaveRequested(); }
+    // Leaving: the screen pops; from the mini-player, which has no screen, the player closes.
+    Q_INVOKABLE void leave();
     Q_INVOKABLE void togglePlay();
     Q_INVOKABLE void skip(int seconds);
     Q_INVOKABLE void setVolume(int percent);
     Q_INVOKABLE void toggleMute();
+    // Between the full window and the mini-player, keeping the same stream (P, the bar's control,
+    // a double-click on the mini window).
+    Q_INVOKABLE void toggleMiniPlayer();
+    bool miniPlayer() const { return mini_; }
+    bool canMiniPlayer() const { return canMini_; }
+    void setMiniPlayerAvailable(bool available) { canMini_ = available; }
     // A quality menu entry's id: 0 for "Auto", else the variant's; the choice is remembered.
     Q_INVOKABLE void chooseQuality(int id);
     bool showsQuality() const;
@@ -138,6 +148,8 @@ Q_SIGNALS:
     void volumeChanged();
     void noticeChanged();
     void qualityChanged();
+    // Entering (the screen leaves the stack) or leaving (the screen comes back) the mini-player.
+    void miniPlayerChanged();
 
 private:
     QCoro::Task<> open();
@@ -158,6 +170,9 @@ private:
     int current_ = 0;
     QString notice_;
     int preferredHeight_ = 0; // 0: Auto
+    bool started_ = false;
+    bool mini_ = false;
+    bool canMini_ = false;
     QList<VideoVariant> variants_;
     int shownHeight_ = 0;
     QString title_;

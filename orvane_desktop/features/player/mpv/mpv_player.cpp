@@ -86,7 +86,6 @@ MpvPlayer::MpvPlayer(QString address, HeaderMap headers, QList<std::pair<QString
             qCWarning(lcMpv) << "mpv refused option" << name;
     };
     const QByteArray vo = qEnvironmentVariableIsSet("ORVANE_MPV_VO") ? qgetenv("ORVANE_MPV_VO") : QByteArray("libmpv");
-    needsView_ = vo == "libmpv";
     opt("vo", vo);
     opt("audio-fallback-to-null", "yes");
     opt("ytdl", "no");
@@ -130,6 +129,8 @@ MpvPlayer::MpvPlayer(QString address, HeaderMap headers, QList<std::pair<QString
 
     if (mpv_initialize(mpv_) < 0)
         throw std::runtime_error("mpv could not be initialised");
+    if (vo == "libmpv")
+        core_->frames = std::make_unique<MpvFrameSource>(mpv_);
 
     mpv_observe_property(mpv_, pDuration, "duration", MPV_FORMAT_DOUBLE);
     mpv_observe_property(mpv_, pTimePos, "time-pos", MPV_FORMAT_DOUBLE);
@@ -152,6 +153,7 @@ MpvPlayer::MpvPlayer(QString address, HeaderMap headers, QList<std::pair<QString
 
 MpvCore::~MpvCore()
 {
+    frames.reset(); // mpv's render context goes before the instance
     if (handle)
         mpv_terminate_destroy(handle);
 }
@@ -272,19 +274,14 @@ void MpvPlayer::handleEvent(const mpv_event &event)
     }
 }
 
-void MpvPlayer::setViewReady()
-{
-    if (viewReady_)
-        return;
-    viewReady_ = true;
-    Q_EMIT viewReady();
-}
-
 QCoro::Task<> MpvPlayer::initialize()
 {
     QPointer<MpvPlayer> guard(this);
-    if (needsView_ && !viewReady_) {
-        co_await qCoro(this, &MpvPlayer::viewReady, std::chrono::milliseconds(3000));
+    // With mpv's own video output a stream must not start before the render context exists, or mpv
+    // finds no output and gives up on the picture.
+    MpvFrameSource *frames = core_->frames.get();
+    if (frames && !frames->isReady()) {
+        co_await qCoro(frames, &MpvFrameSource::ready, std::chrono::milliseconds(3000));
         if (!guard)
             throw std::runtime_error("the player was closed");
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/player/mpv/hls_master.h"
+#include "features/player/mpv/mpv_frames.h"
 #include "features/player/mpv/video_player.h"
 
 #include <QPointer>
@@ -14,9 +15,8 @@ struct mpv_node;
 
 namespace orvane {
 
-// The mpv instance, shared by its player and the view that renders it: the view frees its render
-// context (on the render thread) before the instance may be destroyed, so the instance goes only when
-// both have let go of it.
+// The mpv instance, shared by its player and the views that show it: the instance goes only when
+// all have let go of it, and its pictures' source (with mpv's render context) goes just before.
 struct MpvCore
 {
     explicit MpvCore(mpv_handle *h) : handle(h) {}
@@ -24,6 +24,7 @@ struct MpvCore
     MpvCore(const MpvCore &) = delete;
     MpvCore &operator=(const MpvCore &) = delete;
     mpv_handle *handle;
+    std::unique_ptr<MpvFrameSource> frames; // with mpv's own video output only
 };
 
 // A player over libmpv. Every stream gets its own mpv instance with its own headers (user agent and
@@ -56,13 +57,8 @@ public:
     std::shared_ptr<MpvCore> core() const { return core_; }
     static QStringList optionsFor(const HeaderMap &headers); // "name=value" texts, for tests
 
-    // Called once a view has a render context for this instance: with mpv's own video output
-    // ("libmpv"), a stream must not start before, or mpv finds no output and gives up on it.
-    void setViewReady();
-
 Q_SIGNALS:
     void loadFinished(bool ok, const QString &error);
-    void viewReady();
 
 private:
     void drainEvents();
@@ -87,8 +83,6 @@ private:
     std::shared_ptr<MpvCore> core_;
     VideoValue value_;
     bool loading_ = false;
-    bool needsView_ = false;
-    bool viewReady_ = false;
 };
 
 class MpvPlayerFactory final : public VideoPlayerFactory

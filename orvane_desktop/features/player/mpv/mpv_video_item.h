@@ -2,36 +2,41 @@
 
 #include "features/player/mpv/mpv_player.h"
 
+#include <QMetaObject>
 #include <QPointer>
-#include <QQuickFramebufferObject>
+#include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
 namespace orvane {
 
-// Renders an MpvPlayer's picture through mpv's OpenGL render API into the scene graph. The item's
-// size is the picture's size; the page scales it to fit or fill.
-class MpvVideoItem : public QQuickFramebufferObject
+// Shows an MpvPlayer's pictures. mpv draws them on its own thread (MpvFrameSource) at the size the
+// item is shown; the item only puts the newest one on screen, so any number of items in any window
+// can show the same player — the full player and the mini-player hand it over without mpv noticing.
+// The item's size is the picture's size; the page scales it to fit or fill.
+class MpvVideoItem : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QObject *player READ player WRITE setPlayer NOTIFY playerChanged)
 public:
     explicit MpvVideoItem(QQuickItem *parent = nullptr);
-    Renderer *createRenderer() const override;
 
     QObject *player() const { return player_; }
     void setPlayer(QObject *player);
-    std::shared_ptr<MpvCore> core() const { return core_; }
-    // The renderer made its render context for `core`.
-    Q_INVOKABLE void onRendererReady(void *core);
 
 Q_SIGNALS:
     void playerChanged();
+    // A new picture went on screen.
     void frameReady();
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
 
 private:
     QPointer<QObject> player_;
-    std::shared_ptr<MpvCore> core_;
+    std::shared_ptr<MpvCore> core_; // keeps the instance (and its pictures) while shown
+    std::shared_ptr<MpvFrameExchange> frames_;
+    QMetaObject::Connection frameConnection_;
 };
 
 } // namespace orvane

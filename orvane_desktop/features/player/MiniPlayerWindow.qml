@@ -1,0 +1,128 @@
+import QtQuick
+import QtQuick.Window
+import Orvane
+
+// The mini-player: a small frameless window above all others that keeps the player's stream going
+// (the same player, not a new connection). Drag it by the picture, resize it from its top-left
+// corner (it stays 16:9); double-click or P brings the full player back, Esc or × closes it.
+Window {
+    id: mini
+    objectName: "miniPlayerWindow"
+    required property MiniPlayer host
+    readonly property DesktopPlayerPageController controller: host.controller
+    flags: Qt.Window | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
+    title: controller ? controller.title : ""
+    color: AppTheme.videoBackdrop
+    minimumWidth: 256
+    minimumHeight: 144
+    x: host.geometry.x
+    y: host.geometry.y
+    width: host.geometry.width
+    height: host.geometry.height
+    visible: true
+
+    // 16:9 whichever edge the viewer dragged.
+    onWidthChanged: {
+        const wanted = Math.round(width * 9 / 16)
+        if (Math.abs(height - wanted) > 1)
+            height = wanted
+        remember.restart()
+    }
+    onHeightChanged: {
+        const wanted = Math.round(height * 16 / 9)
+        if (Math.abs(width - wanted) > 2 && !resizing.active)
+            width = wanted
+        remember.restart()
+    }
+    onXChanged: remember.restart()
+    onYChanged: remember.restart()
+    Timer {
+        id: remember
+        interval: 400
+        onTriggered: mini.host.rememberGeometry(Qt.rect(mini.x, mini.y, mini.width, mini.height))
+    }
+    QtObject { id: resizing; property bool active: false }
+
+    Item {
+        id: body
+        anchors.fill: parent
+        // The window's own keys, whichever of its items has the focus.
+        Shortcut { sequence: "P"; onActivated: if (mini.controller) mini.controller.toggleMiniPlayer() }
+        Shortcut { sequence: "Esc"; onActivated: if (mini.controller) mini.controller.leave() }
+        Shortcut { sequences: ["Space", "K"]; onActivated: if (mini.controller) mini.controller.togglePlay() }
+
+        Item {
+            id: videoLayer
+            anchors.fill: parent
+            clip: true
+            readonly property var player: mini.controller ? mini.controller.player : null
+            readonly property real sourceW: player ? player.videoWidth : 0
+            readonly property real sourceH: player ? player.videoHeight : 0
+            readonly property bool showing: player !== null && sourceW > 0 && sourceH > 0
+            readonly property real scale: showing ? Math.min(width / sourceW, height / sourceH) : 1
+            MpvVideoItem {
+                objectName: "miniVideoItem"
+                player: videoLayer.player
+                visible: videoLayer.player !== null
+                width: videoLayer.showing ? Math.round(videoLayer.sourceW * videoLayer.scale) : videoLayer.width
+                height: videoLayer.showing ? Math.round(videoLayer.sourceH * videoLayer.scale) : videoLayer.height
+                anchors.centerIn: parent
+            }
+        }
+
+        MouseArea {
+            id: pointer
+            anchors.fill: parent
+            hoverEnabled: true
+            onPressed: mini.startSystemMove()
+            onDoubleClicked: if (mini.controller) mini.controller.toggleMiniPlayer()
+        }
+
+        // The controls while the pointer is over the window.
+        Item {
+            anchors.fill: parent
+            opacity: pointer.containsMouse || back.hovered || close.hovered || play.hovered ? 1 : 0
+            visible: opacity > 0
+            Behavior on opacity { NumberAnimation { duration: 150 } }
+            Rectangle { anchors.fill: parent; color: AppTheme.scrim }
+            IconButton {
+                id: back
+                objectName: "miniExpandButton"
+                x: 14; y: 14
+                glyph: "open_in_full"
+                text: "Back to the full player"
+                onClicked: if (mini.controller) mini.controller.toggleMiniPlayer()
+            }
+            IconButton {
+                id: close
+                objectName: "miniCloseButton"
+                anchors.right: parent.right
+                anchors.rightMargin: 14
+                y: 14
+                glyph: "close"
+                text: "Close"
+                onClicked: if (mini.controller) mini.controller.leave()
+            }
+            IconButton {
+                id: play
+                objectName: "miniPlayButton"
+                anchors.centerIn: parent
+                diameter: 52
+                glyphSize: 30
+                glyph: videoLayer.player && videoLayer.player.playing ? "pause" : "play_arrow"
+                text: videoLayer.player && videoLayer.player.playing ? "Pause" : "Play"
+                onClicked: if (mini.controller) mini.controller.togglePlay()
+            }
+        }
+
+        // The resize grip: the top-left corner, as the window sits in the bottom-right one.
+        MouseArea {
+            objectName: "miniResizeGrip"
+            width: 12
+            height: 12
+            cursorShape: Qt.SizeFDiagCursor
+            onPressed: { resizing.active = true; mini.startSystemResize(Qt.TopEdge | Qt.LeftEdge) }
+            onReleased: resizing.active = false
+        }
+    }
+}

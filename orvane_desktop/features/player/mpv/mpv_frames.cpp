@@ -1,0 +1,233 @@
+#include "features/player/mpv/mpv_frames.h"
+
+#include <QLoggingCategory>
+#include <QMetaObject>
+#include <QMutexLocker>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions>
+#include <QThread>
+
+#include <mpv/client.h>
+#include <mpv/render_gl.h>
+
+namespace orvane {
+
+Q_LOGGING_CATEGORY(lcFrames, "orvane.player.frames", QtWarningMsg)
+
+namespace {
+
+void *procAddress(void *, const char *name)
+{
+    QOpenGLContext *context = QOpenGLContext::currentContext();
+    return context ? reinterpret_cast<void *>(context->getProcAddress(QByteArray(name))) : nullptr;
+}
+
+// Drawn when nobody shows the pictures (between windows): mpv still hands each frame over.
+constexpr QSize idleSize{16, 16};
+
+} // namespace
+
+MpvFrameExchange::Frame MpvFrameExchange::take(const void *viewer, quint64 seen)
+{
+    QMutexLocker lock(&mutex_);
+    if (front_ < 0 || serial_ == seen)
+        return {};
+    const auto held = held_.constFind(viewer);
+    if (held != held_.cend())
+        --slots_[*held].holders;
+    ++slots_[front_].holders;
+    held_.insert(viewer, front_);
+    return {slots_[front_].texture, slots_[front_].size, serial_};
+}
+
+void MpvFrameExchange::drop(const void *viewer)
+{
+    QMutexLocker lock(&mutex_);
+    const auto held = held_.constFind(viewer);
+    if (held != held_.cend()) {
+        --slots_[*held].holders;
+        held_.erase(held);
+    }
+    wanted_.remove(viewer);
+}
+
+void MpvFrameExchange::want(const void *viewer, QSize size)
+{
+    QMutexLocker lock(&mutex_);
+    auto it = wanted_.find(viewer);
+    if (it != wanted_.end() && *it == size)
+        return;
+    wanted_.insert(viewer, size);
+    if (redraw_)
+        redraw_(); // only posts the request
+}
+
+QSize MpvFrameExchange::target() const
+{
+    QMutexLocker lock(&mutex_);
+    QSize out;
+    for (const QSize &s : wanted_)
+        out = out.expandedTo(s);
+    return out;
+}
+
+int MpvFrameExchange::freeSlot()
+{
+    QMutexLocker lock(&mutex_);
+    for (qsizetype i = 0; i < slots_.size(); ++i)
+        if (i != front_ && slots_[i].holders == 0)
+            return int(i);
+    if (slots_.size() < maxSlots) {
+        slots_.append(Slot{});
+        return int(slots_.size() - 1);
+    }
+    return -1;
+}
+
+void MpvFrameExchange::publish(int slot, unsigned texture, QSize size)
+{
+    QMutexLocker lock(&mutex_);
+    slots_[slot].texture = texture;
+    slots_[slot].size = size;
+    front_ = slot;
+    ++serial_;
+}
+
+void MpvFrameExchange::setRedraw(std::function<void()> redraw)
+{
+    QMutexLocker lock(&mutex_);
+    redraw_ = std::move(redraw);
+}
+
+MpvFrameSource::MpvFrameSource(mpv_handle *mpv, QObject *parent)
+    : QObject(parent), mpv_(mpv), exchange_(std::make_shared<MpvFrameExchange>())
+{
+    QOpenGLContext *share = QOpenGLContext::globalShareContext();
+    if (!share) {
+        qCWarning(lcFrames) << "no shared OpenGL context: the video cannot be shown";
+        return;
+    }
+    surface_ = new QOffscreenSurface;
+    surface_->setFormat(share->format());
+    surface_->create();
+    context_ = new QOpenGLContext;
+    context_->setShareContext(share);
+    context_->setFormat(share->format());
+    if (!context_->create()) {
+        qCWarning(lcFrames) << "the video's OpenGL context could not be made";
+        delete context_;
+        context_ = nullptr;
+        return;
+    }
+    thread_ = new QThread;
+    thread_->setObjectName(QStringLiteral("mpv-frames"));
+    worker_ = new QObject;
+    worker_->moveToThread(thread_);
+    context_->moveToThread(thread_);
+    exchange_->setRedraw([this] { requestDraw(); });
+    thread_->start();
+    QMetaObject::invokeMethod(worker_, [this] { start(); }, Qt::QueuedConnection);
+}
+
+MpvFrameSource::~MpvFrameSource()
+{
+    exchange_->setRedraw({});
+    if (thread_) {
+        QMetaObject::invokeMethod(worker_, [this] { stop(); }, Qt::BlockingQueuedConnection);
+        thread_->quit();
+        thread_->wait();
+        delete worker_;
+        delete thread_;
+    }
+    delete surface_;
+}
+
+void MpvFrameSource::requestDraw()
+{
+    if (!pending_.exchange(true))
+        QMetaObject::invokeMethod(worker_, [this] { draw(); }, Qt::QueuedConnection);
+}
+
+void MpvFrameSource::start()
+{
+    if (!context_->makeCurrent(surface_)) {
+        qCWarning(lcFrames) << "the video's OpenGL context could not be used";
+        return;
+    }
+    mpv_opengl_init_params gl{procAddress, nullptr};
+    int advanced = 0;
+    mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_OPENGL)},
+                                 {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
+                                 {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
+                                 {MPV_RENDER_PARAM_INVALID, nullptr}};
+    if (mpv_render_context_create(&render_, mpv_, params) < 0) {
+        qCWarning(lcFrames) << "mpv's render context could not be made";
+        render_ = nullptr;
+        return;
+    }
+    mpv_render_context_set_update_callback(
+        render_, [](void *self) { static_cast<MpvFrameSource *>(self)->requestDraw(); }, this);
+    // Told on the GUI thread, where the player asks.
+    QMetaObject::invokeMethod(this, [this] {
+        ready_ = true;
+        Q_EMIT ready();
+    }, Qt::QueuedConnection);
+}
+
+void MpvFrameSource::draw()
+{
+    pending_ = false;
+    if (!render_ || !context_->makeCurrent(surface_))
+        return;
+    QSize size = exchange_->target();
+    if (size.isEmpty())
+        size = idleSize;
+    int slot = exchange_->freeSlot();
+    // Every buffer held by a window (which should not happen): the frame still goes through mpv,
+    // into a spare buffer nobody is shown.
+    const bool shown = slot >= 0;
+    if (!shown)
+        slot = MpvFrameExchange::maxSlots;
+    while (buffers_.size() <= slot)
+        buffers_.append(nullptr);
+    QOpenGLFramebufferObject *&fbo = buffers_[slot];
+    if (!fbo || fbo->size() != size) {
+        delete fbo;
+        QOpenGLFramebufferObjectFormat format;
+        format.setAttachment(QOpenGLFramebufferObject::NoAttachment);
+        fbo = new QOpenGLFramebufferObject(size, format);
+    }
+    mpv_opengl_fbo target{int(fbo->handle()), size.width(), size.height(), 0};
+    int flip = 0; // top row first, as the scene graph samples a texture
+    mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &target},
+                                 {MPV_RENDER_PARAM_FLIP_Y, &flip},
+                                 {MPV_RENDER_PARAM_INVALID, nullptr}};
+    mpv_render_context_render(render_, params);
+    // The windows draw it from their own contexts: it must be complete before it is offered.
+    context_->functions()->glFinish();
+    if (!shown)
+        return;
+    exchange_->publish(slot, fbo->texture(), size);
+    Q_EMIT frameReady();
+}
+
+void MpvFrameSource::stop()
+{
+    if (!context_)
+        return;
+    context_->makeCurrent(surface_);
+    if (render_) {
+        mpv_render_context_set_update_callback(render_, nullptr, nullptr);
+        mpv_render_context_free(render_);
+        render_ = nullptr;
+    }
+    qDeleteAll(buffers_);
+    buffers_.clear();
+    context_->doneCurrent();
+    delete context_;
+    context_ = nullptr;
+}
+
+} // namespace orvane

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QSize>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class QOffscreenSurface;
+class QOpenGLContext;
+class QOpenGLFramebufferObject;
+class QThread;
+struct mpv_handle;
+struct mpv_render_context;
+
+namespace orvane {
+
+// The hand-over point between the thread that draws an mpv instance's pictures and the windows that
+// show them. Pictures are textures in OpenGL's shared group, so any window of the app can draw them:
+// the same instance plays on whichever window shows it (the full player or the mini-player) without
+// its render context — which mpv allows only one of — ever moving. A picture a window holds is
+// never drawn over; the drawing side takes a free buffer or skips the frame.
+class MpvFrameExchange
+{
+public:
+    struct Frame
+    {
+        unsigned texture = 0;
+        QSize size;
+        quint64 serial = 0;
+    };
+
+    // Viewer side (any window's render thread). The newest picture when it is newer than `seen`, held
+    // for `viewer` until its next take or drop; an empty frame otherwise.
+    Frame take(const void *viewer, quint64 seen);
+    // The viewer is gone: lets go of its picture and its size.
+    void drop(const void *viewer);
+    // The size `viewer` shows pictures at (device pixels); pictures are drawn at the largest shown.
+    void want(const void *viewer, QSize size);
+
+    // Drawing side.
+    QSize target() const;
+    // A buffer nobody holds or shows, its index, or -1.
+    int freeSlot();
+    void publish(int slot, unsigned texture, QSize size);
+    // Called when a new picture is wanted (a size changed); set once by the drawing side.
+    void setRedraw(std::function<void()> redraw);
+
+    static constexpr int maxSlots = 6;
+
+private:
+    struct Slot
+    {
+        unsigned texture = 0;
+        QSize size;
+        int holders = 0;
+    };
+    mutable QMutex mutex_;
+    QList<Slot> slots_;
+    int front_ = -1;
+    quint64 serial_ = 0;
+    QHash<const void *, int> held_;
+    QHash<const void *, QSize> wanted_;
+    std::function<void()> redraw_;
+};
+
+// Draws one mpv instance's pictures on a thread of its own, with an OpenGL context of its own in the
+// app's shared group (Qt::AA_ShareOpenGLContexts must be set before the application is made). The
+// render context is made there once, when the instance is, and freed there before the instance goes.
+class MpvFrameSource : public QObject
+{
+    Q_OBJECT
+public:
+    explicit MpvFrameSource(mpv_handle *mpv, QObject *parent = nullptr);
+    ~MpvFrameSource() override; // frees the render context; the instance must still be alive
+
+    std::shared_ptr<MpvFrameExchange> exchange() const { return exchange_; }
+    bool isReady() const { return ready_; }
+
+Q_SIGNALS:
+    // The render context exists: a stream may start.
+    void ready();
+    // A new picture is on offer (emitted on the drawing thread).
+    void frameReady();
+
+private:
+    void start();
+    void draw();
+    void stop();
+    void requestDraw();
+
+    mpv_handle *mpv_;
+    std::shared_ptr<MpvFrameExchange> exchange_;
+    QThread *thread_ = nullptr;
+    QObject *worker_ = nullptr; // lives on thread_
+    QOffscreenSurface *surface_ = nullptr;
+    QOpenGLContext *context_ = nullptr; // moved to thread_
+    mpv_render_context *render_ = nullptr;
+    QList<QOpenGLFramebufferObject *> buffers_; // by slot; drawing thread only
+    std::atomic<bool> pending_{false};
+    std::atomic<bool> ready_{false};
+};
+
+} // namespace orvane

@@ -64,6 +64,13 @@ QCoro::Task<> OrvaneDesktopApp::create()
     dispatcher_ = std::make_unique<StreamDispatcher>(services_.get(), navigator_, dialogs_, messages_, players_.get());
     miniPlayer_ = std::make_unique<MiniPlayer>(services_->prefs());
     dispatcher_->setMiniPlayer(miniPlayer_.get(), mainWindow_);
+    // Closing the app's window ends the app: the mini-player goes with it rather than keeping the
+    // process alive on its own (a minimised window stays visible and keeps it).
+    if (mainWindow_)
+        connect(mainWindow_, &QWindow::visibleChanged, miniPlayer_.get(), [mini = miniPlayer_.get()](bool visible) {
+            if (!visible)
+                mini->closeCurrent();
+        });
     session_ = std::make_unique<SessionController>(services_.get());
     home_ = std::make_unique<DesktopHomePage>(services_.get(), session_.get(), navigator_, dialogs_, messages_, dispatcher_.get());
     accountPanel_ = std::make_unique<AccountPanel>(session_.get(), services_.get(), dialogs_, messages_);

@@ -539,6 +539,17 @@ void TestPlayerWindow::miniPlayer()
     QTRY_VERIFY(ended);
     QTRY_VERIFY(!miniWindow());
     QVERIFY(ui.shows(QStringLiteral("homePage")));
+
+    // The app's window going (closed, not minimised) takes the mini-player with it.
+    ended = false;
+    QCoro::connect(ui.root->dispatcher()->dispatch(link, request), ui.root.get(), [&ended] { ended = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("playerPage")), 5000);
+    QTRY_VERIFY(!ui.item(QStringLiteral("screenStack"))->property("busy").toBool());
+    QTest::keyClick(&ui.window, Qt::Key_P);
+    QTRY_VERIFY(miniWindow());
+    ui.window.hide();
+    QTRY_VERIFY(ended);
+    QTRY_VERIFY(!miniWindow());
 }
 
 void TestPlayerWindow::desktopMediaControls()

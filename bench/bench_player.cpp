@@ -3,14 +3,20 @@
 //                                    rendered frame
 //   bench_player play URL SECONDS    play for that long in the view, then exit (CPU is measured outside)
 //   bench_player cycles URL N        open and close the player N times, printing the resident memory
-// Headers come from ORVANE_BENCH_REFERER and ORVANE_BENCH_UA.
+//   bench_player open-frame URL N    inside one running process, after one warm-up: the time from
+//                                    opening the stream to its first picture on screen, N times
+//   bench_player mini URL N          one stream moved to a small second window and back N times (as
+//                                    the mini-player does), printing the resident memory each time
+// Headers come from ORVANE_BENCH_REFERER, ORVANE_BENCH_UA and ORVANE_BENCH_KEY (X-Demo-Key).
 
 #include "features/player/mpv/mpv_player.h"
 #include "features/player/mpv/mpv_video_item.h"
 #include "app/app_entry.h"
 #include "platform/qt_platform.h"
 
+#include <QCoroSignal>
 #include <QCoroTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QQuickItem>
@@ -42,6 +48,8 @@ HeaderMap headers()
         h.set(QStringLiteral("Referer"), qEnvironmentVariable("ORVANE_BENCH_REFERER"));
     if (qEnvironmentVariableIsSet("ORVANE_BENCH_UA"))
         h.set(QStringLiteral("User-Agent"), qEnvironmentVariable("ORVANE_BENCH_UA"));
+    if (qEnvironmentVariableIsSet("ORVANE_BENCH_KEY"))
+        h.set(QStringLiteral("X-Demo-Key"), qEnvironmentVariable("ORVANE_BENCH_KEY"));
     return h;
 }
 
@@ -65,6 +73,26 @@ QCoro::Task<> open(QQuickView *view, Session *s, QString url)
     s->item->setPlayer(s->player.get());
     co_await s->player->initialize();
     s->player->play();
+}
+
+// Resolves once `item` has put a picture of the stream on screen (drawn and swapped).
+QCoro::Task<> firstPicture(QQuickWindow *window, MpvVideoItem *item, MpvPlayer *player)
+{
+    for (;;) {
+        co_await qCoro(item, &MpvVideoItem::frameReady);
+        const VideoValue &v = player->value();
+        if (v.initialized && v.size.height() > 0)
+            break;
+    }
+    co_await qCoro(window, &QQuickWindow::frameSwapped);
+}
+
+QCoro::Task<> pause(int ms)
+{
+    QTimer t;
+    t.setSingleShot(true);
+    t.start(ms);
+    co_await t;
 }
 
 void close(Session *s)
@@ -113,6 +141,69 @@ int main(int argc, char **argv)
         const int rc = QGuiApplication::exec();
         close(session);
         return rc;
+    }
+
+    if (mode == QLatin1StringView("open-frame")) {
+        const int n = args.value(3).toInt();
+        auto run = [&]() -> QCoro::Task<> {
+            for (int i = 0; i <= n; ++i) {
+                QElapsedTimer clock;
+                clock.start();
+                // The player and its view are made as the player screen makes them when it opens.
+                session->player = std::make_unique<MpvPlayer>(url, headers(), engine());
+                session->item = new MpvVideoItem(view.contentItem());
+                session->item->setSize(view.size());
+                session->item->setPlayer(session->player.get());
+                auto shown = firstPicture(&view, session->item, session->player.get());
+                co_await session->player->initialize();
+                session->player->play();
+                co_await shown;
+                if (i > 0) // the first run warms up the process (libraries, shader caches)
+                    std::printf("open-frame-ms %lld\n", static_cast<long long>(clock.elapsed()));
+                std::fflush(stdout);
+                close(session);
+                co_await pause(300);
+            }
+            QCoreApplication::exit(0);
+        };
+        QCoro::connect(run(), &app, [] {});
+        return QGuiApplication::exec();
+    }
+
+    if (mode == QLatin1StringView("mini")) {
+        const int n = args.value(3).toInt();
+        auto run = [&]() -> QCoro::Task<> {
+            co_await open(&view, session, url);
+            co_await firstPicture(&view, session->item, session->player.get());
+            std::printf("start rss-kb %ld\n", rssKb());
+            for (int i = 0; i < n; ++i) {
+                // To the small window: the full view's item goes, a new window shows the same player.
+                delete session->item;
+                session->item = nullptr;
+                auto mini = std::make_unique<QQuickView>();
+                mini->setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+                mini->resize(480, 270);
+                auto *small = new MpvVideoItem(mini->contentItem());
+                small->setSize(mini->size());
+                small->setPlayer(session->player.get());
+                mini->show();
+                co_await firstPicture(mini.get(), small, session->player.get());
+                co_await pause(500);
+                // And back.
+                mini.reset();
+                session->item = new MpvVideoItem(view.contentItem());
+                session->item->setSize(view.size());
+                session->item->setPlayer(session->player.get());
+                co_await firstPicture(&view, session->item, session->player.get());
+                co_await pause(500);
+                std::printf("toggle %d rss-kb %ld\n", i + 1, rssKb());
+                std::fflush(stdout);
+            }
+            close(session);
+            QCoreApplication::exit(0);
+        };
+        QCoro::connect(run(), &app, [] {});
+        return QGuiApplication::exec();
     }
 
     if (mode == QLatin1StringView("cycles")) {

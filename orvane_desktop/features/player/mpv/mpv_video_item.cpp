@@ -57,16 +57,20 @@ QSGNode *MpvVideoItem::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     if (!node)
         node = new VideoNode(frames_);
     const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    frames_->want(node, (size() * ratio).toSize());
+    const QSize shown = (size() * ratio).toSize();
+    frames_->want(node, shown);
     const MpvFrameExchange::Frame frame = frames_->take(node, node->serial);
     if (frame.texture) {
         std::unique_ptr<QSGTexture> texture(QNativeInterface::QSGOpenGLTexture::fromNative(frame.texture, window(), frame.size));
         if (!node->picture) {
             node->picture = new QSGSimpleTextureNode;
-            node->picture->setFiltering(QSGTexture::Linear);
             node->appendChildNode(node->picture);
         }
         node->picture->setTexture(texture.get());
+        // Drawn at the size it is shown (the usual case) each pixel is copied as it is, which on a
+        // software renderer costs noticeably less than filtering; a picture still at an old size
+        // after a resize is filtered.
+        node->picture->setFiltering(frame.size == shown ? QSGTexture::Nearest : QSGTexture::Linear);
         node->texture = std::move(texture);
         node->serial = frame.serial;
         QMetaObject::invokeMethod(this, &MpvVideoItem::frameReady, Qt::QueuedConnection);

@@ -391,13 +391,18 @@ int MpvPlayer::variantFor(const QList<VideoVariant> &variants, int height)
     return best ? best->id : lowest ? lowest->id : 0;
 }
 
+bool MpvPlayer::currentTracks(QList<VideoVariant> *video, QList<std::pair<int, qint64>> *audio) const
+{
+    mpv_node list{};
+    if (mpv_get_property(mpv_, "track-list", MPV_FORMAT_NODE, &list) < 0)
+        return false;
+    readTracks(&list, video, audio);
+    mpv_free_node_contents(&list);
+    return true;
+}
+
 void MpvPlayer::selectVariant(int id, const QList<VideoVariant> &video, const QList<std::pair<int, qint64>> &audio)
 {
-    if (id <= 0) {
-        mpv_set_property_string(mpv_, "vid", "auto");
-        mpv_set_property_string(mpv_, "aid", "auto");
-        return;
-    }
     int64_t track = id;
     mpv_set_property(mpv_, "vid", MPV_FORMAT_INT64, &track);
     // A variant that carries its own audio: its sound with it, so one variant is fetched, not two.
@@ -423,17 +428,11 @@ void MpvPlayer::selectVariant(int id, const QList<VideoVariant> &video, const QL
 
 void MpvPlayer::onPreloaded(uint64_t hookId)
 {
-    if (preferredHeight_ > 0) {
-        mpv_node list{};
-        if (mpv_get_property(mpv_, "track-list", MPV_FORMAT_NODE, &list) >= 0) {
-            QList<VideoVariant> video;
-            QList<std::pair<int, qint64>> audio;
-            readTracks(&list, &video, &audio);
-            mpv_free_node_contents(&list);
-            if (const int id = variantFor(video, preferredHeight_))
-                selectVariant(id, video, audio);
-        }
-    }
+    QList<VideoVariant> video;
+    QList<std::pair<int, qint64>> audio;
+    if (preferredHeight_ > 0 && currentTracks(&video, &audio))
+        if (const int id = variantFor(video, preferredHeight_))
+            selectVariant(id, video, audio);
     mpv_hook_continue(mpv_, hookId);
 }
 
@@ -491,12 +490,9 @@ void MpvPlayer::chooseVariant(int id)
     // seek to fetch the new variant, which fails on streams mpv cannot seek in (live, servers without
     // byte ranges) and, on a busy machine, also on ones it can, leaving no picture.
     preferredHeight_ = 0;
-    mpv_node list{};
-    if (id > 0 && mpv_get_property(mpv_, "track-list", MPV_FORMAT_NODE, &list) >= 0) {
-        QList<VideoVariant> video;
-        QList<std::pair<int, qint64>> audio;
-        readTracks(&list, &video, &audio);
-        mpv_free_node_contents(&list);
+    QList<VideoVariant> video;
+    QList<std::pair<int, qint64>> audio;
+    if (id > 0 && currentTracks(&video, &audio)) {
         const auto chosen = std::find_if(video.cbegin(), video.cend(), [id](const VideoVariant &v) { return v.id == id; });
         if (chosen != video.cend())
             preferredHeight_ = chosen->height;

@@ -66,6 +66,9 @@ private:
     void setValue(const VideoValue &v);
     // The tracks from mpv's track list: video variants, and each audio track's bitrate by id.
     void readTracks(const mpv_node *list, QList<VideoVariant> *video, QList<std::pair<int, qint64>> *audio) const;
+    // The same, read from mpv now; false when it has no track list.
+    bool currentTracks(QList<VideoVariant> *video, QList<std::pair<int, qint64>> *audio) const;
+    // Plays variant `id` (a track id), with the audio that comes with it.
     void selectVariant(int id, const QList<VideoVariant> &video, const QList<std::pair<int, qint64>> &audio);
     void onPreloaded(uint64_t hookId);
     int preferredHeight_ = 0;

@@ -14,6 +14,8 @@
 #include "reference_server.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -71,6 +73,31 @@ bool waitFor(const std::function<bool()> &done, int ms)
         QTest::qWait(20);
     }
     return true;
+}
+
+// Starts something and runs the event loop for `ms`: the longest the GUI thread went without getting
+// to a 1 ms timer, in ms (a frame is 16 ms).
+double longestStall(const std::function<void()> &start, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    ticker.start();
+    last = clock.nsecsElapsed();
+    start();
+    loop.exec();
+    return double(longest) / 1e6;
 }
 
 QQuickItem *findItem(QQuickView &window, const QString &name)
@@ -234,6 +261,20 @@ int main(int argc, char **argv)
     }
     std::printf("tab switch: list at the controller to the next frame prepared, ms median %.1f max %.1f; that frame held the new list %d of %zu times\n",
                 percentile(toFrame, 0.5), *std::max_element(toFrame.begin(), toFrame.end()), framesHoldingTheList, toFrame.size());
+
+    // A 2,000-match list arriving (a tab chosen, its answer decoded, read, and shown): the longest
+    // time the GUI thread is held, over the whole arrival.
+    std::vector<double> stalls;
+    for (int i = 0; i < 10; ++i) {
+        const int tab = (i + 1) % 2;
+        stalls.push_back(longestStall([&] { home->chooseTab(tab); }, 1500));
+        if (home->loading() || home->selectedTab() != tab || grid->property("count").toInt() != matchCount) {
+            std::fprintf(stderr, "the list did not arrive within 1.5 s\n");
+            return 1;
+        }
+    }
+    std::printf("list arrival: longest GUI-thread stall while a %d-match list arrives, ms median %.1f max %.1f\n", matchCount,
+                percentile(stalls, 0.5), *std::max_element(stalls.begin(), stalls.end()));
     window.setSource(QUrl());
     root.reset();
     return 0;

@@ -1,5 +1,6 @@
 #include "api/api_client.h"
 
+#include "api/off_thread.h"
 #include "logging.h"
 #include "models/json_fields.h"
 
@@ -252,8 +253,21 @@ QCoro::Task<ResponseModel> OrvaneApiClient::request(RequestMethod method, QStrin
     const QByteArray bytes = reply->readAll();
     const QByteArray contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
     QJsonParseError parseError{};
-    const QJsonDocument doc = bytes.trimmed().isEmpty() ? QJsonDocument() : QJsonDocument::fromJson(bytes, &parseError);
-    const bool parsed = !bytes.trimmed().isEmpty() && parseError.error == QJsonParseError::NoError;
+    QJsonDocument doc;
+    const bool empty = bytes.trimmed().isEmpty();
+    if (!empty && bytes.size() >= offThreadBytes) {
+        // A long answer (a day's matches) is decoded on another thread: the window keeps drawing.
+        std::tie(doc, parseError) = co_await offThread([bytes] {
+            QJsonParseError e{};
+            QJsonDocument d = QJsonDocument::fromJson(bytes, &e);
+            return std::pair(d, e);
+        });
+        if (!guard)
+            co_return transportFailure();
+    } else if (!empty) {
+        doc = QJsonDocument::fromJson(bytes, &parseError);
+    }
+    const bool parsed = !empty && parseError.error == QJsonParseError::NoError;
     std::optional<QJsonValue> json;
     if (parsed)
         json = doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());

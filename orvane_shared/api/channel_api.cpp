@@ -1,5 +1,7 @@
 #include "api/channel_api.h"
 
+#include "api/off_thread.h"
+
 namespace orvane {
 
 using L = QLatin1StringView;
@@ -12,7 +14,8 @@ QCoro::Task<ResponseModel> ChannelApi::get(QString url)
     ResponseModel result = co_await client_->get(target);
     if (!result.status)
         co_return result;
-    result.data = QVariant::fromValue(readChannelList(result.rawData().value_or(QJsonValue())));
+    const QJsonValue data = result.rawData().value_or(QJsonValue());
+    result.data = QVariant::fromValue(isLongList(data) ? co_await offThread([data] { return readChannelList(data); }) : readChannelList(data));
     co_return result;
 }
 

@@ -1,5 +1,7 @@
 #include "api/match_api.h"
 
+#include "api/off_thread.h"
+
 namespace orvane {
 
 using L = QLatin1StringView;
@@ -19,7 +21,8 @@ QCoro::Task<ResponseModel> MatchApi::get(QString url)
     ResponseModel result = co_await client_->post(std::move(url), std::move(body));
     if (!result.status)
         co_return result;
-    result.data = QVariant::fromValue(readMatchList(result.rawData().value_or(QJsonValue())));
+    const QJsonValue data = result.rawData().value_or(QJsonValue());
+    result.data = QVariant::fromValue(isLongList(data) ? co_await offThread([data] { return readMatchList(data); }) : readMatchList(data));
     co_return result;
 }
 

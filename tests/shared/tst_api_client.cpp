@@ -98,6 +98,12 @@ void TestApiClient::envelope_data()
                                                << false << "Error -> Error" << "absent";
     QTest::newRow("message as number") << 200 << json << QByteArray(R"({"status":true,"message":5,"data":{}})")
                                        << false << "Error -> Error" << "absent";
+    // Answers long enough to be decoded on another thread.
+    const QByteArray filler(70 * 1024, 'x');
+    QTest::newRow("long answer") << 200 << json << QByteArray(R"({"status":true,"message":"ok","data":{"a":")" + filler + R"("}})")
+                                 << true << "ok" << QString::fromLatin1(R"({"a":")" + filler + R"("})");
+    QTest::newRow("long JSON that does not decode") << 200 << json << QByteArray(R"({"status":true,"data":")" + filler)
+                                                    << false << "Error -> Error" << "absent";
     QTest::newRow("Myanmar message") << 200 << json
                                      << QByteArray(R"({"status":false,"message":"အကောင့်မရှိပါ"})")
                                      << false << QString::fromUtf8("အကောင့်မရှိပါ") << "absent";

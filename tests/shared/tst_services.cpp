@@ -225,6 +225,14 @@ void TestServices::matchLists_data()
     QTest::newRow("object without matches") << QByteArray(R"({"other":[]})") << QStringList{};
     QTest::newRow("null data") << QByteArray("null") << QStringList{};
     QTest::newRow("text data") << QByteArray(R"("none")") << QStringList{};
+    // Long enough to be decoded and read on another thread.
+    QByteArray longList = R"({"matches":[)";
+    QStringList longIds;
+    for (int i = 0; i < 900; ++i) {
+        longList += (i ? "," : "") + QStringLiteral(R"({"id":"m%1","league_name":"Premier League %2"})").arg(i).arg(QString(40, QLatin1Char('x'))).toUtf8();
+        longIds << QStringLiteral("m%1").arg(i);
+    }
+    QTest::newRow("long list") << longList + "]}" << longIds;
 }
 
 void TestServices::matchLists()
@@ -262,6 +270,17 @@ void TestServices::matchListFailures()
         QFAIL("should raise");
     } catch (const RecordFormatError &e) {
         QVERIFY2(e.message().contains(QStringLiteral("data[1].streamers[1]")), qPrintable(e.message()));
+    }
+    // The same fault in a list long enough to be read on another thread reaches the caller alike.
+    QByteArray longList = "[";
+    for (int i = 0; i < 300; ++i)
+        longList += QByteArray(R"({"id":"ok"},)");
+    rig.content.answer(ok(longList + R"({"streamers":["a",2]}])"));
+    try {
+        await(rig.matchApi->get(rig.content.baseUrl() + QStringLiteral("/l")));
+        QFAIL("should raise");
+    } catch (const RecordFormatError &e) {
+        QVERIFY2(e.message().contains(QStringLiteral("data[300].streamers[1]")), qPrintable(e.message()));
     }
     QCOMPARE(MatchApi::formatDate(QDate(987, 3, 9)), QStringLiteral("0987-03-09"));
 }

@@ -11,6 +11,7 @@
 #include "features/home/desktop_home_page.h"
 #include "fakes.h"
 #include "app/app_entry.h"
+#include "platform/qt_platform.h"
 #include "reference_server.h"
 
 #include <QElapsedTimer>
@@ -118,6 +119,7 @@ double percentile(std::vector<double> v, double p)
 
 int main(int argc, char **argv)
 {
+    platform::cacheLocalTimeZone(); // as the app does
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
     if (argc < 2) {

@@ -17,6 +17,7 @@
 int main(int argc, char **argv)
 {
     orvane::platform::tuneProcessHeap();
+    orvane::platform::cacheLocalTimeZone();
     QCoreApplication::setOrganizationName(QStringLiteral("Orvane"));
     QCoreApplication::setApplicationName(QStringLiteral("Orvane"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION));

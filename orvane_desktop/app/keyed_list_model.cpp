@@ -23,7 +23,23 @@ QVariant KeyedListModel::data(const QModelIndex &index, int role) const
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid) || column < 0
         || column >= roles_.size())
         return {};
-    return rows_[index.row()].value(QString::fromLatin1(roles_[column]));
+    return rowAt(index.row()).value(QString::fromLatin1(roles_[column]));
+}
+
+const QVariantMap &KeyedListModel::rowAt(qsizetype i) const
+{
+    if (make_ && !made_[i]) {
+        rows_[i] = make_(i);
+        made_[i] = true;
+    }
+    return rows_[i];
+}
+
+const QList<QVariantMap> &KeyedListModel::rows() const
+{
+    for (qsizetype i = 0; make_ && i < rows_.size(); ++i)
+        rowAt(i);
+    return rows_;
 }
 
 QHash<int, QByteArray> KeyedListModel::roleNames() const
@@ -36,14 +52,53 @@ QHash<int, QByteArray> KeyedListModel::roleNames() const
 
 QStringList KeyedListModel::keysOf(const QList<QVariantMap> &rows) const
 {
+    QStringList keys;
+    keys.reserve(rows.size());
+    for (const QVariantMap &row : rows)
+        keys << row.value(QString::fromLatin1(key_)).toString();
+    return uniqueKeys(keys);
+}
+
+QStringList KeyedListModel::uniqueKeys(const QStringList &keys)
+{
     // The key's text and how many rows before had it: unique even when keys repeat.
     QHash<QString, int> seen;
-    QStringList keys;
-    for (const QVariantMap &row : rows) {
-        const QString key = row.value(QString::fromLatin1(key_)).toString();
-        keys << key + QLatin1Char('\x1f') + QString::number(seen[key]++);
+    QStringList out;
+    out.reserve(keys.size());
+    for (const QString &key : keys)
+        out << key + QLatin1Char('\x1f') + QString::number(seen[key]++);
+    return out;
+}
+
+void KeyedListModel::resetTo(QList<QVariantMap> rows, QStringList keys, std::function<QVariantMap(qsizetype)> make)
+{
+    const int before = count();
+    beginResetModel();
+    rows_ = std::move(rows);
+    keys_ = std::move(keys);
+    make_ = std::move(make);
+    made_ = make_ ? QList<bool>(rows_.size(), false) : QList<bool>();
+    endResetModel();
+    if (count() != before)
+        Q_EMIT countChanged();
+}
+
+void KeyedListModel::setLazyRows(const QStringList &keys, std::function<QVariantMap(qsizetype)> make)
+{
+    QStringList wanted = uniqueKeys(keys);
+    const bool anyStays = std::any_of(keys_.cbegin(), keys_.cend(), [set = QSet<QString>(wanted.cbegin(), wanted.cend())](const QString &k) {
+        return set.contains(k);
+    });
+    if (!anyStays) {
+        if (!(keys_.isEmpty() && wanted.isEmpty()))
+            resetTo(QList<QVariantMap>(wanted.size()), std::move(wanted), std::move(make));
+        return;
     }
-    return keys;
+    QList<QVariantMap> rows;
+    rows.reserve(keys.size());
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        rows << make(i);
+    setRows(rows);
 }
 
 void KeyedListModel::setRows(const QList<QVariantMap> &rows)
@@ -55,13 +110,14 @@ void KeyedListModel::setRows(const QList<QVariantMap> &rows)
     // A whole new list (another tab, say): one reset instead of a signal per row.
     const bool anyStays = std::any_of(keys_.cbegin(), keys_.cend(), [&wantedSet](const QString &k) { return wantedSet.contains(k); });
     if (!anyStays && !(keys_.isEmpty() && wanted.isEmpty())) {
-        beginResetModel();
-        rows_ = rows;
-        keys_ = wanted;
-        endResetModel();
-        if (count() != before)
-            Q_EMIT countChanged();
+        resetTo(rows, wanted, nullptr);
         return;
+    }
+    // Rows still to be made are made now: they are compared with the new ones below.
+    if (make_) {
+        this->rows();
+        make_ = nullptr;
+        made_.clear();
     }
 
     // Rows that go, a run at a time from the end.

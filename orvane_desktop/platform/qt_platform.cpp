@@ -429,6 +429,12 @@ void tuneProcessHeap()
 #endif
 }
 
+void cacheLocalTimeZone()
+{
+    if (!qEnvironmentVariableIsSet("TZ") && QFileInfo::exists(QStringLiteral("/etc/localtime")))
+        qputenv("TZ", ":/etc/localtime");
+}
+
 void trimProcessHeap()
 {
 #if defined(__GLIBC__)

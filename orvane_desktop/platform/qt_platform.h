@@ -156,6 +156,11 @@ private:
 // dozen threads, and glibc gives each new thread a heap arena of its own that outlives it, so each
 // stream opened left tens of megabytes behind. Two arenas keep that bounded.
 void tuneProcessHeap();
+// With no TZ set, glibc looks at /etc/localtime again (a file-system call) on every local-time
+// conversion, and a day's match list makes thousands of them on the GUI thread. Pointing TZ at the
+// same file, as glibc documents, has it read once. Call before any thread exists; a TZ the user set
+// is left alone.
+void cacheLocalTimeZone();
 // Hands freed heap pages back to the system (after a screen with a web page or a player has gone, the
 // allocator would otherwise keep them).
 void trimProcessHeap();

@@ -204,24 +204,43 @@ void TestDesktopRules::keyedListKeepsIdentity()
         {"everything new", "a1", "x1 y2", 0, 0, 0, 0}, // one reset
         {"emptied", "a1 b2", "", 0, 0, 0, 0},            // one reset
     };
+    // Each case with rows given whole, and made only when read (the same signals and rows either way).
+    for (const bool lazy : {false, true})
     for (const Case &c : cases) {
         KeyedListModel model({"id", "text"}, "id");
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        model.setRows(keyedRows(QLatin1StringView(c.before)));
+        int made = 0;
+        const auto give = [&model, &made, lazy](const QList<QVariantMap> &rows) {
+            if (!lazy)
+                return model.setRows(rows);
+            QStringList keys;
+            for (const QVariantMap &row : rows)
+                keys << row.value(QStringLiteral("id")).toString();
+            model.setLazyRows(keys, [rows, &made](qsizetype i) {
+                ++made;
+                return rows[i];
+            });
+        };
+        give(keyedRows(QLatin1StringView(c.before)));
         QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted), removed(&model, &QAbstractItemModel::rowsRemoved),
             moved(&model, &QAbstractItemModel::rowsMoved), changed(&model, &QAbstractItemModel::dataChanged),
             reset(&model, &QAbstractItemModel::modelReset);
         const QList<QVariantMap> after = keyedRows(QLatin1StringView(c.after));
-        model.setRows(after);
-        QVERIFY2(model.rows() == after, c.name);
+        made = 0;
+        give(after);
+        const bool isReset = QByteArrayView(c.name) == "everything new" || QByteArrayView(c.name) == "emptied";
+        if (lazy && isReset)
+            QCOMPARE(made, 0); // a new list: no row made before a view asks
         QCOMPARE(model.count(), after.size());
         for (int i = 0; i < after.size(); ++i)
             QCOMPARE(model.data(model.index(i), Qt::UserRole + 1), after[i].value(QStringLiteral("text")));
+        if (lazy && isReset)
+            QCOMPARE(made, after.size()); // each made once, on first read
+        QVERIFY2(model.rows() == after, c.name);
         QVERIFY2(inserted.count() == c.inserted && removed.count() == c.removed && moved.count() == c.moved
-                     && changed.count() == c.changed
-                     && reset.count() == (QByteArrayView(c.name) == "everything new" || QByteArrayView(c.name) == "emptied" ? 1 : 0),
-                 qPrintable(QStringLiteral("%1: +%2 -%3 ~%4 *%5").arg(QLatin1StringView(c.name)).arg(inserted.count())
-                                .arg(removed.count()).arg(moved.count()).arg(changed.count())));
+                     && changed.count() == c.changed && reset.count() == (isReset ? 1 : 0),
+                 qPrintable(QStringLiteral("%1%6: +%2 -%3 ~%4 *%5").arg(QLatin1StringView(c.name)).arg(inserted.count())
+                                .arg(removed.count()).arg(moved.count()).arg(changed.count()).arg(lazy ? QStringLiteral(" (lazy)") : QString())));
     }
 }
 

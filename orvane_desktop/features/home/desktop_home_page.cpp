@@ -173,8 +173,8 @@ DesktopHomePage::DesktopHomePage(DesktopServices *services, SessionController *s
     , messages_(messages)
     , dispatcher_(dispatcher)
 {
-    // The grids' lists follow every change of the page.
-    connect(this, &DesktopHomePage::changed, this, &DesktopHomePage::refreshCardModels);
+    // The grids' lists follow every change of the page that reaches them.
+    connect(this, &DesktopHomePage::changed, this, &DesktopHomePage::refreshStaleCardModels);
     if (session_) {
         connect(session_, &SessionController::changed, this, &DesktopHomePage::accountChanged);
         // The service gives stream links only to those who may watch: when the viewer signs in or
@@ -219,34 +219,67 @@ QString DesktopHomePage::countText() const
     return QStringLiteral("%1 matches").arg(matches_.size());
 }
 
+namespace {
+
+QVariantMap matchCard(const MatchModel &m, const std::optional<QString> &assets, const QDateTime &now, bool reminded)
+{
+    const QString league = DesktopMatchDetailPage::leagueTitle(m, QStringLiteral("Match"));
+    const QString score = m.score.value_or(QString());
+    return QVariantMap{{QStringLiteral("league"), league},
+                       {QStringLiteral("home"), textOr(m.homeTeam, QStringLiteral("Home"))},
+                       {QStringLiteral("away"), textOr(m.awayTeam, QStringLiteral("Away"))},
+                       {QStringLiteral("homeLogo"), home_rules::logoUrl(m.homeLogo, assets)},
+                       {QStringLiteral("awayLogo"), home_rules::logoUrl(m.awayLogo, assets)},
+                       {QStringLiteral("score"), score.trimmed().isEmpty() ? QStringLiteral("VS") : score},
+                       {QStringLiteral("live"), home_rules::isLive(m, now)},
+                       {QStringLiteral("timeLabel"), home_rules::timeLabel(m)},
+                       {QStringLiteral("reminded"), reminded}};
+}
+
+} // namespace
+
 QVariantList DesktopHomePage::matchCards() const
 {
     const auto assets = config_ ? config_->assetsUrl : std::nullopt;
     const QDateTime now = clock_();
     QVariantList cards;
-    for (const MatchModel &m : matches_) {
-        const QString league = DesktopMatchDetailPage::leagueTitle(m, QStringLiteral("Match"));
-        const QString score = m.score.value_or(QString());
-        cards << QVariantMap{{QStringLiteral("league"), league},
-                             {QStringLiteral("home"), textOr(m.homeTeam, QStringLiteral("Home"))},
-                             {QStringLiteral("away"), textOr(m.awayTeam, QStringLiteral("Away"))},
-                             {QStringLiteral("homeLogo"), home_rules::logoUrl(m.homeLogo, assets)},
-                             {QStringLiteral("awayLogo"), home_rules::logoUrl(m.awayLogo, assets)},
-                             {QStringLiteral("score"), score.trimmed().isEmpty() ? QStringLiteral("VS") : score},
-                             {QStringLiteral("live"), home_rules::isLive(m, now)},
-                             {QStringLiteral("timeLabel"), home_rules::timeLabel(m)},
-                             {QStringLiteral("reminded"), reminders_ && m.id && reminders_->has(*m.id)}};
-    }
+    for (const MatchModel &m : matches_)
+        cards << matchCard(m, assets, now, reminders_ && m.id && reminders_->has(*m.id));
     return cards;
+}
+
+void DesktopHomePage::refreshStaleCardModels()
+{
+    // The page changes often (loading marks, sections, messages) and a day's list is long: the cards
+    // are made again only when what they show may differ — another list (the one kept here holds the
+    // last list's data, so the same data means the same list), other assets, or another minute (a
+    // match goes live).
+    const auto assets = config_ ? config_->assetsUrl : std::nullopt;
+    const qint64 minute = clock_().toSecsSinceEpoch() / 60;
+    if (cardsFrom_.matches.constData() == matches_.constData() && cardsFrom_.matches.size() == matches_.size()
+        && cardsFrom_.channels.constData() == channels_.constData() && cardsFrom_.channels.size() == channels_.size()
+        && cardsFrom_.assets == assets && cardsFrom_.minute == minute)
+        return;
+    refreshCardModels();
 }
 
 void DesktopHomePage::refreshCardModels()
 {
-    QList<QVariantMap> matchRows;
-    const QVariantList matchCardList = matchCards();
-    for (qsizetype i = 0; i < matchCardList.size(); ++i)
-        matchRows << QVariantMap{{QStringLiteral("key"), matches_[i].id.value_or(QString())}, {QStringLiteral("card"), matchCardList[i]}};
-    matchModel_.setRows(matchRows);
+    cardsFrom_ = {matches_, channels_, config_ ? config_->assetsUrl : std::nullopt, clock_().toSecsSinceEpoch() / 60};
+    // A day's list holds thousands of matches and the grid shows a few dozen: each card is made when
+    // the grid first asks for it, from the list and the clock and reminders as they are now.
+    QStringList keys;
+    QList<bool> reminded;
+    keys.reserve(matches_.size());
+    reminded.reserve(matches_.size());
+    for (const MatchModel &m : matches_) {
+        keys << m.id.value_or(QString());
+        reminded << (reminders_ && m.id && reminders_->has(*m.id));
+    }
+    matchModel_.setLazyRows(keys, [matches = matches_, reminded, keys, assets = config_ ? config_->assetsUrl : std::nullopt,
+                                   now = clock_()](qsizetype i) {
+        return QVariantMap{{QStringLiteral("key"), keys[i]}, {QStringLiteral("card"), matchCard(matches[i], assets, now, reminded[i])}};
+    });
     QList<QVariantMap> channelRows;
     for (const QVariant &card : channelCards())
         channelRows << QVariantMap{{QStringLiteral("key"), card.toMap().value(QStringLiteral("name"))}, {QStringLiteral("card"), card}};

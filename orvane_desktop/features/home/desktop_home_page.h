@@ -133,6 +133,16 @@ public:
     KeyedListModel *matchModel() { return &matchModel_; }
     KeyedListModel *channelModel() { return &channelModel_; }
     void refreshCardModels();
+    void refreshStaleCardModels();
+    // What the grids' cards were last made from.
+    struct CardInputs
+    {
+        QList<MatchModel> matches;
+        QList<ChannelModel> channels;
+        std::optional<QString> assets;
+        qint64 minute = -1;
+    };
+    CardInputs cardsFrom_;
     QVariantList channelCards() const;
     QVariantList contactLinkRows() const;
     QVariantList slideRows() const;

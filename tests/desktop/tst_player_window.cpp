@@ -390,9 +390,15 @@ void TestPlayerWindow::qualityChoice()
 
         // The menu from the bar; 360p takes over on the same player, where the picture was.
         QTRY_VERIFY(!ui.item(QStringLiteral("screenStack"))->property("busy").toBool());
-        QTRY_VERIFY(ui.shows(QStringLiteral("qualityButton")));
-        QVERIFY(ui.click(QStringLiteral("qualityButton")));
-        QTRY_VERIFY(ui.shows(QStringLiteral("qualityMenuContent")));
+        // The bar hides after a few idle seconds, which a busy machine can reach between finding the
+        // button and clicking it: the pointer wakes it, and the click is tried again.
+        for (int attempt = 0; attempt < 3 && !ui.shows(QStringLiteral("qualityMenuContent")); ++attempt) {
+            QTest::mouseMove(&ui.window, QPoint(ui.window.width() / 2, ui.window.height() / 2 + attempt));
+            QTRY_VERIFY(ui.shows(QStringLiteral("qualityButton")));
+            ui.click(QStringLiteral("qualityButton"));
+            QTest::qWaitFor([&ui] { return ui.shows(QStringLiteral("qualityMenuContent")); }, 2000);
+        }
+        QVERIFY(ui.shows(QStringLiteral("qualityMenuContent")));
         QQuickItem *lowest = UiHarness::visualChild(ui.item(QStringLiteral("qualityMenuContent")), QStringLiteral("qualityOption3"));
         QVERIFY(lowest);
         QTest::qWait(300);
@@ -539,6 +545,17 @@ void TestPlayerWindow::miniPlayer()
     QTRY_VERIFY(ended);
     QTRY_VERIFY(!miniWindow());
     QVERIFY(ui.shows(QStringLiteral("homePage")));
+
+    // The desktop closing the mini window (Alt+F4, say) closes the player too.
+    ended = false;
+    QCoro::connect(ui.root->dispatcher()->dispatch(link, request), ui.root.get(), [&ended] { ended = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("playerPage")), 5000);
+    QTRY_VERIFY(!ui.item(QStringLiteral("screenStack"))->property("busy").toBool());
+    QTest::keyClick(&ui.window, Qt::Key_P);
+    QTRY_VERIFY(miniWindow());
+    miniWindow()->close();
+    QTRY_VERIFY(ended);
+    QTRY_VERIFY(!miniWindow());
 
     // The app's window going (closed, not minimised) takes the mini-player with it.
     ended = false;

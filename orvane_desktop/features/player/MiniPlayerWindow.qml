@@ -20,6 +20,9 @@ Window {
     width: host.geometry.width
     height: host.geometry.height
     visible: true
+    // Closed by the desktop (its shortcut for closing windows, a taskbar menu): the player closes too,
+    // rather than playing on with nothing on screen.
+    onClosing: if (controller) controller.leave()
 
     // 16:9 whichever edge the viewer dragged.
     onWidthChanged: {

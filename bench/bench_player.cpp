@@ -65,12 +65,19 @@ struct Session
     MpvVideoItem *item = nullptr;
 };
 
+// A view of `player` filling `view`.
+MpvVideoItem *showIn(QQuickView *view, MpvPlayer *player)
+{
+    auto *item = new MpvVideoItem(view->contentItem());
+    item->setSize(view->size());
+    item->setPlayer(player);
+    return item;
+}
+
 QCoro::Task<> open(QQuickView *view, Session *s, QString url)
 {
     s->player = std::make_unique<MpvPlayer>(url, headers(), engine());
-    s->item = new MpvVideoItem(view->contentItem());
-    s->item->setSize(view->size());
-    s->item->setPlayer(s->player.get());
+    s->item = showIn(view, s->player.get());
     co_await s->player->initialize();
     s->player->play();
 }
@@ -151,9 +158,7 @@ int main(int argc, char **argv)
                 clock.start();
                 // The player and its view are made as the player screen makes them when it opens.
                 session->player = std::make_unique<MpvPlayer>(url, headers(), engine());
-                session->item = new MpvVideoItem(view.contentItem());
-                session->item->setSize(view.size());
-                session->item->setPlayer(session->player.get());
+                session->item = showIn(&view, session->player.get());
                 auto shown = firstPicture(&view, session->item, session->player.get());
                 co_await session->player->initialize();
                 session->player->play();
@@ -183,17 +188,13 @@ int main(int argc, char **argv)
                 auto mini = std::make_unique<QQuickView>();
                 mini->setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
                 mini->resize(480, 270);
-                auto *small = new MpvVideoItem(mini->contentItem());
-                small->setSize(mini->size());
-                small->setPlayer(session->player.get());
+                MpvVideoItem *small = showIn(mini.get(), session->player.get());
                 mini->show();
                 co_await firstPicture(mini.get(), small, session->player.get());
                 co_await pause(500);
                 // And back.
                 mini.reset();
-                session->item = new MpvVideoItem(view.contentItem());
-                session->item->setSize(view.size());
-                session->item->setPlayer(session->player.get());
+                session->item = showIn(&view, session->player.get());
                 co_await firstPicture(&view, session->item, session->player.get());
                 co_await pause(500);
                 std::printf("toggle %d rss-kb %ld\n", i + 1, rssKb());

@@ -546,27 +546,22 @@ void TestPlayerWindow::miniPlayer()
     QTRY_VERIFY(!miniWindow());
     QVERIFY(ui.shows(QStringLiteral("homePage")));
 
-    // The desktop closing the mini window (Alt+F4, say) closes the player too.
-    ended = false;
-    QCoro::connect(ui.root->dispatcher()->dispatch(link, request), ui.root.get(), [&ended] { ended = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("playerPage")), 5000);
-    QTRY_VERIFY(!ui.item(QStringLiteral("screenStack"))->property("busy").toBool());
-    QTest::keyClick(&ui.window, Qt::Key_P);
-    QTRY_VERIFY(miniWindow());
-    miniWindow()->close();
-    QTRY_VERIFY(ended);
-    QTRY_VERIFY(!miniWindow());
-
-    // The app's window going (closed, not minimised) takes the mini-player with it.
-    ended = false;
-    QCoro::connect(ui.root->dispatcher()->dispatch(link, request), ui.root.get(), [&ended] { ended = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("playerPage")), 5000);
-    QTRY_VERIFY(!ui.item(QStringLiteral("screenStack"))->property("busy").toBool());
-    QTest::keyClick(&ui.window, Qt::Key_P);
-    QTRY_VERIFY(miniWindow());
-    ui.window.hide();
-    QTRY_VERIFY(ended);
-    QTRY_VERIFY(!miniWindow());
+    // Closed from outside: the desktop closing the mini window (Alt+F4, say), or the app's window
+    // going (closed, not minimised), closes the player too.
+    for (const bool appWindow : {false, true}) {
+        ended = false;
+        QCoro::connect(ui.root->dispatcher()->dispatch(link, request), ui.root.get(), [&ended] { ended = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("playerPage")), 5000);
+        QTRY_VERIFY(!ui.item(QStringLiteral("screenStack"))->property("busy").toBool());
+        QTest::keyClick(&ui.window, Qt::Key_P);
+        QTRY_VERIFY(miniWindow());
+        if (appWindow)
+            ui.window.hide();
+        else
+            miniWindow()->close();
+        QTRY_VERIFY(ended);
+        QTRY_VERIFY(!miniWindow());
+    }
 }
 
 void TestPlayerWindow::desktopMediaControls()

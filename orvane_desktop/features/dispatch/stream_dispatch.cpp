@@ -129,6 +129,12 @@ QCoro::Task<> StreamDispatcher::dispatch(LinkModel link, DispatchRequest request
     co_await screen;
 }
 
+void StreamDispatcher::prepareBuiltInPlayer()
+{
+    if (players_)
+        players_->prepare();
+}
+
 void StreamDispatcher::setMiniPlayer(MiniPlayer *mini, QWindow *window)
 {
     mini_ = mini;

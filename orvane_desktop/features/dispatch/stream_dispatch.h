@@ -77,6 +77,8 @@ public:
     static QString sourceIcon(const LinkModel &link) { return linkIcon(link, QStringLiteral("play_circle_filled")); }
 
     void setHostOs(HostOs os) { os_ = os; }
+    // A match's or a channel's sources are about to be shown: the built-in player gets ready.
+    void prepareBuiltInPlayer();
     // The mini-player window the built-in player may move to; the screen it sits on by default is
     // the one of `window`.
     void setMiniPlayer(MiniPlayer *mini, QWindow *window);

@@ -607,6 +607,8 @@ QCoro::Task<> DesktopHomePage::pushMatch(MatchModel match)
 {
     if (!navigator_)
         co_return;
+    if (dispatcher_)
+        dispatcher_->prepareBuiltInPlayer();
     auto *page = new DesktopMatchDetailPage(match, services_, dispatcher_);
     page->setReminders(reminders_);
     auto screen = runScreen(navigator_, Screen::matchDetail, page);
@@ -618,6 +620,7 @@ void DesktopHomePage::openChannel(int index)
     if (index < 0 || index >= channels_.size() || !ensureCanWatch() || !dispatcher_)
         return;
     const ChannelModel channel = channels_[index];
+    dispatcher_->prepareBuiltInPlayer();
     QPointer<DesktopHomePage> guard(this);
     QCoro::connect(dispatcher_->chooseSource(channel.streams.value_or(QList<LinkModel>()), textOr(channel.name, QStringLiteral("Channel")),
                                              [guard] { return guard && !guard->closed_; }),

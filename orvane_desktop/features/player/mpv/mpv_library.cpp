@@ -5,8 +5,11 @@
 // SONAME the first time one is called. Without the library every call fails as mpv itself fails
 // (no instance, an error code), which the player shows as its error.
 
+#include "features/player/mpv/mpv_player.h"
+
 #include <QByteArray>
 #include <QLoggingCategory>
+#include <QThreadPool>
 
 #include <mpv/client.h>
 #include <mpv/render.h>
@@ -38,6 +41,17 @@ Function symbol(const char *name)
 }
 
 } // namespace
+
+void orvane::openMpvLibraryInBackground()
+{
+    // Loading takes a few hundred milliseconds on a slow machine; a call that comes meanwhile waits
+    // for it (the handle is made once, whichever thread gets there first).
+    static const bool started = [] {
+        QThreadPool::globalInstance()->start([] { library(); });
+        return true;
+    }();
+    Q_UNUSED(started);
+}
 
 #define ORVANE_MPV_FORWARD(Result, name, params, args, fallback)                                                      \
     extern "C" Result name params                                                                                     \

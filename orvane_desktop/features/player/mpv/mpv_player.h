@@ -88,11 +88,16 @@ private:
     bool loading_ = false;
 };
 
+// libmpv is opened by the first call into it; this opens it on a pool thread instead (once).
+void openMpvLibraryInBackground();
+
 class MpvPlayerFactory final : public VideoPlayerFactory
 {
 public:
     explicit MpvPlayerFactory(QList<std::pair<QString, QString>> engineOptions) : engineOptions_(std::move(engineOptions)) {}
     std::unique_ptr<VideoPlayer> create(const QString &address, const HeaderMap &headers) override;
+    // Opens libmpv on a pool thread (see mpv_library.cpp), so the first stream does not wait for it.
+    void prepare() override { openMpvLibraryInBackground(); }
 
 private:
     QList<std::pair<QString, QString>> engineOptions_;

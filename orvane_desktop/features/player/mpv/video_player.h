@@ -82,6 +82,9 @@ class VideoPlayerFactory
 public:
     virtual ~VideoPlayerFactory() = default;
     virtual std::unique_ptr<VideoPlayer> create(const QString &address, const HeaderMap &headers) = 0;
+    // The viewer is on the way to a stream (a match's or a channel's sources are on screen): what the
+    // first player needs and costs time to get ready can start now, in the background.
+    virtual void prepare() {}
 };
 
 } // namespace orvane

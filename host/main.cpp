@@ -1,10 +1,11 @@
-// Orvane_Live: the host executable. It makes the application object (QtWebEngine initialised first, so
-// web pages can share the window's OpenGL context later), the main window, hidden until the app has
+// Orvane_Live: the host executable. It makes the application object (OpenGL contexts shared, so web
+// pages and the player can draw into the windows' scenes later), the main window, hidden until the app has
 // sized, centred and shown it, and the real platform facilities, then runs the app's entry routine.
 // Closing the main window quits. A launch while the app already runs brings the running window
 // forward and ends.
 
 #include "app/app_entry.h"
+#include "app/startup_trace.h"
 #include "platform/qt_platform.h"
 #include "platform/single_instance.h"
 
@@ -12,22 +13,25 @@
 #include <QIcon>
 #include <QQuickView>
 #include <QQuickWindow>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 int main(int argc, char **argv)
 {
+    orvane::startup::mark("main");
     orvane::platform::tuneProcessHeap();
     orvane::platform::cacheLocalTimeZone();
     QCoreApplication::setOrganizationName(QStringLiteral("Orvane"));
     QCoreApplication::setApplicationName(QStringLiteral("Orvane"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION));
-    QtWebEngineQuick::initialize();
     // The built-in player renders through OpenGL, in a context of its own whose pictures every
-    // window shows (the full player and the mini-player): the contexts share.
+    // window shows (the full player and the mini-player), and web pages draw in contexts shared with
+    // the windows': the contexts share, and Qt Quick draws with OpenGL. Set before the application
+    // object, this is all the web engine needs from start-up: it is loaded with the first web view
+    // (its QML module), not linked, so the app starts without it.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
 
     QGuiApplication app(argc, argv);
+    orvane::startup::mark("application");
     QGuiApplication::setDesktopFileName(QStringLiteral(ORVANE_APP_ID));
     // Two apps would share one preference store and one credential entry and race each other.
     orvane::platform::SingleInstance instance(QStringLiteral(ORVANE_APP_ID));
@@ -40,5 +44,6 @@ int main(int argc, char **argv)
     QObject::connect(&instance, &orvane::platform::SingleInstance::activated, &window,
                      [&window] { orvane::platform::bringToFront(&window); });
     orvane::platform::Platform platform = orvane::platform::createQtPlatform(&window);
+    orvane::startup::mark("platform");
     return orvane::runApp(platform, window);
 }

@@ -5,14 +5,14 @@
 #include "app/image_cache.h"
 #include "app/orvane_desktop_app.h"
 #include "app/screen_catalog.h"
+#include "app/startup_trace.h"
 #include "constants/orvane_endpoints.h"
 
-#include <QDateTime>
-#include <QFile>
 #include <QFont>
 #include <QFontDatabase>
 #include <QTimer>
 
+#include <atomic>
 #include <cstdio>
 #include <QGuiApplication>
 #include <QLocale>
@@ -36,50 +36,77 @@ QCoro::Task<> startUp(platform::Platform *platform, QQuickView *window, OrvaneDe
     const WindowOptions options = desktopWindowOptions(*platform->screens);
     auto prepare = prepareWindow(*platform->windowManager, *platform->screens, options);
     co_await prepare;
+    startup::mark("window-prepared");
 
     // 7: the app root.
     window->setInitialProperties({{QStringLiteral("app"), QVariant::fromValue(root)}});
     window->setSource(ScreenCatalog::appRoot());
+    startup::mark("root-loaded");
     root->start();
 }
 
-// With ORVANE_STARTUP_TRACE set, writes the wall-clock times of the first frame that shows the app's
-// root (the boot splash) and of the first frame after the session gate settled, with the resident
-// memory then, for the start-up benchmark (bench/startup). With the value "exit" it then quits.
+// Marks the window's steps to the first frame that shows the app's root (the boot splash), the first
+// frame after the session gate settled, and the first frame that draws the home screen, the last two
+// with the resident memory then (see startup_trace.h). With ORVANE_STARTUP_TRACE=exit the app quits
+// after the home screen's first frame, for the benchmark's repeated launches.
 void traceStartUp(QQuickView *window, OrvaneDesktopApp *root)
 {
-    const QByteArray mode = qgetenv("ORVANE_STARTUP_TRACE");
-    if (mode.isEmpty())
+    if (!startup::tracing())
         return;
     auto firstFrame = std::make_shared<bool>(false);
     auto gateSettled = std::make_shared<bool>(false); // the session told its observers it left booting
     auto traced = std::make_shared<bool>(false);
-    QObject::connect(root, &OrvaneDesktopApp::phaseChanged, root, [root, gateSettled] {
+    QObject::connect(window, &QWindow::visibleChanged, root, [](bool visible) {
+        if (visible)
+            startup::mark("window-shown");
+    });
+    // The render thread's steps to the first frame, marked from that thread.
+    QObject::connect(window, &QQuickWindow::sceneGraphInitialized, root, [] { startup::mark("scene-graph"); },
+                     Qt::DirectConnection);
+    auto rendered = std::make_shared<std::atomic<int>>(0);
+    QObject::connect(window, &QQuickWindow::beforeRendering, root, [rendered] {
+        if (rendered->load() == 0)
+            startup::mark("render-start");
+    }, Qt::DirectConnection);
+    QObject::connect(window, &QQuickWindow::afterRendering, root, [rendered] {
+        if (rendered->fetch_add(1) == 0)
+            startup::mark("render-end");
+    }, Qt::DirectConnection);
+    // The first frame whose scene was synchronised after the gate left: the home screen drawn.
+    auto gateLeft = std::make_shared<std::atomic<bool>>(false);
+    auto homeSynced = std::make_shared<std::atomic<int>>(0);
+    QObject::connect(window, &QQuickWindow::afterSynchronizing, root, [gateLeft, homeSynced] {
+        if (gateLeft->load() && homeSynced->load() == 0)
+            homeSynced->store(1);
+    }, Qt::DirectConnection);
+    QObject::connect(window, &QQuickWindow::frameSwapped, root, [rendered, homeSynced] {
+        if (rendered->load() == 1)
+            startup::mark("swapped");
+        int synced = 1;
+        if (homeSynced->compare_exchange_strong(synced, 2)) {
+            startup::markWithMemory("home-frame");
+            if (qgetenv("ORVANE_STARTUP_TRACE") == "exit")
+                QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+        }
+    }, Qt::DirectConnection);
+    QObject::connect(root, &OrvaneDesktopApp::phaseChanged, root, [root, gateSettled, gateLeft] {
         if (SessionController *session = root->session()) {
-            QObject::connect(session, &SessionController::changed, root, [session, gateSettled] {
-                if (session->state() != SessionController::State::booting)
+            QObject::connect(session, &SessionController::changed, root, [session, gateSettled, gateLeft] {
+                if (session->state() != SessionController::State::booting && !*gateSettled) {
                     *gateSettled = true;
+                    gateLeft->store(true);
+                }
             });
         }
     });
-    QObject::connect(window, &QQuickWindow::frameSwapped, root, [window, firstFrame, gateSettled, traced, mode] {
-        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    QObject::connect(window, &QQuickWindow::frameSwapped, root, [window, firstFrame, gateSettled, traced] {
         if (!*firstFrame && window->rootObject()) {
             *firstFrame = true;
-            std::fprintf(stderr, "orvane-startup first-frame %lld\n", static_cast<long long>(now));
+            startup::mark("first-frame");
         }
         if (*gateSettled && !*traced) {
             *traced = true;
-            long long rssKb = 0;
-            QFile status(QStringLiteral("/proc/self/status"));
-            if (status.open(QIODevice::ReadOnly)) {
-                for (const QByteArray &line : status.readAll().split('\n'))
-                    if (line.startsWith("VmRSS:"))
-                        rssKb = line.mid(6).trimmed().split(' ').first().toLongLong();
-            }
-            std::fprintf(stderr, "orvane-startup settled %lld rss-kb %lld\n", static_cast<long long>(now), rssKb);
-            if (mode == "exit")
-                QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+            startup::markWithMemory("settled");
         }
     });
 }
@@ -105,6 +132,7 @@ std::unique_ptr<OrvaneDesktopApp> startApp(platform::Platform &platform, QQuickV
     // Nothing in the app scales or rotates text, where distance fields would look better.
     QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
 
+    startup::mark("app-entry");
     QFont font(AppTheme::dark().fontFamily);
     font.setFamilies(AppTheme::dark().fontFamilies);
     QGuiApplication::setFont(font);
@@ -114,6 +142,7 @@ std::unique_ptr<OrvaneDesktopApp> startApp(platform::Platform &platform, QQuickV
     if (iconFont < 0)
         qWarning("The app's icon font could not be loaded; icons fall back to the system's fonts");
 
+    startup::mark("fonts");
     static const bool registered = (qml_register_types_Orvane(), true);
     Q_UNUSED(registered);
     QQmlEngine *engine = window.engine();
@@ -128,6 +157,7 @@ std::unique_ptr<OrvaneDesktopApp> startApp(platform::Platform &platform, QQuickV
 
     auto root = std::make_unique<OrvaneDesktopApp>(&platform, std::move(endpoints), std::move(updateHost));
     root->setMainWindow(&window);
+    startup::mark("engine");
     traceStartUp(&window, root.get());
     QCoro::connect(startUp(&platform, &window, root.get()), root.get(), [] {});
     return root;

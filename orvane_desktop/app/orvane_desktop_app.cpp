@@ -1,6 +1,7 @@
 #include "app/orvane_desktop_app.h"
 
 #include "app/link_rules.h"
+#include "app/startup_trace.h"
 #include "features/match/desktop_match_detail_page.h"
 #include "features/player/mpv/mpv_player.h"
 #include "platform/qt_platform.h"
@@ -51,6 +52,7 @@ QCoro::Task<> OrvaneDesktopApp::create()
     }
     if (!guard)
         co_return;
+    startup::mark("services");
     if (!services) {
         qCWarning(lcApp).noquote() << "start-up failed:" << failure;
         bootError_ = failure;
@@ -92,6 +94,7 @@ QCoro::Task<> OrvaneDesktopApp::create()
     }
     phase_ = Phase::ready;
     Q_EMIT phaseChanged();
+    startup::mark("app-ready");
     QCoro::connect(session_->bootstrap(), this, [] {});
 }
 

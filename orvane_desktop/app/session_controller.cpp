@@ -1,4 +1,5 @@
 #include "app/session_controller.h"
+#include "app/startup_trace.h"
 
 #include <QCoroTimer>
 #include <QTimer>
@@ -13,6 +14,8 @@ QCoro::Task<> sleep(std::chrono::milliseconds ms)
 {
     QTimer timer;
     timer.setSingleShot(true);
+    // Precise: a coarse timer may end a pause of this length up to 5% late.
+    timer.setTimerType(Qt::PreciseTimer);
     timer.start(ms);
     co_await timer;
 }
@@ -54,6 +57,7 @@ QCoro::Task<> SessionController::bootstrap()
         const ResponseModel r = co_await profile;
         if (!guard)
             co_return;
+        startup::mark("device-profile");
         const std::optional<AccountModel> account = r.dataAs<AccountModel>();
         if (r.status && account) {
             account_ = account;
@@ -77,6 +81,7 @@ QCoro::Task<> SessionController::bootstrap()
         const ResponseModel r = co_await configTask;
         if (!guard)
             co_return;
+        startup::mark("config");
         if (r.status) {
             if (const std::optional<ConfigModel> config = r.dataAs<ConfigModel>())
                 services_->setConfig(config);
@@ -87,9 +92,11 @@ QCoro::Task<> SessionController::bootstrap()
     if (!guard)
         co_return;
 
+    startup::mark("pause");
     co_await sleep(bootstrapPause);
     if (!guard)
         co_return;
+    startup::mark("gate-left");
     Q_EMIT changed();
 }
 

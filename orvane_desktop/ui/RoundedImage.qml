@@ -1,6 +1,5 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
-import Orvane
 
 // A picture cropped to fill its box, with rounded corners.
 Image {

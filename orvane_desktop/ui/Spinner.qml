@@ -1,5 +1,4 @@
 import QtQuick
-import Orvane
 
 // A small turning ring.
 Image {

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Orvane
 
 // The home screen: the app bar, the current section's body (carousel, match or channel grid, or the

@@ -54,7 +54,9 @@ Rectangle {
         x: 20
         anchors.verticalCenter: parent.verticalCenter
         spacing: 10
-        RoundedImage { objectName: "brandIcon"; source: "qrc:/Orvane/assets/images/icon_app.png"; width: 30; height: 30; radius: 7; sourceSize: Qt.size(60, 60); anchors.verticalCenter: parent.verticalCenter }
+        // The splash's icon, whose corners are already rounded in the picture (7 at this size): no
+        // layer and mask to draw for it. Loaded at the size shown (scaled for the screen's density).
+        Image { objectName: "brandIcon"; source: "qrc:/Orvane/assets/images/icon_app_splash.png"; width: 30; height: 30; sourceSize: Qt.size(30, 30); smooth: true; anchors.verticalCenter: parent.verticalCenter }
         Text { textFormat: Text.PlainText; text: "Orvane"; color: AppTheme.text; font.pixelSize: 20; font.weight: Font.Black; anchors.verticalCenter: parent.verticalCenter }
         Item { width: 18; height: 1 }
         NavPill { objectName: "pillHome"; glyph: "home"; text: "Home"; selected: view.controller.currentSection === DesktopHomePageController.Home; onClicked: view.controller.show(DesktopHomePageController.Home) }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Orvane
 
 // The home section: the featured slides, with loading, error and empty states.

@@ -17,9 +17,14 @@ WebEngineView {
     backgroundColor: AppTheme.videoBackdrop
     activeFocusOnPress: false
     activeFocusOnTab: false
-    // The shared off-the-record profile; this view's user agent (its own, else the engine's) is set
-    // on it before the first load (web screens are shown one at a time).
-    profile: WebProfiles.shared
+    // The one profile of the app's web views: off the record, so nothing a page stores is written to
+    // disk; one for all pages keeps the web engine from growing with every page opened. It carries the
+    // user agent of every view that uses it, so each view puts its own in place before it loads (web
+    // screens are shown one at a time); a view that names none gets the engine's own, taken before any
+    // view changed it (an empty agent would be sent empty). Made by the first view rather than held
+    // in a singleton: the module's singletons are loaded with its first screen, and this one would
+    // load the web engine at start.
+    profile: webBridge.sharedProfile(profileMaker)
     settings.javascriptCanOpenWindows: false
     settings.javascriptCanAccessClipboard: false
     settings.localContentCanAccessFileUrls: false
@@ -31,7 +36,7 @@ WebEngineView {
     // A link to a scheme the engine does not know never reaches the desktop's handlers.
     settings.unknownUrlSchemePolicy: WebEngineSettings.DisallowUnknownUrlSchemes
 
-    onLoadingChanged: (info) => webBridge.handleLoading(info)
+    onLoadingChanged: (info) => webBridge.handleLoading(info.url, info.status, info.errorCode, info.errorString)
     onLoadProgressChanged: webBridge.handleProgress(loadProgress)
     onNavigationRequested: (request) => webBridge.handleNavigation(request)
     onNewWindowRequested: (request) => webBridge.handleNewWindow(request)
@@ -58,6 +63,14 @@ WebEngineView {
         }
     }
 
+    Component {
+        id: profileMaker
+        WebEngineProfile {
+            offTheRecord: true
+            onDownloadRequested: (download) => download.cancel()
+        }
+    }
+
     WebViewBridge {
         id: webBridge
         onLoadUrlRequested: (address) => { view.url = address }
@@ -66,8 +79,16 @@ WebEngineView {
     }
 
     Component.onCompleted: {
-        view.profile.httpUserAgent = view.userAgent !== "" ? view.userAgent : WebProfiles.engineUserAgent
-        webBridge.installUserScripts(view.userScripts, view.initialUserScripts)
+        view.profile.httpUserAgent = view.userAgent !== "" ? view.userAgent : webBridge.engineUserAgent()
+        for (const entry of view.initialUserScripts) {
+            const script = WebEngine.script()
+            script.name = entry.name
+            script.sourceCode = entry.source
+            script.injectionPoint = WebEngineScript.DocumentCreation
+            script.worldId = WebEngineScript.MainWorld
+            script.runsOnSubFrames = true
+            view.userScripts.insert(script)
+        }
         webBridge.viewCreated()
     }
     Component.onDestruction: webBridge.viewDestroyed()

@@ -1,13 +1,16 @@
 #include "features/web/web_view.h"
 
+// Only the enumerations of these are used (no code of the web engine is called from here).
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineNavigationRequest>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QLoggingCategory>
-#include <QWebEngineLoadingInfo>
-#include <QWebEngineNavigationRequest>
-#include <QWebEngineNewWindowRequest>
-#include <QWebEngineScript>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
 
 namespace orvane {
 
@@ -65,21 +68,36 @@ void WebViewBridge::setClient(QObject *client)
     Q_EMIT clientChanged();
 }
 
-void WebViewBridge::installUserScripts(QObject *collection, const QVariantList &scripts)
+namespace {
+constexpr auto profileName = "orvaneWebProfile";
+constexpr auto engineAgentProperty = "orvaneEngineUserAgent";
+} // namespace
+
+QObject *WebViewBridge::sharedProfile(QQmlComponent *make)
 {
-    if (!collection)
-        return;
-    for (const QVariant &entry : scripts) {
-        const QVariantMap map = entry.toMap();
-        QWebEngineScript script;
-        script.setName(map.value(QStringLiteral("name")).toString());
-        script.setSourceCode(map.value(QStringLiteral("source")).toString());
-        script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-        script.setWorldId(QWebEngineScript::MainWorld);
-        script.setRunsOnSubFrames(true);
-        if (!QMetaObject::invokeMethod(collection, "insert", Q_ARG(QWebEngineScript, script)))
-            qCWarning(lcWeb) << "could not install the page script" << script.name();
+    QQmlEngine *engine = qmlEngine(this);
+    if (!engine || !make)
+        return nullptr;
+    if (QObject *profile = engine->findChild<QObject *>(QLatin1StringView(profileName), Qt::FindDirectChildrenOnly))
+        return profile;
+    QObject *profile = make->create(qmlContext(this));
+    if (!profile) {
+        qCWarning(lcWeb) << "could not make the web profile:" << make->errorString();
+        return nullptr;
     }
+    // Kept by the engine, not by the view that made it: it outlives every view.
+    profile->setObjectName(QLatin1StringView(profileName));
+    QQmlEngine::setObjectOwnership(profile, QQmlEngine::CppOwnership);
+    profile->setParent(engine);
+    profile->setProperty(engineAgentProperty, profile->property("httpUserAgent"));
+    return profile;
+}
+
+QString WebViewBridge::engineUserAgent() const
+{
+    QQmlEngine *engine = qmlEngine(this);
+    const QObject *profile = engine ? engine->findChild<QObject *>(QLatin1StringView(profileName), Qt::FindDirectChildrenOnly) : nullptr;
+    return profile ? profile->property(engineAgentProperty).toString() : QString();
 }
 
 void WebViewBridge::viewCreated()
@@ -196,15 +214,15 @@ bool WebViewBridge::isBootstrapEvent(const QUrl &url)
     return url == bootstrapUrl_ || url.scheme() == QLatin1StringView("data") || url.isEmpty();
 }
 
-void WebViewBridge::handleLoading(const QWebEngineLoadingInfo &info)
+void WebViewBridge::handleLoading(const QUrl &address, int status, int errorCode, const QString &errorString)
 {
     if (!client_ || !clientObject_)
         return;
-    if (isBootstrapEvent(info.url()) && info.status() != QWebEngineLoadingInfo::LoadFailedStatus)
+    if (isBootstrapEvent(address) && status != QWebEngineLoadingInfo::LoadFailedStatus)
         return;
-    const QString url = info.url().toString(QUrl::FullyEncoded);
+    const QString url = address.toString(QUrl::FullyEncoded);
     fullProgress_.stop();
-    switch (info.status()) {
+    switch (status) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
         bootstrapUrl_.clear();
         client_->loadStarted(url);
@@ -213,13 +231,13 @@ void WebViewBridge::handleLoading(const QWebEngineLoadingInfo &info)
         client_->loadStopped(url);
         break;
     case QWebEngineLoadingInfo::LoadFailedStatus:
-        if (info.errorCode() == abortedLoad)
+        if (errorCode == abortedLoad)
             break;
         bootstrapUrl_.clear();
         // WebEngineView reports failures of the main frame only.
-        client_->receivedError(true, info.errorString());
+        client_->receivedError(true, errorString);
         break;
-    case QWebEngineLoadingInfo::LoadStoppedStatus:
+    default: // stopped
         break;
     }
 }
@@ -238,40 +256,42 @@ void WebViewBridge::handleProgress(int percent)
     client_->progressChanged(percent);
 }
 
-void WebViewBridge::handleNavigation(QWebEngineNavigationRequest *request)
+void WebViewBridge::handleNavigation(QObject *request)
 {
     if (!request)
         return;
+    const auto answer = [request](bool accept) {
+        if (!QMetaObject::invokeMethod(request, accept ? "accept" : "reject"))
+            qCWarning(lcWeb) << "could not answer a navigation request";
+    };
+    const QUrl target = request->property("url").toUrl();
+    const int type = request->property("navigationType").toInt();
     // Typed navigations are the app's own loads (addresses and documents it asked for); a page
     // cannot start one.
-    if (request->navigationType() == QWebEngineNavigationRequest::TypedNavigation || !client_ || !clientObject_) {
-        request->accept();
+    if (type == QWebEngineNavigationRequest::TypedNavigation || !client_ || !clientObject_) {
+        answer(true);
         return;
     }
     // Pages and their frames navigate on the web only: no local files, no internal or foreign schemes.
     static const QStringList webSchemes{QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("about"),
                                         QStringLiteral("data"), QStringLiteral("blob")};
-    if (!webSchemes.contains(request->url().scheme().toLower())) {
-        qCDebug(lcWeb) << "navigation to a non-web scheme refused:" << request->url().scheme();
-        request->reject();
+    if (!webSchemes.contains(target.scheme().toLower())) {
+        qCDebug(lcWeb) << "navigation to a non-web scheme refused:" << target.scheme();
+        answer(false);
         return;
     }
-    const NavigationAction action{request->url().toString(QUrl::FullyEncoded), request->url().host(),
-                                  request->isMainFrame(),
-                                  request->navigationType() == QWebEngineNavigationRequest::LinkClickedNavigation};
-    if (client_->shouldOverrideUrlLoading(action))
-        request->accept();
-    else
-        request->reject();
+    const NavigationAction action{target.toString(QUrl::FullyEncoded), target.host(), request->property("isMainFrame").toBool(),
+                                  type == QWebEngineNavigationRequest::LinkClickedNavigation};
+    answer(client_->shouldOverrideUrlLoading(action));
 }
 
-void WebViewBridge::handleNewWindow(QWebEngineNewWindowRequest *request)
+void WebViewBridge::handleNewWindow(QObject *request)
 {
     if (!request)
         return;
     // Unanswered, the request opens nothing.
     if (client_ && clientObject_)
-        client_->createWindow(request->requestedUrl().toString(QUrl::FullyEncoded));
+        client_->createWindow(request->property("requestedUrl").toUrl().toString(QUrl::FullyEncoded));
 }
 
 void WebViewBridge::handleConsoleMessage(const QString &message)

@@ -11,13 +11,13 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+class QQmlComponent;
+
 #include <coroutine>
 #include <map>
 #include <optional>
 
-#include <QWebEngineLoadingInfo>
-#include <QWebEngineNavigationRequest>
-#include <QWebEngineNewWindowRequest>
+#include <QUrl>
 
 namespace orvane {
 
@@ -86,16 +86,24 @@ public:
     QCoro::Task<ScriptResult> evaluate(QString source) override;
     void evaluateAndForget(const QString &source) override;
 
-    // Called by the view.
-    // Installs {name, source} scripts in a view's script collection: at document creation, in all
-    // frames, in the page's own world.
-    Q_INVOKABLE void installUserScripts(QObject *collection, const QVariantList &scripts);
+    // The one profile of the app's web views (one per QML engine), made from `make` by the first
+    // view that asks; see OrvaneWebView.qml.
+    Q_INVOKABLE QObject *sharedProfile(QQmlComponent *make);
+    // The engine's own user agent, read from the shared profile before any view changed it.
+    Q_INVOKABLE QString engineUserAgent() const;
+
+    // Called by the view. The web engine's objects come as plain objects and values, read through
+    // their properties and invokable methods: the app does not link the web engine, which is loaded
+    // with the first web view (the view's QML imports it).
     Q_INVOKABLE void viewCreated();
     Q_INVOKABLE void viewDestroyed();
-    Q_INVOKABLE void handleLoading(const QWebEngineLoadingInfo &info);
+    // A loading report (WebEngineLoadingInfo's url, status, errorCode and errorString).
+    Q_INVOKABLE void handleLoading(const QUrl &url, int status, int errorCode, const QString &errorString);
     Q_INVOKABLE void handleProgress(int percent);
-    Q_INVOKABLE void handleNavigation(QWebEngineNavigationRequest *request);
-    Q_INVOKABLE void handleNewWindow(QWebEngineNewWindowRequest *request);
+    // A WebEngineNavigationRequest: accepted or rejected here.
+    Q_INVOKABLE void handleNavigation(QObject *request);
+    // A WebEngineNewWindowRequest: never answered, so it opens nothing.
+    Q_INVOKABLE void handleNewWindow(QObject *request);
     Q_INVOKABLE void handleConsoleMessage(const QString &message);
     Q_INVOKABLE void evaluated(int id, const QVariant &result);
 

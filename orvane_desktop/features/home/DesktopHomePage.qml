@@ -31,8 +31,20 @@ Rectangle {
         anchors.bottom: strip.top
         width: parent.width
         HomeSlidesSection { anchors.fill: parent; app: home.app }
-        HomeListsSection { anchors.fill: parent; app: home.app }
-        HomeSettingsView { anchors.fill: parent; app: home.app }
+        // The lists and the settings are made the first time their section is shown, then kept (their
+        // state survives switching back): the home screen's first frame shows the slides.
+        Loader {
+            anchors.fill: parent
+            active: item !== null || home.app.home.currentSection === DesktopHomePageController.Live
+                    || home.app.home.currentSection === DesktopHomePageController.Highlight
+                    || home.app.home.currentSection === DesktopHomePageController.Channels
+            sourceComponent: HomeListsSection { app: home.app }
+        }
+        Loader {
+            anchors.fill: parent
+            active: home.app.home.currentSection === DesktopHomePageController.Account || item !== null
+            sourceComponent: HomeSettingsView { app: home.app }
+        }
     }
 
     // Bottom strip: the expiry banner replaces the marquee.

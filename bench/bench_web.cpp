@@ -21,6 +21,7 @@
 #include <QQuickView>
 #include <QQuickWindow>
 #include <QTimer>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <cstdio>
 
@@ -149,6 +150,7 @@ int main(int argc, char **argv)
 {
     // As the host does.
     orvane::platform::tuneProcessHeap();
+    QtWebEngineQuick::initialize();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);

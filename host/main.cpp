@@ -1,5 +1,5 @@
-// Orvane_Live: the host executable. It makes the application object (OpenGL contexts shared, so web
-// pages and the player can draw into the windows' scenes later), the main window, hidden until the app has
+// Orvane_Live: the host executable. It makes the application object (QtWebEngine initialised first, so
+// web pages can share the window's OpenGL context later), the main window, hidden until the app has
 // sized, centred and shown it, and the real platform facilities, then runs the app's entry routine.
 // Closing the main window quits. A launch while the app already runs brings the running window
 // forward and ends.
@@ -13,6 +13,7 @@
 #include <QIcon>
 #include <QQuickView>
 #include <QQuickWindow>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 int main(int argc, char **argv)
 {
@@ -22,11 +23,11 @@ int main(int argc, char **argv)
     QCoreApplication::setOrganizationName(QStringLiteral("Orvane"));
     QCoreApplication::setApplicationName(QStringLiteral("Orvane"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION));
+    // Before the application object, as the web engine asks; its QML module (and with it the engine's
+    // page machinery) is loaded only with the first web view.
+    QtWebEngineQuick::initialize();
     // The built-in player renders through OpenGL, in a context of its own whose pictures every
-    // window shows (the full player and the mini-player), and web pages draw in contexts shared with
-    // the windows': the contexts share, and Qt Quick draws with OpenGL. Set before the application
-    // object, this is all the web engine needs from start-up: it is loaded with the first web view
-    // (its QML module), not linked, so the app starts without it.
+    // window shows (the full player and the mini-player): the contexts share.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
 

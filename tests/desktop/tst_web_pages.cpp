@@ -18,6 +18,7 @@
 #include <QQuickWindow>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 using namespace orvane;
 using namespace orvane::test;
@@ -583,8 +584,8 @@ void TestWebPages::referenceServicePage()
 
 int main(int argc, char **argv)
 {
-    // As the host does: shared OpenGL contexts (the harness sets them) and Qt Quick on OpenGL, and
-    // the web engine loaded with the first web view's QML, not initialised up front.
+    // As the host does.
+    QtWebEngineQuick::initialize();
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
     TestWebPages test;

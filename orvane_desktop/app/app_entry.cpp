@@ -10,7 +10,6 @@
 
 #include <QFont>
 #include <QFontDatabase>
-#include <QTimer>
 
 #include <atomic>
 #include <cstdio>
@@ -54,7 +53,8 @@ void traceStartUp(QQuickView *window, OrvaneDesktopApp *root)
     if (!startup::tracing())
         return;
     auto firstFrame = std::make_shared<bool>(false);
-    auto gateSettled = std::make_shared<bool>(false); // the session told its observers it left booting
+    // The session told its observers it left booting; read by the render thread too.
+    auto gateLeft = std::make_shared<std::atomic<bool>>(false);
     auto traced = std::make_shared<bool>(false);
     QObject::connect(window, &QWindow::visibleChanged, root, [](bool visible) {
         if (visible)
@@ -73,7 +73,6 @@ void traceStartUp(QQuickView *window, OrvaneDesktopApp *root)
             startup::mark("render-end");
     }, Qt::DirectConnection);
     // The first frame whose scene was synchronised after the gate left: the home screen drawn.
-    auto gateLeft = std::make_shared<std::atomic<bool>>(false);
     auto homeSynced = std::make_shared<std::atomic<int>>(0);
     QObject::connect(window, &QQuickWindow::afterSynchronizing, root, [gateLeft, homeSynced] {
         if (gateLeft->load() && homeSynced->load() == 0)
@@ -89,22 +88,20 @@ void traceStartUp(QQuickView *window, OrvaneDesktopApp *root)
                 QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
         }
     }, Qt::DirectConnection);
-    QObject::connect(root, &OrvaneDesktopApp::phaseChanged, root, [root, gateSettled, gateLeft] {
+    QObject::connect(root, &OrvaneDesktopApp::phaseChanged, root, [root, gateLeft] {
         if (SessionController *session = root->session()) {
-            QObject::connect(session, &SessionController::changed, root, [session, gateSettled, gateLeft] {
-                if (session->state() != SessionController::State::booting && !*gateSettled) {
-                    *gateSettled = true;
+            QObject::connect(session, &SessionController::changed, root, [session, gateLeft] {
+                if (session->state() != SessionController::State::booting)
                     gateLeft->store(true);
-                }
             });
         }
     });
-    QObject::connect(window, &QQuickWindow::frameSwapped, root, [window, firstFrame, gateSettled, traced] {
+    QObject::connect(window, &QQuickWindow::frameSwapped, root, [window, firstFrame, gateLeft, traced] {
         if (!*firstFrame && window->rootObject()) {
             *firstFrame = true;
             startup::mark("first-frame");
         }
-        if (*gateSettled && !*traced) {
+        if (gateLeft->load() && !*traced) {
             *traced = true;
             startup::markWithMemory("settled");
         }

@@ -80,7 +80,9 @@ QObject *WebViewBridge::sharedProfile(QQmlComponent *make)
         return nullptr;
     if (QObject *profile = engine->findChild<QObject *>(QLatin1StringView(profileName), Qt::FindDirectChildrenOnly))
         return profile;
-    QObject *profile = make->create(qmlContext(this));
+    // In the engine's root context: the view's own context goes with the view, and the profile's
+    // handlers must keep running for the views after it.
+    QObject *profile = make->create(engine->rootContext());
     if (!profile) {
         qCWarning(lcWeb) << "could not make the web profile:" << make->errorString();
         return nullptr;

@@ -4,7 +4,9 @@
 //   - how many times the team logos were fetched from the service in this run (the disk cache is
 //     kept under $HOME between runs, so a second run should fetch none);
 //   - tab switches: the time from the new list reaching the screen's controller to the next frame
-//     shown, and whether that frame already held the new grid.
+//     shown, and whether that frame already held the new grid;
+//   - the longest the GUI thread is held while a tab's list arrives, while the shown tab's list
+//     arrives again, and with nothing arriving (the floor set by the frames themselves).
 // Usage: bench_home DATA_DIR [scroll px per second = 5000]
 
 #include "app/orvane_desktop_app.h"
@@ -46,7 +48,7 @@ QByteArray matchList(const QString &tab)
         const int home = (i * 7) % teamCount;
         const int away = (i * 7 + 3) % teamCount;
         matches.append(QJsonObject{
-            {QStringLiteral("_id"), QStringLiteral("%1-%2").arg(tab).arg(i)},
+            {QStringLiteral("id"), QStringLiteral("%1-%2").arg(tab).arg(i)},
             {QStringLiteral("league_name"), QStringLiteral("Bench League %1").arg(i % 12)},
             {QStringLiteral("home_team"), QStringLiteral("%1 Home %2").arg(tab).arg(home)},
             {QStringLiteral("away_team"), QStringLiteral("%1 Away %2").arg(tab).arg(away)},
@@ -253,8 +255,14 @@ int main(int argc, char **argv)
                 held = found && grid->isVisible();
             }
         }, Qt::DirectConnection);
+        if (i == 0) // the list scrolled down first: another tab's list shows from its top
+            grid->setProperty("contentY", 20000.0);
         home->chooseTab(tab);
         waitFor([&] { return shown >= 0; }, 20000);
+        if (i == 0 && grid->property("contentY").toDouble() > grid->property("originY").toDouble() + 1) {
+            std::fprintf(stderr, "another tab's list did not show from its top\n");
+            return 1;
+        }
         QObject::disconnect(changed);
         QObject::disconnect(frame);
         toFrame.push_back(double(shown.load() - arrived.load()) / 1e6);
@@ -263,6 +271,14 @@ int main(int argc, char **argv)
     }
     std::printf("tab switch: list at the controller to the next frame prepared, ms median %.1f max %.1f; that frame held the new list %d of %zu times\n",
                 percentile(toFrame, 0.5), *std::max_element(toFrame.begin(), toFrame.end()), framesHoldingTheList, toFrame.size());
+
+    // The floor: the longest the GUI thread is held with nothing arriving, over the same time. With
+    // something animating (the notice strip) it waits for the render thread at each frame.
+    std::vector<double> idleStalls;
+    for (int i = 0; i < 5; ++i)
+        idleStalls.push_back(longestStall([] {}, 1500));
+    std::printf("idle: longest GUI-thread stall over 1.5 s with nothing arriving, ms median %.1f max %.1f\n",
+                percentile(idleStalls, 0.5), *std::max_element(idleStalls.begin(), idleStalls.end()));
 
     // A 2,000-match list arriving (a tab chosen, its answer decoded, read, and shown): the longest
     // time the GUI thread is held, over the whole arrival.
@@ -277,6 +293,19 @@ int main(int argc, char **argv)
     }
     std::printf("list arrival: longest GUI-thread stall while a %d-match list arrives, ms median %.1f max %.1f\n", matchCount,
                 percentile(stalls, 0.5), *std::max_element(stalls.begin(), stalls.end()));
+
+    // The shown tab loaded again (the same matches): the cards on screen stay, and rows no view has
+    // read are not made.
+    std::vector<double> reloadStalls;
+    for (int i = 0; i < 10; ++i) {
+        reloadStalls.push_back(longestStall([&] { home->load(); }, 1500));
+        if (home->loading() || grid->property("count").toInt() != matchCount) {
+            std::fprintf(stderr, "the list did not arrive again within 1.5 s\n");
+            return 1;
+        }
+    }
+    std::printf("list reload: longest GUI-thread stall while the shown %d-match list arrives again, ms median %.1f max %.1f\n",
+                matchCount, percentile(reloadStalls, 0.5), *std::max_element(reloadStalls.begin(), reloadStalls.end()));
     window.setSource(QUrl());
     root.reset();
     return 0;

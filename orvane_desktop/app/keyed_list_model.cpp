@@ -1,15 +1,18 @@
 #include "app/keyed_list_model.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
-#include <QSet>
+#include <numeric>
 
 namespace orvane {
 
 KeyedListModel::KeyedListModel(QList<QByteArray> roles, QByteArray key, QObject *parent)
     : QAbstractListModel(parent), roles_(std::move(roles)), key_(std::move(key))
 {
+    for (const QByteArray &role : roles_)
+        roleKeys_ << QString::fromLatin1(role);
 }
 
 int KeyedListModel::rowCount(const QModelIndex &parent) const
@@ -21,23 +24,25 @@ QVariant KeyedListModel::data(const QModelIndex &index, int role) const
 {
     const int column = role - Qt::UserRole;
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid) || column < 0
-        || column >= roles_.size())
+        || column >= roleKeys_.size())
         return {};
-    return rowAt(index.row()).value(QString::fromLatin1(roles_[column]));
+    return rowAt(index.row()).value(roleKeys_[column]);
 }
 
 const QVariantMap &KeyedListModel::rowAt(qsizetype i) const
 {
-    if (make_ && !made_[i]) {
-        rows_[i] = make_(i);
-        made_[i] = true;
+    if (source_[i] != made) {
+        // Rows already in their new place during an update come from the new list; the rest are
+        // still the old list's rows, at their old index.
+        rows_[i] = i < settled_ && pendingMake_ ? pendingMake_(i) : make_(source_[i]);
+        source_[i] = made;
     }
     return rows_[i];
 }
 
 const QList<QVariantMap> &KeyedListModel::rows() const
 {
-    for (qsizetype i = 0; make_ && i < rows_.size(); ++i)
+    for (qsizetype i = 0; i < rows_.size(); ++i)
         rowAt(i);
     return rows_;
 }
@@ -50,75 +55,81 @@ QHash<int, QByteArray> KeyedListModel::roleNames() const
     return names;
 }
 
-QStringList KeyedListModel::keysOf(const QList<QVariantMap> &rows) const
-{
-    QStringList keys;
-    keys.reserve(rows.size());
-    for (const QVariantMap &row : rows)
-        keys << row.value(QString::fromLatin1(key_)).toString();
-    return uniqueKeys(keys);
-}
-
 QStringList KeyedListModel::uniqueKeys(const QStringList &keys)
 {
-    // The key's text and how many rows before had it: unique even when keys repeat.
+    // The key's text, and after a repeated one how many rows before had it: unique even when keys
+    // repeat, and shared with the caller's text (nothing made) when they do not.
     QHash<QString, int> seen;
+    seen.reserve(keys.size());
     QStringList out;
     out.reserve(keys.size());
-    for (const QString &key : keys)
-        out << key + QLatin1Char('\x1f') + QString::number(seen[key]++);
-    return out;
-}
-
-void KeyedListModel::resetTo(QList<QVariantMap> rows, QStringList keys, std::function<QVariantMap(qsizetype)> make)
-{
-    const int before = count();
-    beginResetModel();
-    rows_ = std::move(rows);
-    keys_ = std::move(keys);
-    make_ = std::move(make);
-    made_ = make_ ? QList<bool>(rows_.size(), false) : QList<bool>();
-    endResetModel();
-    if (count() != before)
-        Q_EMIT countChanged();
-}
-
-void KeyedListModel::setLazyRows(const QStringList &keys, std::function<QVariantMap(qsizetype)> make)
-{
-    QStringList wanted = uniqueKeys(keys);
-    const bool anyStays = std::any_of(keys_.cbegin(), keys_.cend(), [set = QSet<QString>(wanted.cbegin(), wanted.cend())](const QString &k) {
-        return set.contains(k);
-    });
-    if (!anyStays) {
-        if (!(keys_.isEmpty() && wanted.isEmpty()))
-            resetTo(QList<QVariantMap>(wanted.size()), std::move(wanted), std::move(make));
-        return;
+    for (const QString &key : keys) {
+        const int before = seen[key]++;
+        out << (before == 0 ? key : key + QLatin1Char('\x1f') + QString::number(before));
     }
-    QList<QVariantMap> rows;
-    rows.reserve(keys.size());
-    for (qsizetype i = 0; i < keys.size(); ++i)
-        rows << make(i);
-    setRows(rows);
+    return out;
 }
 
 void KeyedListModel::setRows(const QList<QVariantMap> &rows)
 {
+    QStringList keys;
+    keys.reserve(rows.size());
+    const QString key = QString::fromLatin1(key_);
+    for (const QVariantMap &row : rows)
+        keys << row.value(key).toString();
+    setLazyRows(keys, [rows](qsizetype i) { return rows.at(i); });
+}
+
+void KeyedListModel::setLazyRows(const QStringList &keys, std::function<QVariantMap(qsizetype)> make)
+{
     const int before = count();
-    const QStringList wanted = keysOf(rows);
+    const QStringList wanted = uniqueKeys(keys);
     const QSet<QString> wantedSet(wanted.cbegin(), wanted.cend());
 
-    // A whole new list (another tab, say): one reset instead of a signal per row.
     const bool anyStays = std::any_of(keys_.cbegin(), keys_.cend(), [&wantedSet](const QString &k) { return wantedSet.contains(k); });
-    if (!anyStays && !(keys_.isEmpty() && wanted.isEmpty())) {
-        resetTo(rows, wanted, nullptr);
+    if (!anyStays) {
+        if (keys_.isEmpty() && wanted.isEmpty()) {
+            make_ = std::move(make);
+            return;
+        }
+        // A whole new list (another tab, say): no identity to keep, so the rows already there take the
+        // new content in place — views keep the delegates they made and only update what they
+        // show, instead of making every one again — the rest are removed or added at the end, and
+        // views are told to go back to their first row. No row is made before a view reads it.
+        const qsizetype common = std::min(keys_.size(), wanted.size());
+        if (wanted.size() < keys_.size()) {
+            beginRemoveRows({}, int(wanted.size()), int(keys_.size()) - 1);
+            rows_.resize(wanted.size());
+            source_.resize(wanted.size());
+            keys_.resize(wanted.size());
+            endRemoveRows();
+        }
+        make_ = std::move(make);
+        keys_ = wanted.mid(0, common);
+        std::fill(rows_.begin(), rows_.end(), QVariantMap());
+        std::iota(source_.begin(), source_.end(), qsizetype(0));
+        if (wanted.size() > common) {
+            beginInsertRows({}, int(common), int(wanted.size()) - 1);
+            keys_ = wanted;
+            rows_.resize(wanted.size());
+            source_.resize(wanted.size());
+            std::iota(source_.begin(), source_.end(), qsizetype(0));
+            endInsertRows();
+        }
+        if (common > 0) {
+            Q_EMIT replaced();
+            Q_EMIT dataChanged(index(0), index(int(common) - 1));
+        }
+        if (count() != before)
+            Q_EMIT countChanged();
         return;
     }
-    // Rows still to be made are made now: they are compared with the new ones below.
-    if (make_) {
-        this->rows();
-        make_ = nullptr;
-        made_.clear();
-    }
+
+    // The same list changed: rows are removed, moved and inserted by key, so views keep the
+    // delegates of the rest. Rows move with their make-state; a row made before keeps its old content
+    // until it is compared below, and rows no view has read are never made here.
+    pendingMake_ = std::move(make);
+    settled_ = 0;
 
     // Rows that go, a run at a time from the end.
     for (qsizetype end = keys_.size() - 1; end >= 0; --end) {
@@ -130,17 +141,16 @@ void KeyedListModel::setRows(const QList<QVariantMap> &rows)
         beginRemoveRows({}, int(first), int(end));
         rows_.remove(first, end - first + 1);
         keys_.remove(first, end - first + 1);
+        source_.remove(first, end - first + 1);
         endRemoveRows();
         end = first;
     }
-    // Each wanted row in its place: kept, moved up from further down, or new (a run at a time).
+    // Each wanted row in its place, in order: kept, moved up from further down, or new (a run at a
+    // time). Rows before `settled_` are in their final place.
     const QSet<QString> present(keys_.cbegin(), keys_.cend());
     for (qsizetype i = 0; i < wanted.size(); ++i) {
         if (i < keys_.size() && keys_[i] == wanted[i]) {
-            if (rows_[i] != rows[i]) {
-                rows_[i] = rows[i];
-                Q_EMIT dataChanged(index(int(i)), index(int(i)));
-            }
+            settled_ = i + 1;
             continue;
         }
         if (present.contains(wanted[i])) {
@@ -148,11 +158,9 @@ void KeyedListModel::setRows(const QList<QVariantMap> &rows)
             beginMoveRows({}, int(from), int(from), {}, int(i));
             rows_.move(from, i);
             keys_.move(from, i);
+            source_.move(from, i);
+            settled_ = i + 1;
             endMoveRows();
-            if (rows_[i] != rows[i]) {
-                rows_[i] = rows[i];
-                Q_EMIT dataChanged(index(int(i)), index(int(i)));
-            }
             continue;
         }
         qsizetype last = i;
@@ -160,11 +168,30 @@ void KeyedListModel::setRows(const QList<QVariantMap> &rows)
             ++last;
         beginInsertRows({}, int(i), int(last));
         for (qsizetype k = i; k <= last; ++k) {
-            rows_.insert(k, rows[k]);
+            rows_.insert(k, QVariantMap());
             keys_.insert(k, wanted[k]);
+            source_.insert(k, k);
         }
+        settled_ = last + 1;
         endInsertRows();
         i = last;
+    }
+
+    make_ = std::move(pendingMake_);
+    pendingMake_ = nullptr;
+    settled_ = 0;
+    // Rows made before are made again from the new list and reported where they differ; the others
+    // are made from it when first read.
+    for (qsizetype i = 0; i < rows_.size(); ++i) {
+        if (source_[i] != made) {
+            source_[i] = i;
+            continue;
+        }
+        QVariantMap fresh = make_(i);
+        if (fresh != rows_[i]) {
+            rows_[i] = std::move(fresh);
+            Q_EMIT dataChanged(index(int(i)), index(int(i)));
+        }
     }
     if (count() != before)
         Q_EMIT countChanged();

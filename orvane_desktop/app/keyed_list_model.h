@@ -12,7 +12,8 @@ namespace orvane {
 
 // A list for QML whose rows keep their identity: each row is named by one of its values (its key), so
 // an update moves, changes, inserts or removes only what changed and views keep the delegates of the
-// rest (their focus, hover and animations). Rows are maps from role names to values.
+// rest (their focus, hover and animations). A list sharing no key with the last one is given to the
+// rows already there (see `replaced`). Rows are maps from role names to values.
 class KeyedListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -31,27 +32,35 @@ public:
     const QList<QVariantMap> &rows() const;
     // Replaces the rows as described above. Rows with the same key are told apart by their order.
     void setRows(const QList<QVariantMap> &rows);
-    // The same for rows made only when a view first reads them: `keys` are the rows' key values and
-    // `make(i)` makes row i. A whole new list (no key stays) costs nothing per row up front — a view
-    // shows a few dozen rows of thousands; otherwise every row is made and compared as by setRows.
+    // The same for rows made only when first read: `keys` are the rows' key values and `make(i)`
+    // makes row i. A view shows a few dozen rows of thousands, so an update costs one key comparison
+    // per row, and rows are made only for what was read before (to report changes) and what is read
+    // after.
     void setLazyRows(const QStringList &keys, std::function<QVariantMap(qsizetype)> make);
 
 Q_SIGNALS:
     void countChanged();
+    // The rows were replaced by a list that shares no key with them; the rows on screen were given
+    // the new content in place. A view goes back to its first row.
+    void replaced();
 
 private:
-    QStringList keysOf(const QList<QVariantMap> &rows) const;
     static QStringList uniqueKeys(const QStringList &keys);
-    void resetTo(QList<QVariantMap> rows, QStringList keys, std::function<QVariantMap(qsizetype)> make);
     const QVariantMap &rowAt(qsizetype i) const;
 
+    static constexpr qsizetype made = -1;
+
     QList<QByteArray> roles_;
+    QStringList roleKeys_;
     QByteArray key_;
     mutable QList<QVariantMap> rows_;
     QStringList keys_;
-    // While rows are made on demand: the maker, and which rows it has made.
+    // Per row: `made`, or the index `make_` makes it from.
+    mutable QList<qsizetype> source_;
     std::function<QVariantMap(qsizetype)> make_;
-    mutable QList<bool> made_;
+    // During an update: the new list's maker, and how many leading rows are already in their new place.
+    std::function<QVariantMap(qsizetype)> pendingMake_;
+    qsizetype settled_ = 0;
 };
 
 } // namespace orvane

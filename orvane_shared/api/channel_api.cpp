@@ -14,8 +14,12 @@ QCoro::Task<ResponseModel> ChannelApi::get(QString url)
     ResponseModel result = co_await client_->get(target);
     if (!result.status)
         co_return result;
-    const QJsonValue data = result.rawData().value_or(QJsonValue());
-    result.data = QVariant::fromValue(isLongList(data) ? co_await offThread([data] { return readChannelList(data); }) : readChannelList(data));
+    QJsonValue data = result.rawData().value_or(QJsonValue());
+    result.data = QVariant(); // `data` holds the answer's last reference from here
+    if (isLongList(data))
+        result.data = QVariant::fromValue(co_await readOffThread(std::move(data), &readChannelList));
+    else
+        result.data = QVariant::fromValue(readChannelList(data));
     co_return result;
 }
 

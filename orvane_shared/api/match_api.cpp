@@ -21,8 +21,12 @@ QCoro::Task<ResponseModel> MatchApi::get(QString url)
     ResponseModel result = co_await client_->post(std::move(url), std::move(body));
     if (!result.status)
         co_return result;
-    const QJsonValue data = result.rawData().value_or(QJsonValue());
-    result.data = QVariant::fromValue(isLongList(data) ? co_await offThread([data] { return readMatchList(data); }) : readMatchList(data));
+    QJsonValue data = result.rawData().value_or(QJsonValue());
+    result.data = QVariant(); // `data` holds the answer's last reference from here
+    if (isLongList(data))
+        result.data = QVariant::fromValue(co_await readOffThread(std::move(data), &readMatchList));
+    else
+        result.data = QVariant::fromValue(readMatchList(data));
     co_return result;
 }
 

@@ -11,6 +11,7 @@
 #include <exception>
 #include <memory>
 #include <type_traits>
+#include <utility>
 
 namespace orvane {
 
@@ -24,7 +25,8 @@ QCoro::Task<std::invoke_result_t<Work>> offThread(Work work)
     auto promise = std::make_shared<QPromise<Result>>();
     QFuture<Result> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, work] {
+    // `work` moves to the pool thread, so what it owns is also let go of there.
+    QThreadPool::globalInstance()->start([promise, work = std::move(work)]() mutable {
         // What `work` throws (a record that does not read) is thrown at the awaiting coroutine.
         try {
             promise->addResult(work());
@@ -34,6 +36,27 @@ QCoro::Task<std::invoke_result_t<Work>> offThread(Work work)
         promise->finish();
     });
     co_return co_await future;
+}
+
+// Reads a list answer's data into records on the thread pool with `reader`, and frees the decoded
+// answer there as well: thousands of records take milliseconds to free. Pass the last reference to
+// `data` (moved), or the answer is freed wherever the other one goes.
+template <typename Reader>
+QCoro::Task<std::invoke_result_t<Reader, const QJsonValue &>> readOffThread(QJsonValue data, Reader reader)
+{
+    co_return co_await offThread([data = std::move(data), reader]() mutable {
+        auto records = reader(std::as_const(data));
+        data = QJsonValue();
+        return records;
+    });
+}
+
+// Lets go of `value` on the thread pool: a list of thousands of records takes milliseconds to free,
+// which the GUI thread need not spend. Freed there if this was the last reference.
+template <typename T>
+void releaseOffThread(T value)
+{
+    QThreadPool::globalInstance()->start([value = std::move(value)]() mutable { T gone = std::move(value); });
 }
 
 // Answers at least this large are decoded off the GUI thread; smaller ones take less time to decode

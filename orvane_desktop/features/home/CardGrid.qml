@@ -34,4 +34,14 @@ GridView {
     // Rows below the view are made ahead, spread over the frames before they scroll in.
     cacheBuffer: 2 * cellHeight
     ScrollBar.vertical: ScrollBar {}
+    // A whole new list (another tab) is given to the cards already made, in place: back to its top,
+    // with no current card unless the keyboard is in the grid.
+    Connections {
+        target: grid.model
+        ignoreUnknownSignals: true
+        function onReplaced() {
+            grid.currentIndex = grid.activeFocus && grid.count > 0 ? 0 : -1
+            grid.positionViewAtBeginning()
+        }
+    }
 }

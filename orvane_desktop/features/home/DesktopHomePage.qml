@@ -33,16 +33,21 @@ Rectangle {
         HomeSlidesSection { anchors.fill: parent; app: home.app }
         // The lists and the settings are made the first time their section is shown, then kept (their
         // state survives switching back): the home screen's first frame shows the slides.
-        Loader {
+        component MadeOnceShown: Loader {
+            property bool shown
             anchors.fill: parent
-            active: item !== null || home.app.home.currentSection === DesktopHomePageController.Live
-                    || home.app.home.currentSection === DesktopHomePageController.Highlight
-                    || home.app.home.currentSection === DesktopHomePageController.Channels
+            active: false
+            onShownChanged: if (shown) active = true
+            Component.onCompleted: if (shown) active = true
+        }
+        MadeOnceShown {
+            shown: home.app.home.currentSection === DesktopHomePageController.Live
+                   || home.app.home.currentSection === DesktopHomePageController.Highlight
+                   || home.app.home.currentSection === DesktopHomePageController.Channels
             sourceComponent: HomeListsSection { app: home.app }
         }
-        Loader {
-            anchors.fill: parent
-            active: home.app.home.currentSection === DesktopHomePageController.Account || item !== null
+        MadeOnceShown {
+            shown: home.app.home.currentSection === DesktopHomePageController.Account
             sourceComponent: HomeSettingsView { app: home.app }
         }
     }

@@ -97,7 +97,8 @@ Column {
             anchors.rightMargin: 32 - gap
             visible: view.controller.loading
             interactive: false
-            model: visible ? 12 : 0
+            // Made once and kept: each load shows and hides them.
+            model: 12
             delegate: Item {
                 width: GridView.view.cellWidth
                 height: GridView.view.cellHeight
@@ -122,13 +123,15 @@ Column {
             anchors.fill: parent
             visible: !view.controller.loading && !view.controller.hasError && !view.controller.serviceUnreachable
                      && view.controller.currentSection !== DesktopHomePageController.Channels
-            matches: visible ? view.controller.matchModel : null
+            // The grids keep their model while hidden (loading, another section): their cards stay
+            // made, and a list that arrives is shown in the cards already there.
+            matches: view.controller.matchModel
             onOpen: (index) => view.controller.openMatch(index)
         }
         ChannelGrid {
             anchors.fill: parent
             visible: !view.controller.loading && !view.controller.hasError && view.controller.currentSection === DesktopHomePageController.Channels
-            channels: visible ? view.controller.channelModel : null
+            channels: view.controller.channelModel
             onOpen: (index) => view.controller.openChannel(index)
         }
     }

@@ -12,8 +12,10 @@
 #include "features/login/desktop_login_page.h"
 #include "features/match/desktop_match_detail_page.h"
 #include "models/service_text.h"
+#include "api/off_thread.h"
 
 
+#include <QScopeGuard>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -265,6 +267,9 @@ void DesktopHomePage::refreshStaleCardModels()
 
 void DesktopHomePage::refreshCardModels()
 {
+    // The lists the cards were made from are let go of on the thread pool once nothing here holds
+    // them: a day's matches take milliseconds to free.
+    const auto release = qScopeGuard([old = cardsFrom_]() mutable { releaseOffThread(std::move(old)); });
     cardsFrom_ = {matches_, channels_, config_ ? config_->assetsUrl : std::nullopt, clock_().toSecsSinceEpoch() / 60};
     // A day's list holds thousands of matches and the grid shows a few dozen: each card is made when
     // the grid first asks for it, from the list and the clock and reminders as they are now.
@@ -272,7 +277,9 @@ void DesktopHomePage::refreshCardModels()
     QList<bool> reminded;
     keys.reserve(matches_.size());
     reminded.reserve(matches_.size());
-    for (const MatchModel &m : matches_) {
+    // Read through a const view: a non-const walk would detach the list from the copy kept in
+    // cardsFrom_, so the next check would take it for another list and make every card again.
+    for (const MatchModel &m : std::as_const(matches_)) {
         keys << m.id.value_or(QString());
         reminded << (reminders_ && m.id && reminders_->has(*m.id));
     }
@@ -583,7 +590,7 @@ void DesktopHomePage::openMatch(int index)
 {
     if (index < 0 || index >= matches_.size() || !ensureCanWatch())
         return;
-    QCoro::connect(pushMatch(matches_[index]), this, [] {});
+    QCoro::connect(pushMatch(matches_.at(index)), this, [] {});
 }
 
 void DesktopHomePage::setReminders(KickoffReminders *reminders)
@@ -619,7 +626,7 @@ void DesktopHomePage::openChannel(int index)
 {
     if (index < 0 || index >= channels_.size() || !ensureCanWatch() || !dispatcher_)
         return;
-    const ChannelModel channel = channels_[index];
+    const ChannelModel channel = channels_.at(index);
     dispatcher_->prepareBuiltInPlayer();
     QPointer<DesktopHomePage> guard(this);
     QCoro::connect(dispatcher_->chooseSource(channel.streams.value_or(QList<LinkModel>()), textOr(channel.name, QStringLiteral("Channel")),

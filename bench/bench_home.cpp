@@ -15,6 +15,7 @@
 #include "app/app_entry.h"
 #include "platform/qt_platform.h"
 #include "reference_server.h"
+#include "bench_support.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -34,6 +35,7 @@
 #include <cstdio>
 
 using namespace orvane;
+using bench::waitFor;
 
 namespace {
 
@@ -64,18 +66,6 @@ QByteArray matchList(const QString &tab)
                                      {QStringLiteral("message"), QStringLiteral("Matches")},
                                      {QStringLiteral("data"), QJsonObject{{QStringLiteral("matches"), matches}}}})
         .toJson(QJsonDocument::Compact);
-}
-
-bool waitFor(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
 }
 
 // Starts something and runs the event loop for `ms`: the longest the GUI thread went without getting

@@ -26,20 +26,11 @@
 
 #include <cstdio>
 
+#include "bench_support.h"
+
 using namespace orvane;
 
 namespace {
-
-long rssKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
-}
 
 HeaderMap headers()
 {
@@ -135,7 +126,7 @@ int main(int argc, char **argv)
         QObject::connect(&poll, &QTimer::timeout, &app, [&] {
             if (!session->item)
                 return;
-            QObject::connect(session->item, &MpvVideoItem::frameReady, &app, [&, seconds] {
+            QObject::connect(session->item, &MpvVideoItem::frameReady, &app, [&] {
                 if (mode == QLatin1StringView("first-frame") && session->player && session->player->value().position.count() >= 0
                     && session->player->value().initialized)
                     QCoreApplication::exit(0);
@@ -180,7 +171,7 @@ int main(int argc, char **argv)
         auto run = [&]() -> QCoro::Task<> {
             co_await open(&view, session, url);
             co_await firstPicture(&view, session->item, session->player.get());
-            std::printf("start rss-kb %ld\n", rssKb());
+            std::printf("start rss-kb %ld\n", bench::residentKiB());
             for (int i = 0; i < n; ++i) {
                 // To the small window: the full view's item goes, a new window shows the same player.
                 delete session->item;
@@ -197,7 +188,7 @@ int main(int argc, char **argv)
                 session->item = showIn(&view, session->player.get());
                 co_await firstPicture(&view, session->item, session->player.get());
                 co_await pause(500);
-                std::printf("toggle %d rss-kb %ld\n", i + 1, rssKb());
+                std::printf("toggle %d rss-kb %ld\n", i + 1, bench::residentKiB());
                 std::fflush(stdout);
             }
             close(session);
@@ -221,7 +212,7 @@ int main(int argc, char **argv)
                 settle.setSingleShot(true);
                 settle.start(300);
                 co_await settle;
-                std::printf("cycle %d rss-kb %ld\n", i + 1, rssKb());
+                std::printf("cycle %d rss-kb %ld\n", i + 1, bench::residentKiB());
                 std::fflush(stdout);
             }
             QCoreApplication::exit(0);

@@ -19,6 +19,7 @@
 #include "fakes.h"
 #include "platform/qt_platform.h"
 #include "reference_server.h"
+#include "bench_support.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>
@@ -36,31 +37,10 @@
 #include <functional>
 
 using namespace orvane;
+using bench::visualChild;
+using bench::waitFor;
 
 namespace {
-
-bool waitFor(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
-}
-
-QQuickItem *visualChild(QQuickItem *parent, const QString &name)
-{
-    for (QQuickItem *child : parent->childItems()) {
-        if (child->objectName() == name)
-            return child;
-        if (QQuickItem *found = visualChild(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 QQuickItem *findItem(QQuickView &window, const QString &name)
 {
@@ -81,16 +61,9 @@ void click(QQuickView &window, QQuickItem *item)
     QTest::mouseClick(&window, Qt::LeftButton, {}, centre);
 }
 
-// The process's resident memory, MiB.
 double residentMiB()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
+    return double(bench::residentKiB()) / 1024.0;
 }
 
 // The largest shares of the resident memory by what is mapped (a library, the heap, anonymous).

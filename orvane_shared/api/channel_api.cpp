@@ -16,10 +16,7 @@ QCoro::Task<ResponseModel> ChannelApi::get(QString url)
         co_return result;
     QJsonValue data = result.rawData().value_or(QJsonValue());
     result.data = QVariant(); // `data` holds the answer's last reference from here
-    if (isLongList(data))
-        result.data = QVariant::fromValue(co_await readOffThread(std::move(data), &readChannelList));
-    else
-        result.data = QVariant::fromValue(readChannelList(data));
+    result.data = co_await readListData(std::move(data), &readChannelList);
     co_return result;
 }
 

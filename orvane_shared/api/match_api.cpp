@@ -23,10 +23,7 @@ QCoro::Task<ResponseModel> MatchApi::get(QString url)
         co_return result;
     QJsonValue data = result.rawData().value_or(QJsonValue());
     result.data = QVariant(); // `data` holds the answer's last reference from here
-    if (isLongList(data))
-        result.data = QVariant::fromValue(co_await readOffThread(std::move(data), &readMatchList));
-    else
-        result.data = QVariant::fromValue(readMatchList(data));
+    result.data = co_await readListData(std::move(data), &readMatchList);
     co_return result;
 }
 

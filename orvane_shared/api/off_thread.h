@@ -7,6 +7,7 @@
 #include <QJsonValue>
 #include <QPromise>
 #include <QThreadPool>
+#include <QVariant>
 
 #include <exception>
 #include <memory>
@@ -75,6 +76,16 @@ inline bool isLongList(const QJsonValue &data)
         if (it.value().isArray() && it.value().toArray().size() >= offThreadRecords)
             return true;
     return false;
+}
+
+// A list answer's data read into records by `reader` (a QList of them, in a QVariant): on the thread
+// pool when the list is long (see readOffThread), here otherwise.
+template <typename Reader>
+QCoro::Task<QVariant> readListData(QJsonValue data, Reader reader)
+{
+    if (isLongList(data))
+        co_return QVariant::fromValue(co_await readOffThread(std::move(data), reader));
+    co_return QVariant::fromValue(reader(data));
 }
 
 } // namespace orvane

@@ -538,8 +538,10 @@ void TestPlayerWindow::miniPlayer()
     QVERIFY(closeButton);
     QQuickWindow *mini = miniWindow();
     const QPoint centre = closeButton->mapToScene(QPointF(closeButton->width() / 2, closeButton->height() / 2)).toPoint();
-    QTest::mouseMove(mini, centre);
-    QTRY_COMPARE(closeButton->parentItem()->opacity(), 1.0); // the controls show on hover
+    // The controls show on hover. The pointer is moved again until they do: a move that reaches the
+    // window before the window manager has shown it is lost.
+    QVERIFY(QTest::qWaitForWindowExposed(mini));
+    QTRY_VERIFY_WITH_TIMEOUT((QTest::mouseMove(mini, centre), closeButton->parentItem()->opacity() == 1.0), 10000);
     mini->grabWindow().save(qEnvironmentVariable("ORVANE_SCREENSHOT_DIR", QStringLiteral("/tmp")) + QStringLiteral("/16-mini-player-controls.png"));
     QTest::mouseClick(mini, Qt::LeftButton, {}, centre);
     QTRY_VERIFY(ended);

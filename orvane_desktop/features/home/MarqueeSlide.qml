@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Orvane
 
 // The configuration's notice, scrolling sideways without end in a thin strip: 50 per second, 300 of
@@ -34,20 +33,6 @@ Rectangle {
     Item {
         id: track
         anchors.fill: parent
-        layer.enabled: strip.moving
-        layer.effect: OpacityMask {
-            maskSource: Rectangle {
-                width: track.width
-                height: track.height
-                gradient: Gradient {
-                    orientation: Gradient.Horizontal
-                    GradientStop { position: 0; color: "transparent" }
-                    GradientStop { position: 0.04; color: "white" }
-                    GradientStop { position: 0.9; color: "white" }
-                    GradientStop { position: 1; color: "transparent" }
-                }
-            }
-        }
         Row {
             x: strip.startPadding - strip.offset
             anchors.verticalCenter: parent.verticalCenter
@@ -66,6 +51,34 @@ Rectangle {
             }
         }
         Text { textFormat: Text.PlainText; id: label; visible: false; text: strip.text; font.pixelSize: 12 }
+    }
+    // The edges fade while the text moves: the strip's own colour (as it shows over the page's
+    // background) laid over the text, full at the edge and gone 4 % in on the left, 10 % on the right.
+    // The same look as fading the text itself, without drawing the strip into a layer every frame.
+    readonly property color edgeColor: Qt.tint(AppTheme.background, strip.color)
+    readonly property color edgeClear: Qt.rgba(edgeColor.r, edgeColor.g, edgeColor.b, 0)
+    Rectangle {
+        objectName: "marqueeFadeLeft"
+        visible: strip.moving
+        width: Math.ceil(strip.width * 0.04)
+        height: strip.height
+        gradient: Gradient {
+            orientation: Gradient.Horizontal
+            GradientStop { position: 0; color: strip.edgeColor }
+            GradientStop { position: 1; color: strip.edgeClear }
+        }
+    }
+    Rectangle {
+        objectName: "marqueeFadeRight"
+        visible: strip.moving
+        x: Math.floor(strip.width * 0.9)
+        width: strip.width - x
+        height: strip.height
+        gradient: Gradient {
+            orientation: Gradient.Horizontal
+            GradientStop { position: 0; color: strip.edgeClear }
+            GradientStop { position: 1; color: strip.edgeColor }
+        }
     }
 
     SequentialAnimation {

@@ -538,10 +538,14 @@ void TestPlayerWindow::miniPlayer()
     QVERIFY(closeButton);
     QQuickWindow *mini = miniWindow();
     const QPoint centre = closeButton->mapToScene(QPointF(closeButton->width() / 2, closeButton->height() / 2)).toPoint();
-    // The controls show on hover. The pointer is moved again until they do: a move that reaches the
-    // window before the window manager has shown it is lost.
+    // The controls show on hover. The pointer comes in from the middle of the window and is moved
+    // again (by a pixel, back and forth: a move to where the pointer already is changes nothing)
+    // until they do: a move that reaches the window before it is shown is lost.
     QVERIFY(QTest::qWaitForWindowExposed(mini));
-    QTRY_VERIFY_WITH_TIMEOUT((QTest::mouseMove(mini, centre), closeButton->parentItem()->opacity() == 1.0), 10000);
+    QTest::mouseMove(mini, QPoint(mini->width() / 2, mini->height() / 2));
+    int moves = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((QTest::mouseMove(mini, centre + QPoint(++moves % 2, 0)), closeButton->parentItem()->opacity() == 1.0),
+                             10000);
     mini->grabWindow().save(qEnvironmentVariable("ORVANE_SCREENSHOT_DIR", QStringLiteral("/tmp")) + QStringLiteral("/16-mini-player-controls.png"));
     QTest::mouseClick(mini, Qt::LeftButton, {}, centre);
     QTRY_VERIFY(ended);

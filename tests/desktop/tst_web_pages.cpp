@@ -392,8 +392,9 @@ void TestWebPages::leavingStopsThePage()
     QCOMPARE(pages.count(QStringLiteral("/beacon/paused")), 0);
     // The picture is really there: the clip's colour bars at the top left of the page.
     // Usually within a few hundred milliseconds; now and then under Xvfb the web engine's software
-    // compositor shows no new frame for 15-30 s (a stall whose cause is not known), hence the limit.
-    QTRY_VERIFY_WITH_TIMEOUT(ui.window.grabWindow().pixelColor(160, 130).lightness() > 40, 40000);
+    // compositor shows no new frame for 15-40 s (a stall whose cause is not known; the page itself
+    // plays, as its beacon says), hence the limit.
+    QTRY_VERIFY_WITH_TIMEOUT(ui.window.grabWindow().pixelColor(160, 130).lightness() > 40, 90000);
     ui.screenshot(QStringLiteral("21-embed-playing"));
     // Back: the video is paused and unloaded before the screen closes.
     QQuickItem *back = ui.item(QStringLiteral("embedBackButton"));

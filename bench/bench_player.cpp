@@ -3,10 +3,12 @@
 //                                    rendered frame
 //   bench_player play URL SECONDS    play for that long in the view, then exit (CPU is measured outside)
 //   bench_player cycles URL N        open and close the player N times, printing the resident memory
+//                                    and the heap in use after each (once the app's reclaim has run)
 //   bench_player open-frame URL N    inside one running process, after one warm-up: the time from
 //                                    opening the stream to its first picture on screen, N times
 //   bench_player mini URL N          one stream moved to a small second window and back N times (as
-//                                    the mini-player does), printing the resident memory each time
+//                                    the mini-player does), printing the resident memory and the heap
+//                                    in use each time
 // Headers come from ORVANE_BENCH_REFERER, ORVANE_BENCH_UA and ORVANE_BENCH_KEY (X-Demo-Key).
 
 #include "features/player/mpv/mpv_player.h"
@@ -25,6 +27,9 @@
 #include <QTimer>
 
 #include <cstdio>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "bench_support.h"
 
@@ -91,6 +96,26 @@ QCoro::Task<> pause(int ms)
     t.setSingleShot(true);
     t.start(ms);
     co_await t;
+}
+
+// What the app does 600 ms after a screen or the mini-player window closes: the allocator gives
+// back the pages the closed player left free.
+QCoro::Task<> reclaim()
+{
+    co_await pause(600);
+    platform::trimProcessHeap();
+}
+
+// The resident memory and the part of the heap in use, in KiB: a growth of the first without the
+// second is memory the allocator holds, not memory the player keeps.
+void printMemory(const char *what, int step)
+{
+    std::size_t heap = 0;
+#if defined(__GLIBC__)
+    heap = mallinfo2().uordblks / 1024;
+#endif
+    std::printf("%s %d rss-kb %ld heap-kb %zu\n", what, step, bench::residentKiB(), heap);
+    std::fflush(stdout);
 }
 
 void close(Session *s)
@@ -171,7 +196,7 @@ int main(int argc, char **argv)
         auto run = [&]() -> QCoro::Task<> {
             co_await open(&view, session, url);
             co_await firstPicture(&view, session->item, session->player.get());
-            std::printf("start rss-kb %ld\n", bench::residentKiB());
+            printMemory("start", 0);
             for (int i = 0; i < n; ++i) {
                 // To the small window: the full view's item goes, a new window shows the same player.
                 delete session->item;
@@ -187,9 +212,8 @@ int main(int argc, char **argv)
                 mini.reset();
                 session->item = showIn(&view, session->player.get());
                 co_await firstPicture(&view, session->item, session->player.get());
-                co_await pause(500);
-                std::printf("toggle %d rss-kb %ld\n", i + 1, bench::residentKiB());
-                std::fflush(stdout);
+                co_await reclaim();
+                printMemory("toggle", i + 1);
             }
             close(session);
             QCoreApplication::exit(0);
@@ -208,12 +232,8 @@ int main(int argc, char **argv)
                 t.start(1500);
                 co_await t;
                 close(session);
-                QTimer settle;
-                settle.setSingleShot(true);
-                settle.start(300);
-                co_await settle;
-                std::printf("cycle %d rss-kb %ld\n", i + 1, bench::residentKiB());
-                std::fflush(stdout);
+                co_await reclaim();
+                printMemory("cycle", i + 1);
             }
             QCoreApplication::exit(0);
         };

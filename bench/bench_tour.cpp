@@ -108,7 +108,8 @@ void report(const char *step)
 
 int main(int argc, char **argv)
 {
-    platform::cacheLocalTimeZone(); // as the app does
+    platform::tuneProcessHeap(); // as the app does
+    platform::cacheLocalTimeZone();
     QtWebEngineQuick::initialize();
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);

@@ -59,6 +59,13 @@ Item {
         sourceComponent: MiniPlayerWindow { host: root.app.miniPlayer }
         // Its own window, not the main window's child: it stays up when the main one is minimised.
         onLoaded: item.transientParent = null
+        // The window's scene and the player it showed leave freed memory behind when they go.
+        onActiveChanged: if (!active) miniReclaim.restart()
+    }
+
+    MemoryReclaim {
+        id: miniReclaim
+        app: root.app
     }
 
     MessageBarView {

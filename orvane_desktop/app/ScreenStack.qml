@@ -33,12 +33,8 @@ StackView {
 
     // A closed screen (a web page above all) leaves garbage in the script heap and freed pages in
     // the allocator; without this the app grows with every page opened.
-    Timer {
+    MemoryReclaim {
         id: reclaim
-        interval: 600
-        onTriggered: {
-            gc()
-            stack.app.releaseMemory()
-        }
+        app: stack.app
     }
 }

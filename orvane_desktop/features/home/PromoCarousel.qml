@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Orvane
 
 // The featured slides, one at a time across a rounded panel: the pictures page sideways (by
@@ -53,8 +52,6 @@ Item {
         id: panel
         anchors.fill: parent
         anchors.margins: 20
-        layer.enabled: true
-        layer.effect: OpacityMask { maskSource: Rectangle { width: panel.width; height: panel.height; radius: 20 } }
 
         Rectangle { anchors.fill: parent; color: AppTheme.surface }
 
@@ -239,6 +236,22 @@ Item {
                     Behavior on color { ColorAnimation { duration: 160 } }
                 }
             }
+        }
+
+        // 5. The rounded corners: the page's colour drawn over what lies outside a 20-radius outline.
+        // A ring whose inner edge is the panel's rounded outline (radius 40 − width 20) and whose outer
+        // part lies in the carousel's margin, where the page shows anyway. Unlike a masked layer, it
+        // costs no offscreen copy of the panel, redrawn each frame the pictures move.
+        Rectangle {
+            x: -20
+            y: -20
+            width: parent.width + 40
+            height: parent.height + 40
+            radius: 40
+            color: "transparent"
+            border.width: 20
+            border.color: AppTheme.background
+            antialiasing: true
         }
     }
 }

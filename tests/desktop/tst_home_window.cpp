@@ -335,6 +335,14 @@ void TestHomeWindow::carousel()
     QTRY_COMPARE(carousel->property("position").toReal(), 0.0);
     QTest::qWait(800);
     ui.screenshot(QStringLiteral("60-home-carousel"));
+    // Only the slide in view and its neighbours hold a picture; the others load theirs as they come
+    // next to the one in view.
+    const auto picture = [&](int slide) {
+        return ui.item(QStringLiteral("promoSlide%1").arg(slide))->findChild<QQuickItem *>(QStringLiteral("promoPicture"));
+    };
+    QTRY_COMPARE(picture(0)->property("status").toInt(), 1); // Image.Ready
+    QVERIFY(!picture(1)->property("source").toUrl().isEmpty());
+    QVERIFY(picture(2)->property("source").toUrl().isEmpty());
 
     // The left arrow on the first slide goes to the last; the right arrow from there to the first.
     click(ui, ui.item(QStringLiteral("carouselLeft")));
@@ -348,6 +356,7 @@ void TestHomeWindow::carousel()
     click(ui, ui.item(QStringLiteral("carouselRight")));
     QTRY_COMPARE(carousel->property("position").toReal(), 1.0);
     QCOMPARE(ui.item(QStringLiteral("heroTitle"))->property("text").toString(), QStringLiteral("Match day, every day"));
+    QTRY_COMPARE(picture(2)->property("status").toInt(), 1);
 
     // Leaving the home section takes the carousel with its timer; back again, it starts at the first slide.
     QPointer<PromoCarouselState> left(pager);

@@ -68,11 +68,16 @@ Item {
                 width: panel.width
                 height: panel.height
                 visible: Math.abs(index - carousel.position) < 1
+                // Only the slide in view and its neighbours hold their decoded picture (each is a few
+                // MiB at this width, twice over with its texture); a slide further off lets go of it
+                // and loads it again, from the disk cache, as it comes next to the one in view.
+                readonly property bool near: Math.abs(index - carousel.position) < 1.5
                 clip: true
                 Image {
                     id: picture
+                    objectName: "promoPicture"
                     anchors.fill: parent
-                    source: slide.modelData.cover
+                    source: slide.near ? slide.modelData.cover : ""
                     fillMode: Image.PreserveAspectCrop
                     asynchronous: true
                     sourceSize.width: 1600

@@ -111,7 +111,8 @@ double percentile(std::vector<double> v, double p)
 
 int main(int argc, char **argv)
 {
-    platform::cacheLocalTimeZone(); // as the app does
+    platform::tuneProcessHeap(); // as the app does
+    platform::cacheLocalTimeZone();
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
     if (argc < 2) {

@@ -38,16 +38,23 @@ inline QQuickItem *visualChild(QQuickItem *parent, const QString &name)
     return nullptr;
 }
 
+// A field given in kB in a /proc file ("VmRSS:" of /proc/self/status, "Pss:" of a smaps_rollup),
+// in KiB (0 when it cannot be read).
+inline long procFieldKiB(const QString &path, const QByteArray &field)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : file.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').first().toLong();
+    return 0;
+}
+
 // The process's resident memory in KiB (0 when it cannot be read).
 inline long residentKiB()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
+    return procFieldKiB(QStringLiteral("/proc/self/status"), "VmRSS:");
 }
 
 } // namespace orvane::bench

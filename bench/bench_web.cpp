@@ -25,19 +25,15 @@
 
 #include <cstdio>
 
+#include "bench_support.h"
+
 using namespace orvane;
 
 namespace {
 
 long pssKb(qint64 pid)
 {
-    QFile f(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("Pss:"))
-            return line.mid(4).trimmed().split(' ').first().toLong();
-    return 0;
+    return bench::procFieldKiB(QStringLiteral("/proc/%1/smaps_rollup").arg(pid), "Pss:");
 }
 
 // The app and every process below it (the web engine's renderer, GPU and utility processes).

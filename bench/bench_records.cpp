@@ -1,5 +1,6 @@
 // Reading service answers into records, against the raw JSON parse of the same bytes. The goal is
-// that parse + read costs at most twice the parse alone.
+// that parse + read costs at most twice the parse alone. Long match lists are read by the quick
+// reader (QuickRead); ParseAndRead shows the general path for them.
 
 #include "api/channel_api.h"
 #include "api/match_api.h"
@@ -23,6 +24,12 @@ const QByteArray &configBytes()
 const QByteArray &matchBytes()
 {
     static const QByteArray b = bench::matchList(2000, 3);
+    return b;
+}
+// The whole answer the service sends with the list.
+const QByteArray &matchAnswerBytes()
+{
+    static const QByteArray b = R"({"status":true,"message":"ok","data":)" + matchBytes() + "}";
     return b;
 }
 const QByteArray &channelBytes()
@@ -62,6 +69,18 @@ void BM_Matches2000_ParseAndRead(benchmark::State &state)
     state.SetBytesProcessed(int64_t(state.iterations()) * matchBytes().size());
 }
 
+// What the app does with a long list answer: the whole answer read straight into records.
+void BM_Matches2000_QuickRead(benchmark::State &state)
+{
+    for (auto _ : state) {
+        std::optional<ResponseModel> answer = MatchApi::readListAnswer(matchAnswerBytes(), 200);
+        if (!answer)
+            state.SkipWithError("the quick reader left the answer to the general path");
+        benchmark::DoNotOptimize(answer);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * matchAnswerBytes().size());
+}
+
 void BM_Channels500_RawParse(benchmark::State &state) { rawParse(state, channelBytes()); }
 void BM_Channels500_ParseAndRead(benchmark::State &state)
 {
@@ -79,6 +98,7 @@ BENCHMARK(BM_Config_RawParse)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Config_ParseAndRead)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Matches2000_RawParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Matches2000_ParseAndRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Matches2000_QuickRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Channels500_RawParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Channels500_ParseAndRead)->Unit(benchmark::kMillisecond);
 

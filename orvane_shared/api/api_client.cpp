@@ -118,9 +118,9 @@ QCoro::Task<ResponseModel> OrvaneApiClient::get(QString url, std::optional<Query
     co_return co_await request(RequestMethod::get, std::move(url), std::nullopt, std::move(params));
 }
 
-QCoro::Task<ResponseModel> OrvaneApiClient::post(QString url, QCborMap body)
+QCoro::Task<ResponseModel> OrvaneApiClient::post(QString url, QCborMap body, AnswerReader quickReader)
 {
-    co_return co_await request(RequestMethod::post, std::move(url), std::move(body));
+    co_return co_await request(RequestMethod::post, std::move(url), std::move(body), std::nullopt, quickReader);
 }
 
 QCoro::Task<ResponseModel> OrvaneApiClient::patch(QString url, QCborMap body)
@@ -145,9 +145,29 @@ QString OrvaneApiClient::messageFrom(const std::optional<QJsonValue> &body)
     return QStringLiteral("Sessions expired");
 }
 
+QString OrvaneApiClient::statusText(int httpStatus) { return QStringLiteral("Error -> %1").arg(httpStatus); }
+
+std::optional<ResponseModel> OrvaneApiClient::readEnvelope(const QJsonObject &object, int httpStatus)
+{
+    ResponseModel result;
+    result.status = object.value(QLatin1StringView("status")) == QJsonValue(true);
+    const QJsonValue message = object.value(QLatin1StringView("message"));
+    if (message.isString())
+        result.message = message.toString();
+    else if (message.isUndefined() || message.isNull())
+        result.message = statusText(httpStatus);
+    else
+        return std::nullopt;
+    const QJsonValue data = object.value(QLatin1StringView("data"));
+    if (!data.isUndefined() && !data.isNull())
+        result.data = QVariant::fromValue(data);
+    return result;
+}
+
 QCoro::Task<ResponseModel> OrvaneApiClient::request(RequestMethod method, QString url,
                                                      std::optional<QCborMap> body,
-                                                     std::optional<QueryParams> params)
+                                                     std::optional<QueryParams> params,
+                                                     AnswerReader quickReader)
 {
     QPointer<OrvaneApiClient> guard(this);
     QUrl target = buildUrl(url, params);
@@ -251,6 +271,14 @@ QCoro::Task<ResponseModel> OrvaneApiClient::request(RequestMethod method, QStrin
     const int status = statusAttr.toInt();
 
     const QByteArray bytes = reply->readAll();
+    if (quickReader && status != 401 && status <= 500 && bytes.size() >= offThreadBytes) {
+        // A long list answer read straight into records, in one step on another thread.
+        std::optional<ResponseModel> quick = co_await offThread([bytes, quickReader, status] { return quickReader(bytes, status); });
+        if (!guard)
+            co_return transportFailure();
+        if (quick)
+            co_return std::move(*quick);
+    }
     const QByteArray contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
     QJsonParseError parseError{};
     QJsonDocument doc;
@@ -295,29 +323,16 @@ QCoro::Task<ResponseModel> OrvaneApiClient::request(RequestMethod method, QStrin
     if (status > 500)
         co_return transportFailure();
 
-    const QString statusText = QStringLiteral("Error -> %1").arg(status);
     if (!parsed && !bytes.trimmed().isEmpty() && isJsonContentType(contentType)) {
         // A body announced as JSON that does not decode is no usable answer.
         co_return transportFailure();
     }
     if (json && json->isObject()) {
-        const QJsonObject object = json->toObject();
-        ResponseModel result;
-        result.status = object.value(QLatin1StringView("status")) == QJsonValue(true);
-        const QJsonValue message = object.value(QLatin1StringView("message"));
-        if (message.isString())
-            result.message = message.toString();
-        else if (message.isUndefined() || message.isNull())
-            result.message = statusText;
-        else
-            co_return transportFailure();
-        const QJsonValue data = object.value(QLatin1StringView("data"));
-        if (!data.isUndefined() && !data.isNull())
-            result.data = QVariant::fromValue(data);
-        co_return result;
+        std::optional<ResponseModel> result = readEnvelope(json->toObject(), status);
+        co_return result ? std::move(*result) : transportFailure();
     }
     // A JSON array, plain text or an empty body.
-    ResponseModel result{false, statusText, {}};
+    ResponseModel result{false, statusText(status), {}};
     result.data = json ? QVariant::fromValue(*json) : QVariant::fromValue(QJsonValue(QString::fromUtf8(bytes)));
     co_return result;
 }

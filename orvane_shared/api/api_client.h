@@ -20,6 +20,11 @@ enum class RequestMethod { get, post, put, patch, delete_ };
 // Query parameters, sent URL-encoded in this order.
 using QueryParams = QList<std::pair<QString, QString>>;
 
+// Reads a long successful answer straight from its bytes (on the thread pool) into the
+// ResponseModel the general path would make, or gives nothing to leave the answer to the general
+// path: see OrvaneApiClient::request. Given the answer's bytes and its HTTP status.
+using AnswerReader = std::optional<ResponseModel> (*)(const QByteArray &body, int httpStatus);
+
 // The one client through which every request to the account server and the content server goes.
 // It adds the fixed headers and the bearer token and folds every outcome into a ResponseModel; the
 // only exception it lets through is ApiSessionExpiredException, after forgetting the stored tokens.
@@ -55,14 +60,23 @@ public:
     bool isServiceOrigin(const QUrl &url) const;
 
     QCoro::Task<ResponseModel> get(QString url, std::optional<QueryParams> params = std::nullopt);
-    QCoro::Task<ResponseModel> post(QString url, QCborMap body);
+    QCoro::Task<ResponseModel> post(QString url, QCborMap body, AnswerReader quickReader = nullptr);
     QCoro::Task<ResponseModel> patch(QString url, QCborMap body);
+    // `quickReader`, when given, reads answers of at least offThreadBytes that are not 401 or a
+    // server failure; where it gives nothing, the answer is decoded as every other one is.
     QCoro::Task<ResponseModel> request(RequestMethod method, QString url,
                                        std::optional<QCborMap> body = std::nullopt,
-                                       std::optional<QueryParams> params = std::nullopt);
+                                       std::optional<QueryParams> params = std::nullopt,
+                                       AnswerReader quickReader = nullptr);
 
     QCoro::Task<> saveTokens(QString access, QString refresh);
     QCoro::Task<> clearSession();
+
+    // An answer's envelope, {"status", "message", "data"}: status is true only for JSON true, a
+    // missing or null message reads as "Error -> <HTTP status>", a null data as none. Nothing when
+    // the message is of another type: no usable answer.
+    static std::optional<ResponseModel> readEnvelope(const QJsonObject &object, int httpStatus);
+    static QString statusText(int httpStatus);
 
     // The fixed headers sent with every request, in order.
     QList<std::pair<QByteArray, QByteArray>> fixedHeaders() const;

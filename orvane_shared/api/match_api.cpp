@@ -18,9 +18,9 @@ QCoro::Task<ResponseModel> MatchApi::get(QString url)
 {
     QCborMap body;
     body.insert(QStringLiteral("date"), formatDate(today_()));
-    ResponseModel result = co_await client_->post(std::move(url), std::move(body));
-    if (!result.status)
-        co_return result;
+    ResponseModel result = co_await client_->post(std::move(url), std::move(body), &readListAnswer);
+    if (!result.status || result.dataAs<QList<MatchModel>>())
+        co_return result; // a failure, or a long list already read on its way in
     QJsonValue data = result.rawData().value_or(QJsonValue());
     result.data = QVariant(); // `data` holds the answer's last reference from here
     result.data = co_await readListData(std::move(data), &readMatchList);

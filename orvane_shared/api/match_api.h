@@ -30,6 +30,11 @@ public:
     // The matches of a list answer's data: its `matches` member when it is an object; a list read
     // element by element; anything else an empty list.
     static QList<MatchModel> readMatchList(const QJsonValue &data);
+    // A successful list answer read from its bytes, with simdjson, into what get() makes of it
+    // through the general path (OrvaneApiClient::readEnvelope, then readMatchList): the same status,
+    // message and records. Nothing for anything else (a failure, a malformed or unusual answer, a
+    // member of the wrong type), which the general path then decodes with its own outcome.
+    static std::optional<ResponseModel> readListAnswer(const QByteArray &body, int httpStatus);
 
 private:
     static void mapLinks(ResponseModel &result);

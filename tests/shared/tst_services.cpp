@@ -5,6 +5,7 @@
 #include "api/channel_api.h"
 #include "api/config_api.h"
 #include "api/match_api.h"
+#include "api/off_thread.h"
 
 #include "await.h"
 #include "memory_stores.h"
@@ -271,10 +272,12 @@ void TestServices::matchListFailures()
     } catch (const RecordFormatError &e) {
         QVERIFY2(e.message().contains(QStringLiteral("data[1].streamers[1]")), qPrintable(e.message()));
     }
-    // The same fault in a list long enough to be read on another thread reaches the caller alike.
+    // The same fault in a list long enough to be read on another thread (and first offered to the
+    // quick reader, which leaves it to the general path) reaches the caller alike.
     QByteArray longList = "[";
     for (int i = 0; i < 300; ++i)
-        longList += QByteArray(R"({"id":"ok"},)");
+        longList += R"({"id":"ok","league_name":")" + QByteArray(240, 'x') + R"("},)";
+    QVERIFY(longList.size() >= offThreadBytes);
     rig.content.answer(ok(longList + R"({"streamers":["a",2]}])"));
     try {
         await(rig.matchApi->get(rig.content.baseUrl() + QStringLiteral("/l")));

@@ -67,6 +67,7 @@ void TestListAnswers::agreesWithGeneralPath_data()
     QTest::newRow("match not an object") << answer(R"([1])") << false;
     QTest::newRow("integer written 1.0") << answer(R"([{"total_link":1.0}])") << false;
     QTest::newRow("integer written 1e2") << answer(R"([{"total_link":1e2}])") << false;
+    QTest::newRow("integer written -0.0") << answer(R"([{"__v":-0.0}])") << false;
     QTest::newRow("integer beyond 64 bits") << answer(R"([{"__v":9223372036854775808}])") << false;
     QTest::newRow("fraction") << answer(R"([{"total_link":1.5}])") << false;
     QTest::newRow("lone surrogate") << answer("[{\"id\":\"\\udc00\"}]") << false;

@@ -89,25 +89,70 @@ dom::object objectOf(dom::element e)
     return e.get_object().value_unsafe();
 }
 
+// A record's text members, by key.
+template <typename Record>
+struct TextMember
+{
+    std::string_view key;
+    std::optional<QString> Record::*member;
+};
+
+// Reads `value` into the text member `key` names; false when `key` names none of them.
+template <typename Record, size_t N>
+bool readTextMember(const TextMember<Record> (&members)[N], std::string_view key, dom::element value, Record &record)
+{
+    for (const TextMember<Record> &m : members) {
+        if (m.key == key) {
+            readText(value, record.*m.member);
+            return true;
+        }
+    }
+    return false;
+}
+
+constexpr TextMember<LeagueModel> leagueTexts[] = {
+    {"_id", &LeagueModel::id},           {"logo", &LeagueModel::logo},
+    {"name", &LeagueModel::name},        {"sub_name", &LeagueModel::subName},
+    {"createdAt", &LeagueModel::createdAt}, {"updatedAt", &LeagueModel::updatedAt},
+};
+
+constexpr TextMember<LinkModel> linkTexts[] = {
+    {"url", &LinkModel::url},
+    {"name", &LinkModel::name},
+    {"type", &LinkModel::type},
+    {"referer", &LinkModel::referer},
+    {"user_agent", &LinkModel::userAgent},
+    {"_id", &LinkModel::id},
+    {"createdAt", &LinkModel::createdAt},
+    {"updatedAt", &LinkModel::updatedAt},
+    {"custom_script", &LinkModel::customScript},
+};
+
+constexpr TextMember<MatchModel> matchTexts[] = {
+    {"league_name", &MatchModel::leagueName},
+    {"league_logo", &MatchModel::leagueLogo},
+    {"home_team", &MatchModel::homeTeam},
+    {"away_team", &MatchModel::awayTeam},
+    {"home_logo", &MatchModel::homeLogo},
+    {"away_logo", &MatchModel::awayLogo},
+    {"stadium", &MatchModel::stadium},
+    {"referee", &MatchModel::referee},
+    {"h2h", &MatchModel::h2h},
+    {"team_form", &MatchModel::teamForm},
+    {"prediction", &MatchModel::prediction},
+    {"time", &MatchModel::time},
+    {"score", &MatchModel::score},
+    {"id", &MatchModel::id},
+    {"createdAt", &MatchModel::createdAt},
+    {"updatedAt", &MatchModel::updatedAt},
+    {"type", &MatchModel::type},
+};
+
 LeagueModel readLeague(dom::element e)
 {
     LeagueModel l;
-    for (const dom::key_value_pair field : objectOf(e)) {
-        const std::string_view key = field.key;
-        const dom::element v = field.value;
-        if (key == "_id")
-            readText(v, l.id);
-        else if (key == "logo")
-            readText(v, l.logo);
-        else if (key == "name")
-            readText(v, l.name);
-        else if (key == "sub_name")
-            readText(v, l.subName);
-        else if (key == "createdAt")
-            readText(v, l.createdAt);
-        else if (key == "updatedAt")
-            readText(v, l.updatedAt);
-    }
+    for (const dom::key_value_pair field : objectOf(e))
+        readTextMember(leagueTexts, field.key, field.value, l);
     return l;
 }
 
@@ -115,28 +160,8 @@ LinkModel readLink(dom::element e)
 {
     LinkModel l;
     for (const dom::key_value_pair field : objectOf(e)) {
-        const std::string_view key = field.key;
-        const dom::element v = field.value;
-        if (key == "url")
-            readText(v, l.url);
-        else if (key == "name")
-            readText(v, l.name);
-        else if (key == "type")
-            readText(v, l.type);
-        else if (key == "referer")
-            readText(v, l.referer);
-        else if (key == "user_agent")
-            readText(v, l.userAgent);
-        else if (key == "_id")
-            readText(v, l.id);
-        else if (key == "createdAt")
-            readText(v, l.createdAt);
-        else if (key == "updatedAt")
-            readText(v, l.updatedAt);
-        else if (key == "custom_script")
-            readText(v, l.customScript);
-        else if (key == "__v")
-            readInteger(v, l.V);
+        if (!readTextMember(linkTexts, field.key, field.value, l) && field.key == "__v")
+            readInteger(field.value, l.V);
     }
     return l;
 }
@@ -164,53 +189,21 @@ MatchModel readMatch(dom::element e)
     for (const dom::key_value_pair field : objectOf(e)) {
         const std::string_view key = field.key;
         const dom::element v = field.value;
+        if (readTextMember(matchTexts, key, v, m))
+            continue;
         if (key == "league") {
             if (isNull(v))
                 m.league.reset();
             else
                 m.league = readLeague(v);
-        } else if (key == "league_name") {
-            readText(v, m.leagueName);
-        } else if (key == "league_logo") {
-            readText(v, m.leagueLogo);
-        } else if (key == "home_team") {
-            readText(v, m.homeTeam);
-        } else if (key == "away_team") {
-            readText(v, m.awayTeam);
-        } else if (key == "home_logo") {
-            readText(v, m.homeLogo);
-        } else if (key == "away_logo") {
-            readText(v, m.awayLogo);
         } else if (key == "live_now") {
             readBool(v, m.liveNow);
         } else if (key == "is_highlight") {
             readBool(v, m.isHighlight);
-        } else if (key == "stadium") {
-            readText(v, m.stadium);
-        } else if (key == "referee") {
-            readText(v, m.referee);
-        } else if (key == "h2h") {
-            readText(v, m.h2h);
-        } else if (key == "team_form") {
-            readText(v, m.teamForm);
-        } else if (key == "prediction") {
-            readText(v, m.prediction);
-        } else if (key == "time") {
-            readText(v, m.time);
-        } else if (key == "score") {
-            readText(v, m.score);
         } else if (key == "total_link") {
             readInteger(v, m.totalLink);
-        } else if (key == "id") {
-            readText(v, m.id);
-        } else if (key == "createdAt") {
-            readText(v, m.createdAt);
-        } else if (key == "updatedAt") {
-            readText(v, m.updatedAt);
         } else if (key == "__v") {
             readInteger(v, m.V);
-        } else if (key == "type") {
-            readText(v, m.type);
         } else if (key == "streams") {
             readList(v, m.streams, &readLink);
         } else if (key == "streamers") {

@@ -63,7 +63,9 @@ void readInteger(dom::element e, std::optional<qint64> &out)
     readScalar(e, Type::INT64, out, [](dom::element v) { return qint64(v.get_int64().value_unsafe()); });
 }
 
-void readTextList(dom::element e, std::optional<QStringList> &out)
+// A list member, each element read with `read`; null reads as absent.
+template <typename T, typename Read>
+void readList(dom::element e, std::optional<QList<T>> &out, Read read)
 {
     if (isNull(e)) {
         out.reset();
@@ -72,14 +74,19 @@ void readTextList(dom::element e, std::optional<QStringList> &out)
     if (e.type() != Type::ARRAY)
         throw NotQuick{};
     const dom::array array = e.get_array().value_unsafe();
-    QStringList list;
+    QList<T> list;
     list.reserve(qsizetype(array.size()));
-    for (const dom::element item : array) {
-        if (item.type() != Type::STRING)
-            throw NotQuick{};
-        list.append(textOf(item));
-    }
+    for (const dom::element item : array)
+        list.append(read(item));
     out = std::move(list);
+}
+
+// A list element that must be a text.
+QString textElement(dom::element e)
+{
+    if (e.type() != Type::STRING)
+        throw NotQuick{};
+    return textOf(e);
 }
 
 dom::object objectOf(dom::element e)
@@ -166,23 +173,6 @@ LinkModel readLink(dom::element e)
     return l;
 }
 
-template <typename T, typename Read>
-void readList(dom::element e, std::optional<QList<T>> &out, Read read)
-{
-    if (isNull(e)) {
-        out.reset();
-        return;
-    }
-    if (e.type() != Type::ARRAY)
-        throw NotQuick{};
-    const dom::array array = e.get_array().value_unsafe();
-    QList<T> list;
-    list.reserve(qsizetype(array.size()));
-    for (const dom::element item : array)
-        list.append(read(item));
-    out = std::move(list);
-}
-
 MatchModel readMatch(dom::element e)
 {
     MatchModel m;
@@ -207,7 +197,7 @@ MatchModel readMatch(dom::element e)
         } else if (key == "streams") {
             readList(v, m.streams, &readLink);
         } else if (key == "streamers") {
-            readTextList(v, m.streamers);
+            readList(v, m.streamers, &textElement);
         }
     }
     return m;

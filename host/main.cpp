@@ -44,7 +44,7 @@ int main(int argc, char **argv)
     QQuickView window; // not shown here: the app shows it once it is ready
     QObject::connect(&instance, &orvane::platform::SingleInstance::activated, &window,
                      [&window] { orvane::platform::bringToFront(&window); });
-    orvane::platform::Platform platform = orvane::platform::createQtPlatform(&window);
+    orvane::platform::Platform platform = orvane::platform::createQtPlatform(&window, &instance);
     orvane::startup::mark("platform");
     return orvane::runApp(platform, window);
 }

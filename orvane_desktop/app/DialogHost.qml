@@ -7,9 +7,12 @@ import Orvane
 Item {
     id: host
     required property OrvaneDesktopApp app
+    // Asks every open dialog to close as Esc would.
+    signal dismissAll()
 
     Connections {
         target: host.app.dialogs
+        function onDismissAllRequested() { host.dismissAll() }
         function onOpenRequested(token: int, dialog: url, properties: var) {
             const component = Qt.createComponent(dialog)
             if (component.status !== Component.Ready) {
@@ -22,6 +25,7 @@ Item {
                 host.app.dialogs.notifyClosed(token, result)
                 item.destroy()
             })
+            host.dismissAll.connect(item, function () { item.finished(item.dismissResult === undefined ? null : item.dismissResult) })
             if (item.open)
                 item.open()
         }

@@ -29,6 +29,16 @@ StackView {
             stack.app.navigator.notifyPopped(stack.tokens.pop(), result)
             reclaim.restart()
         }
+        // Every pushed screen goes now, without the slide, so that none is left showing (or playing)
+        // under the screen pushed next.
+        function onCloseAllRequested() {
+            if (stack.depth <= 1)
+                return
+            stack.pop(null, StackView.Immediate)
+            while (stack.tokens.length > 0)
+                stack.app.navigator.notifyPopped(stack.tokens.pop(), undefined)
+            reclaim.restart()
+        }
     }
 
     // A closed screen (a web page above all) leaves garbage in the script heap and freed pages in

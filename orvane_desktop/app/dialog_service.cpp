@@ -23,4 +23,10 @@ void DialogService::notifyClosed(int token, const QVariant &result)
     Q_EMIT closed(token, result);
 }
 
+void DialogService::dismissAll()
+{
+    if (!open_.isEmpty())
+        Q_EMIT dismissAllRequested();
+}
+
 } // namespace orvane

@@ -24,11 +24,14 @@ public:
 
     QCoro::Task<QVariant> open(Screen dialog, QVariantMap properties = {});
     Q_INVOKABLE void notifyClosed(int token, const QVariant &result);
+    // Dismisses every open dialog, as Esc would.
+    void dismissAll();
     ScreenCatalog &catalog() { return catalog_; }
 
 Q_SIGNALS:
     void openRequested(int token, const QUrl &dialog, const QVariantMap &properties);
     void closed(int token, const QVariant &result);
+    void dismissAllRequested();
 
 private:
     ScreenCatalog catalog_;

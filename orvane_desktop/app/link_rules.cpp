@@ -6,8 +6,10 @@ namespace orvane::link_rules {
 
 bool isOpenableExternally(const QUrl &url)
 {
-    static const QStringList schemes{QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mailto"),
-                                     QStringLiteral("tel"), QStringLiteral("tg"), QStringLiteral("fb-messenger")};
+    static const QStringList schemes{QStringLiteral("http"),     QStringLiteral("https"),        QStringLiteral("mailto"),
+                                     QStringLiteral("tel"),      QStringLiteral("sms"),          QStringLiteral("tg"),
+                                     QStringLiteral("fb-messenger"), QStringLiteral("viber"),    QStringLiteral("whatsapp"),
+                                     QStringLiteral("skype"),    QStringLiteral("line"),         QStringLiteral("sgnl")};
     if (!url.isValid() || !schemes.contains(url.scheme().toLower()))
         return false;
     // Web addresses need a host; the others carry their target in the path.

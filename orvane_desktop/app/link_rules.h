@@ -5,8 +5,9 @@
 namespace orvane::link_rules {
 
 // Addresses from the service are inert until checked. The desktop is asked to open only web pages,
-// mail and phone addresses, and the messengers the support contacts name (Telegram, Messenger);
-// any other scheme, or none, is refused.
+// mail, phone and text-message addresses, and the messengers support contacts use (Telegram,
+// Messenger, Viber, WhatsApp, Skype, LINE, Signal); any other scheme (local files, shares, scripts,
+// other programs' own schemes), or none, is refused.
 bool isOpenableExternally(const QUrl &url);
 
 // The players open network streams only: http(s) and the streaming protocols (RTMP, RTSP, SRT).

@@ -12,6 +12,12 @@ QCoro::Task<QVariant> Navigator::push(Screen screen, QVariantMap properties)
 
 void Navigator::pop(const QVariant &result) { Q_EMIT popRequested(result); }
 
+void Navigator::closeAll()
+{
+    if (depth_ > 0)
+        Q_EMIT closeAllRequested();
+}
+
 void Navigator::notifyPushed(int)
 {
     ++depth_;

@@ -34,6 +34,9 @@ public:
 
     // Asks the top screen to close with a result.
     Q_INVOKABLE void pop(const QVariant &result = {});
+    // Closes every pushed screen at once, the top first, each as its back control would (no result):
+    // the first screen (the home) shows again.
+    void closeAll();
     // Called by the view when it has pushed or popped a screen.
     Q_INVOKABLE void notifyPushed(int token);
     Q_INVOKABLE void notifyPopped(int token, const QVariant &result);
@@ -41,6 +44,7 @@ public:
 Q_SIGNALS:
     void pushRequested(int token, const QUrl &page, const QVariantMap &properties);
     void popRequested(const QVariant &result);
+    void closeAllRequested();
     void popped(int token, const QVariant &result);
     void depthChanged();
 

@@ -103,7 +103,7 @@ void OrvaneDesktopApp::announceKickoff(const MatchModel &match)
     if (!platform_->notifier || !match.id)
         return;
     announced_.insert(*match.id, match);
-    const QString title = match.homeTeam.value_or(QString()) + QStringLiteral(" vs ") + match.awayTeam.value_or(QString());
+    const QString title = DesktopMatchDetailPage::homeNameOf(match) + QStringLiteral(" vs ") + DesktopMatchDetailPage::awayNameOf(match);
     const QString league = DesktopMatchDetailPage::leagueTitle(match, {});
     const QString body = league.isEmpty() ? QStringLiteral("Kick-off now") : league + QStringLiteral(" · Kick-off now");
     platform_->notifier->show(*match.id, title, body, QStringLiteral("Watch"));
@@ -121,6 +121,12 @@ void OrvaneDesktopApp::watchAnnounced(const QString &matchId)
         window->show();
         window->focus();
     }
+    // One stream at a time, and the match's screen on the home screen: whatever plays stops, and
+    // the screens and dialogs open now close as the viewer's Esc would close them.
+    if (dispatcher_)
+        dispatcher_->stopPlayback();
+    dialogs_->dismissAll();
+    navigator_->closeAll();
     home_->openMatchDetail(match);
 }
 

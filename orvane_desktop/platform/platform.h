@@ -97,8 +97,9 @@ public:
     virtual QCoro::Task<ProcessResult> run(QString program, QStringList arguments) = 0;
     // Starts a program that lives on its own (argument list, no shell).
     virtual bool startDetached(const QString &program, const QStringList &arguments) = 0;
-    virtual QString applicationFilePath() const = 0;
-    virtual void exitProcess(int code) = 0;
+    // Starts a new copy of this app and ends this one. False, and this one runs on, when the new copy
+    // could not be started.
+    virtual bool restartApplication() = 0;
 };
 
 // Reads an appcast and reports a newer version than the running one.

@@ -4,6 +4,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QProcess>
 #include <QVariantMap>
 #include <QWindow>
 
@@ -58,13 +59,27 @@ private:
 
 SingleInstance::SingleInstance(QString appId, QObject *parent) : QObject(parent), appId_(std::move(appId)) {}
 
-SingleInstance::~SingleInstance()
+SingleInstance::~SingleInstance() { release(); }
+
+void SingleInstance::release()
 {
     if (!owns_)
         return;
+    owns_ = false;
     QDBusConnection bus = QDBusConnection::sessionBus();
     bus.unregisterObject(objectPath(appId_));
     bus.unregisterService(appId_);
+}
+
+bool SingleInstance::handOverTo(const QString &program, const QStringList &arguments, qint64 *pid)
+{
+    const bool owned = owns_;
+    release();
+    if (QProcess::startDetached(program, arguments, QString(), pid))
+        return true;
+    if (owned && claim() != Outcome::first)
+        qWarning("Orvane could not take its name on the session bus back");
+    return false;
 }
 
 QString SingleInstance::objectPath(const QString &appId)
@@ -79,7 +94,8 @@ SingleInstance::Outcome SingleInstance::claim()
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected() || !bus.interface())
         return Outcome::noBus;
-    new ApplicationAdaptor(this);
+    if (!findChild<ApplicationAdaptor *>())
+        new ApplicationAdaptor(this);
     if (!bus.registerObject(objectPath(appId_), this))
         return Outcome::noBus;
     const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =

@@ -23,6 +23,9 @@ public:
     // should exit.
     Outcome claim();
     bool owns() const { return owns_; }
+    // Restarting: gives the name up, then starts `program` (which claims it as the first launch). When
+    // the program does not start, the name is claimed back. `pid` receives the new process's id.
+    bool handOverTo(const QString &program, const QStringList &arguments, qint64 *pid = nullptr);
     // The object path the name serves, from the app id ("com.example.App" → "/com/example/App").
     static QString objectPath(const QString &appId);
 
@@ -31,6 +34,8 @@ Q_SIGNALS:
     void activated();
 
 private:
+    void release();
+
     QString appId_;
     bool owns_ = false;
 };

@@ -13,6 +13,9 @@ T.AbstractButton {
     // How far outside the control the ring sits (0: on its edge, for controls inside clipped lists).
     property real ringOffset: 3
     property bool current: false
+    // The pointer over the control while it is enabled (a tile that cannot be used now shows the
+    // not-allowed one).
+    property int hoverCursor: Qt.PointingHandCursor
     readonly property bool ringShown: visualFocus || current
     hoverEnabled: true
     focusPolicy: Qt.TabFocus
@@ -22,6 +25,6 @@ T.AbstractButton {
     Accessible.onPressAction: control.clicked()
     Keys.onReturnPressed: control.clicked()
     Keys.onEnterPressed: control.clicked()
-    HoverHandler { cursorShape: control.enabled ? Qt.PointingHandCursor : Qt.ArrowCursor }
+    HoverHandler { cursorShape: control.enabled ? control.hoverCursor : Qt.ArrowCursor }
     FocusRing { z: 10; ringRadius: control.ringRadius; offset: control.ringOffset; visible: control.ringShown }
 }

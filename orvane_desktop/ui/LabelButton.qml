@@ -18,6 +18,8 @@ ButtonBase {
     property color hoverFill: Qt.lighter(AppTheme.accent, 1.15)
     property color borderColor: "transparent"
     property color hoverBorderColor: borderColor
+    // How long the hover change of fill, outline and label takes.
+    property int hoverDuration: 150
     // Replaces the label with a spinner and dims the button, as while a request runs.
     property bool busy: false
     implicitHeight: 38
@@ -40,6 +42,7 @@ ButtonBase {
                 font.family: AppTheme.iconFontFamily
                 font.pixelSize: control.glyphSize
                 color: control.shownInk
+                Behavior on color { ColorAnimation { duration: control.hoverDuration } }
                 anchors.verticalCenter: parent.verticalCenter
             }
             Text {
@@ -50,6 +53,7 @@ ButtonBase {
                 elide: Text.ElideRight
                 text: control.text
                 color: control.shownInk
+                Behavior on color { ColorAnimation { duration: control.hoverDuration } }
                 font.pixelSize: control.fontSize
                 font.bold: control.bold
                 anchors.verticalCenter: parent.verticalCenter
@@ -62,6 +66,7 @@ ButtonBase {
         radius: control.radius
         color: control.lit ? control.hoverFill : control.fill
         border.color: control.lit ? control.hoverBorderColor : control.borderColor
-        Behavior on color { ColorAnimation { duration: 150 } }
+        Behavior on color { ColorAnimation { duration: control.hoverDuration } }
+        Behavior on border.color { ColorAnimation { duration: control.hoverDuration } }
     }
 }

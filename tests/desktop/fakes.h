@@ -85,8 +85,12 @@ public:
         started << (QStringList{program} + arguments);
         return startWorks;
     }
-    QString applicationFilePath() const override { return {}; }
-    void exitProcess(int) override {}
+    int restarts = 0;
+    bool restartApplication() override
+    {
+        ++restarts;
+        return startWorks;
+    }
 };
 
 class FakeVersion final : public platform::AppVersion

@@ -9,6 +9,7 @@
 #include "features/dispatch/stream_dispatch.h"
 #include "features/match/desktop_match_detail_page.h"
 #include "features/player/desktop_player_page.h"
+#include "features/player/mini_player.h"
 #include "features/web/desktop_embed_page.h"
 #include "features/web/desktop_youtube_page.h"
 #include "fakes.h"
@@ -203,6 +204,13 @@ void TestDispatch::routes()
     rig.setPlayer(ExternalPlayer(player));
     if (installed || url.startsWith(QLatin1StringView("file:")))
         rig.processes->programsOnPath << QStringLiteral("vlc");
+    // A stream plays in the mini-player meanwhile: whatever starts now closes it first (one sound at
+    // a time); a link that starts nothing leaves it playing.
+    MiniPlayer mini(nullptr);
+    rig.dispatcher->setMiniPlayer(&mini, nullptr);
+    DesktopPlayerPage playing(link(QStringLiteral("http://127.0.0.1:9/other.m3u8"), std::nullopt), QStringLiteral("Other"), true,
+                              &rig.players, nullptr, nullptr);
+    mini.show(&playing, nullptr);
     if (home) {
         await(rig.dispatcher->chooseSource({link(url, type, QStringLiteral("  "))}, QStringLiteral("Channel One")));
     } else {
@@ -220,6 +228,9 @@ void TestDispatch::routes()
     }
     QCOMPARE(rig.notices, notice.isEmpty() ? QStringList() : QStringList{notice});
     QCOMPARE(rig.processes->started.size(), installed ? 1 : 0);
+    const bool started = !page.isEmpty() || installed;
+    QCOMPARE(mini.controller() == nullptr, started);
+    QCOMPARE(playing.isClosed(), started);
 }
 
 void TestDispatch::successfulLaunchWaitsOnTheMatchScreen()

@@ -103,8 +103,7 @@ public:
 
 private:
     QTemporaryDir nobodyDir_;
-    QString applicationFilePath() const override { return {}; }
-    void exitProcess(int) override {}
+    bool restartApplication() override { return false; }
 };
 
 } // namespace

@@ -68,6 +68,7 @@ struct Rig
     // The account a sign-in answers with.
     QByteArray account = R"({"name":"Free Viewer","is_premium":false})";
     bool configDown = false;
+    bool configExpired = false; // the configuration request answered 401
     bool refuseSignIn = false;
     int slowMs = 0;
 
@@ -84,7 +85,9 @@ struct Rig
                      .arg(base).toUtf8();
         server.setHandler([this](const RecordedRequest &r) {
             if (r.path.endsWith(QLatin1StringView("/v1/config/get")) || r.path.contains(QLatin1StringView("config")))
-                return configDown ? CannedReply::json(503, "{}") : CannedReply::json(200, config);
+                return configExpired ? CannedReply::json(401, R"({"status":false,"message":"Unauthorized"})")
+                       : configDown  ? CannedReply::json(503, "{}")
+                                     : CannedReply::json(200, config);
             if (r.path == QLatin1StringView("/api/user/login") && !refuseSignIn)
                 return CannedReply::json(200, R"({"status":true,"message":"ok","data":{"access_token":"a","refresh_token":"r","auth":)"
                                                   + account + "}}");
@@ -142,6 +145,7 @@ private Q_SLOTS:
     void anotherTabThatDoesNotDeliver();
     void accountStatusFollowsTheClock();
     void serviceUnreachable();
+    void configurationRequestExpiresTheSession();
 };
 
 void TestHomePage::initTestCase()
@@ -367,18 +371,31 @@ void TestHomePage::externalLinks()
     rig.page->openExternalUrl(QStringLiteral("  https://example.com/x  "));
     QCOMPARE(rig.platform.urls->opened.last(), QUrl(QStringLiteral("https://example.com/x")));
 
-    // Only web, mail, phone and the contacts' messenger addresses leave the app.
+    // Only web, mail, phone, text-message and messenger addresses leave the app. The carousel and the
+    // premium dialog say "Invalid link" for the others; the support menu refuses them silently.
     rig.platform.urls->opened.clear();
-    for (const char *refused : {"file:///etc/passwd", "javascript:alert(1)", "smb://host/share", "vlc://x", "ssh://host"}) {
+    for (const char *refused : {"file:///etc/passwd", "javascript:alert(1)", "smb://host/share", "vlc://x", "ssh://host",
+                                "data:text/html,x", "help:x", "ghelp:x", "x-scheme-handler:x"}) {
         rig.messages.showError(QString());
         rig.page->openExternalUrl(QString::fromLatin1(refused));
         QCOMPARE(rig.messages.text(), QStringLiteral("Invalid link"));
+        rig.messages.showError(QString());
         rig.page->openContact(QString::fromLatin1(refused));
+        QVERIFY2(rig.messages.text().isEmpty(), refused);
     }
     QVERIFY(rig.platform.urls->opened.isEmpty());
-    for (const char *allowed : {"mailto:help@example.com", "tel:+95123", "tg://resolve?domain=orvane", "fb-messenger://user/1"})
-        rig.page->openExternalUrl(QString::fromLatin1(allowed));
-    QCOMPARE(rig.platform.urls->opened.size(), 4);
+    const QStringList allowed{QStringLiteral("mailto:help@example.com"), QStringLiteral("tel:+95123"), QStringLiteral("sms:+95123"),
+                              QStringLiteral("tg://resolve?domain=orvane"), QStringLiteral("fb-messenger://user/1"),
+                              QStringLiteral("viber://chat?number=%2B95123"), QStringLiteral("whatsapp://send?phone=95123"),
+                              QStringLiteral("skype:orvane.help?chat"), QStringLiteral("line://ti/p/~orvane"),
+                              QStringLiteral("sgnl://signal.me/#p/+95123")};
+    for (const QString &link : allowed)
+        rig.page->openExternalUrl(link);
+    QCOMPARE(rig.platform.urls->opened.size(), allowed.size());
+    rig.platform.urls->opened.clear();
+    for (const QString &link : allowed)
+        rig.page->openContact(QStringLiteral(" ") + link + QStringLiteral(" "));
+    QCOMPARE(rig.platform.urls->opened.size(), allowed.size());
 
     // The desktop's own launcher with nothing that can open a browser: the viewer is told.
     QTemporaryDir empty;
@@ -528,19 +545,15 @@ void TestHomePage::appMessageRules()
     QCOMPARE(app_message_rules::coverUrl(message(R"({"show_image":true,"cover":"m.png"})"), std::nullopt), QString());
 
     // The action address is opened as given when it parses and is a web (or mail, phone, messenger)
-    // address; blank or unparsable ones open nothing; others say "Invalid link".
+    // address; blank, unparsable and refused ones open nothing, and nothing is said.
     TestPlatform platform{nullptr};
-    MessageBar messages;
-    openMessageUrl(&platform.platform, QString(), &messages);
-    openMessageUrl(&platform.platform, QStringLiteral("http://exa mple.com:99999"), &messages);
+    for (const char *refused : {"", "http://exa mple.com:99999", "news/today", "file:///etc/passwd", "javascript:alert(1)", "smb://host/share"})
+        openMessageUrl(&platform.platform, QString::fromLatin1(refused));
     QVERIFY(platform.urls->opened.isEmpty());
-    QVERIFY(messages.text().isEmpty());
-    for (const char *refused : {"news/today", "file:///etc/passwd", "javascript:alert(1)", "smb://host/share"}) {
-        openMessageUrl(&platform.platform, QString::fromLatin1(refused), &messages);
-        QCOMPARE(messages.text(), QStringLiteral("Invalid link"));
-    }
-    QVERIFY(platform.urls->opened.isEmpty());
-    openMessageUrl(&platform.platform, QStringLiteral("https://example.com/news"), &messages);
+    openMessageUrl(&platform.platform, QStringLiteral("viber://chat?number=%2B95123"));
+    QCOMPARE(platform.urls->opened.size(), 1);
+    platform.urls->opened.clear();
+    openMessageUrl(&platform.platform, QStringLiteral("https://example.com/news"));
     QCOMPARE(platform.urls->opened, QList<QUrl>{QUrl(QStringLiteral("https://example.com/news"))});
 }
 
@@ -768,4 +781,24 @@ void TestHomePage::serviceUnreachable()
     QVERIFY(!rig.page->serviceUnreachable());
     QCOMPARE(rig.page->matches().size(), 2);
     QVERIFY(rig.services->config().has_value());
+}
+
+void TestHomePage::configurationRequestExpiresTheSession()
+{
+    // The service answered (401): no outage view, the viewer goes on as a guest with the screen's
+    // empty states; the next load asks for the configuration again.
+    Rig rig;
+    rig.platform.secrets->values.insert(QStringLiteral("ACCESS_TOKEN"), QStringLiteral("t"));
+    rig.configExpired = true;
+    rig.page->load();
+    QTRY_VERIFY(!rig.page->loading());
+    QTRY_COMPARE(rig.session->stateName(), QStringLiteral("guest"));
+    QVERIFY(!rig.page->serviceUnreachable());
+    QVERIFY(!rig.page->hasError());
+    QVERIFY(!rig.platform.secrets->values.contains(QStringLiteral("ACCESS_TOKEN")));
+    rig.configExpired = false;
+    rig.page->load();
+    QTRY_VERIFY(!rig.page->loading());
+    QVERIFY(rig.services->config().has_value());
+    QVERIFY(!rig.page->serviceUnreachable());
 }

@@ -53,6 +53,16 @@ void TestHomeWindow::guestToSignInToMatch()
     QTRY_VERIFY_WITH_TIMEOUT(!ui.root->updateVersion().isEmpty(), 10000);
     ui.root->dismissUpdate();
 
+    // An unselected pill keeps its grey label under the pointer; the sign-in button's hover change
+    // takes 140 ms.
+    QQuickItem *livePill = ui.item(QStringLiteral("pillLive"));
+    const QColor grey = livePill->property("ink").value<QColor>();
+    const QPoint pillCentre = livePill->mapToScene(QPointF(livePill->width() / 2, livePill->height() / 2)).toPoint();
+    QTest::mouseMove(&ui.window, pillCentre);
+    QTRY_VERIFY(livePill->property("hovered").toBool());
+    QCOMPARE(livePill->property("ink").value<QColor>(), grey);
+    QCOMPARE(ui.item(QStringLiteral("signInButton"))->property("hoverDuration").toInt(), 140);
+
     click(ui, ui.item(QStringLiteral("pillLive")));
     QTRY_VERIFY_WITH_TIMEOUT(ui.item(QStringLiteral("matchCard0")) && !ui.root->home()->loading(), 10000);
     QVERIFY(ui.shows(QStringLiteral("subTabBar")));

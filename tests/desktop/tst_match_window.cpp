@@ -59,6 +59,15 @@ DesktopMatchDetailPage *openMatch(UiHarness &ui, const MatchModel &match, bool *
     return page;
 }
 
+// The pointer shape a control's hover handler shows.
+int hoverCursor(QQuickItem *control)
+{
+    for (QObject *child : control->children())
+        if (child->inherits("QQuickHoverHandler"))
+            return child->property("cursorShape").toInt();
+    return -1;
+}
+
 void click(UiHarness &ui, QQuickItem *item)
 {
     const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
@@ -102,6 +111,8 @@ void TestMatchWindow::matchToPlayerAndBack()
     click(ui, tile);
     QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("playerPage")), 15000);
     QVERIFY(page->isOpening(direct));
+    // While its stream opens the tile shows the not-allowed pointer, and the pointing hand after.
+    QCOMPARE(hoverCursor(tile), int(Qt::ForbiddenCursor));
     auto *player = ui.item(QStringLiteral("playerPage"))->property("controller").value<DesktopPlayerPage *>();
     QVERIFY(player);
     QCOMPARE(player->title(), QStringLiteral("Bago Falcons vs Hill Town FC"));
@@ -114,6 +125,7 @@ void TestMatchWindow::matchToPlayerAndBack()
     QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("matchDetailPage")) && !ui.shows(QStringLiteral("playerPage")), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(!page->isOpening(direct), 5000);
     QCOMPARE(tile->opacity(), 1.0);
+    QCOMPARE(hoverCursor(tile), int(Qt::PointingHandCursor));
 
     QTest::keyClick(&ui.window, Qt::Key_Escape);
     QTRY_VERIFY_WITH_TIMEOUT(closed, 5000);

@@ -1,10 +1,17 @@
 // A kick-off reminder in the real app against the reference service, on the suite's private session
 // bus with a notification service the test registers there: at kick-off (an injected clock) one
-// notification titled with the two teams goes out, and its "Watch" action brings up the match.
+// notification titled with the two teams goes out, and its "Watch" action brings up the match. A
+// "Watch" while a stream plays (in its screen over another, or in the mini-player) stops it and
+// closes the screens first: one stream at a time, the match's screen straight over the home.
 
+#include "features/dispatch/stream_dispatch.h"
 #include "features/home/desktop_home_page.h"
 #include "features/match/kickoff_reminders.h"
+#include "features/player/desktop_player_page.h"
+#include "features/player/mini_player.h"
 #include "ui_harness.h"
+
+#include "test_http_server.h"
 
 #include "await.h"
 #include "platform/freedesktop_notifier.h"
@@ -13,7 +20,11 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QFile>
+#include <QPointer>
+#include <QProcess>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 
 using namespace orvane;
 using namespace orvane::test;
@@ -64,9 +75,29 @@ class TestReminderWindow : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL); }
+    void initTestCase();
     void kickoffNoticeOpensTheMatch();
+    void watchWhileAStreamPlays_data();
+    void watchWhileAStreamPlays();
+
+private:
+    QTemporaryDir media_;
 };
+
+void TestReminderWindow::initTestCase()
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    const int rc = QProcess::execute(QStringLiteral("ffmpeg"),
+                                     {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                                      QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc2=size=320x180:rate=25"),
+                                      QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=frequency=440:sample_rate=48000"),
+                                      QStringLiteral("-t"), QStringLiteral("20"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                                      QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
+                                      QStringLiteral("-g"), QStringLiteral("50"), QStringLiteral("-f"), QStringLiteral("hls"),
+                                      QStringLiteral("-hls_time"), QStringLiteral("2"), QStringLiteral("-hls_playlist_type"), QStringLiteral("vod"),
+                                      media_.filePath(QStringLiteral("index.m3u8"))});
+    QCOMPARE(rc, 0);
+}
 
 void TestReminderWindow::kickoffNoticeOpensTheMatch()
 {
@@ -178,6 +209,94 @@ void TestReminderWindow::kickoffNoticeOpensTheMatch()
     QTest::mouseClick(&ui.window, Qt::LeftButton, {}, watch->mapToScene(QPointF(watch->width() / 2, watch->height() / 2)).toPoint());
     QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("matchDetailPage")), 5000);
     QVERIFY(!ui.root->messages()->shown());
+}
+
+void TestReminderWindow::watchWhileAStreamPlays_data()
+{
+    QTest::addColumn<bool>("mini");
+    QTest::newRow("in its screen, over a match's screen") << false;
+    QTest::newRow("in the mini-player") << true;
+}
+
+void TestReminderWindow::watchWhileAStreamPlays()
+{
+    QFETCH(bool, mini);
+    TestHttpServer media;
+    QVERIFY(media.start());
+    const QString dir = media_.path();
+    media.setHandler([dir](const RecordedRequest &r) {
+        QFile f(dir + r.path);
+        if (!f.open(QIODevice::ReadOnly))
+            return CannedReply{404, "missing", "text/plain", false};
+        return CannedReply{200, f.readAll(), r.path.endsWith(QLatin1StringView(".m3u8")) ? "application/vnd.apple.mpegurl" : "video/mp2t", false};
+    });
+
+    UiHarness ui;
+    ui.platform().platform.notifier = std::make_unique<platform::FreedesktopNotifier>();
+    ui.start();
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("homePage")), 10000);
+    QVERIFY(await(ui.root->session()->login(QStringLiteral("demo"), QStringLiteral("demo1234"))));
+    QQuickItem *stack = ui.item(QStringLiteral("screenStack"));
+
+    // A match's screen, and over it a stream in the built-in player.
+    MatchModel first;
+    first.id = QStringLiteral("m-first");
+    first.homeTeam = QStringLiteral("Bago Falcons");
+    first.awayTeam = QStringLiteral("Hill Town FC");
+    ui.root->home()->openMatchDetail(first);
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("matchDetailPage")), 5000);
+    QTRY_VERIFY(!stack->property("busy").toBool());
+    LinkModel link;
+    link.url = media.baseUrl() + QStringLiteral("/index.m3u8");
+    DispatchRequest request;
+    request.title = QStringLiteral("Bago Falcons vs Hill Town FC");
+    QCoro::connect(ui.root->dispatcher()->dispatch(link, request), ui.root.get(), [] {});
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("playerPage")), 5000);
+    QTRY_VERIFY(!stack->property("busy").toBool());
+    QPointer<DesktopPlayerPage> page = ui.item(QStringLiteral("playerPage"))->property("controller").value<DesktopPlayerPage *>();
+    QVERIFY(page);
+    QTRY_VERIFY_WITH_TIMEOUT(page->player() && page->player()->value().playing, 15000);
+    if (mini) {
+        QTest::keyClick(&ui.window, Qt::Key_P);
+        QTRY_VERIFY(ui.root->miniPlayer()->controller() == page);
+        QTRY_VERIFY(!ui.item(QStringLiteral("playerPage")));
+        QVERIFY(page->player() && page->player()->value().playing);
+    }
+    QCOMPARE(ui.root->navigator()->depth(), mini ? 1 : 2);
+
+    // Kick-off of a match the service names no teams for: the notice reads "Home vs Away". No
+    // notification service on this bus: the app's own notice.
+    QDateTime now = QDateTime::currentDateTime();
+    KickoffReminders *reminders = ui.root->reminders();
+    reminders->setClock([&now] { return now; });
+    MatchModel unnamed;
+    unnamed.id = QStringLiteral("m-unnamed");
+    unnamed.time = now.addSecs(60).toString(Qt::ISODate);
+    QVERIFY(reminders->set(unnamed));
+    now = now.addSecs(60);
+    reminders->checkDue();
+    QTRY_VERIFY_WITH_TIMEOUT(ui.root->messages()->shown(), 10000);
+    QCOMPARE(ui.root->messages()->text(), QStringLiteral("Home vs Away — Kick-off now"));
+
+    ui.root->messages()->act();
+    // The stream stopped at once, before the match's screen came; the screens that were open have
+    // gone, and the match's screen stands right over the home.
+    QVERIFY(!page || page->isClosed());
+    QVERIFY(!ui.root->miniPlayer()->controller());
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("matchDetailPage")), 5000);
+    QTRY_COMPARE(ui.root->navigator()->depth(), 1);
+    QTRY_VERIFY(!ui.item(QStringLiteral("playerPage")));
+    QTRY_VERIFY(!page);
+    auto *detail = ui.item(QStringLiteral("matchDetailPage"))->property("controller").value<QObject *>();
+    QVERIFY(detail);
+    QCOMPARE(detail->property("homeName").toString(), QStringLiteral("Home"));
+
+    // Esc goes back to the home, as from any match's screen.
+    QTRY_VERIFY(!stack->property("busy").toBool());
+    QTest::keyClick(&ui.window, Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!ui.shows(QStringLiteral("matchDetailPage")), 5000);
+    QCOMPARE(ui.root->navigator()->depth(), 0);
+    QVERIFY(ui.shows(QStringLiteral("homePage")));
 }
 
 QTEST_MAIN(TestReminderWindow)

@@ -1,6 +1,6 @@
 // One app per session, on the private session bus the suite runs in: the real executable, launched
 // while an instance holds the app's name, brings that instance's window forward and exits 0; the name
-// is free again once its holder is gone.
+// is free again once its holder is gone; a restart hands the name to the new copy, which runs on.
 
 #include "platform/single_instance.h"
 
@@ -12,6 +12,9 @@
 #include <QTest>
 #include <QWindow>
 
+#include <csignal>
+#include <sys/types.h>
+
 using orvane::platform::SingleInstance;
 
 class TestSingleInstance : public QObject
@@ -21,6 +24,7 @@ private Q_SLOTS:
     void initTestCase();
     void secondLaunchBringsTheFirstForward();
     void nameIsFreeOnceTheHolderIsGone();
+    void restartLeavesTheNewCopyRunning();
 };
 
 void TestSingleInstance::initTestCase()
@@ -77,6 +81,52 @@ void TestSingleInstance::nameIsFreeOnceTheHolderIsGone()
     QCOMPARE(next.claim(), SingleInstance::Outcome::first);
     // The object path follows the id.
     QCOMPARE(SingleInstance::objectPath(QStringLiteral("com.example.My-App")), QStringLiteral("/com/example/My_App"));
+}
+
+void TestSingleInstance::restartLeavesTheNewCopyRunning()
+{
+    const QString appId = QStringLiteral(ORVANE_APP_ID);
+    QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
+    QTemporaryDir home;
+    const QByteArray ownHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8()); // the new copy's settings stay in the test's folder
+
+    // Both cores busy: the new copy starts while the old one is still there, as on a loaded machine.
+    std::vector<std::unique_ptr<QProcess>> load;
+    for (int i = 0; i < 2; ++i) {
+        load.push_back(std::make_unique<QProcess>());
+        load.back()->start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
+    }
+
+    for (int round = 0; round < 2; ++round) {
+        SingleInstance old(appId);
+        QCOMPARE(old.claim(), SingleInstance::Outcome::first);
+        QSignalSpy activated(&old, &SingleInstance::activated);
+        qint64 pid = 0;
+        QVERIFY(old.handOverTo(QStringLiteral(ORVANE_HOST_EXE), {}, &pid));
+        QVERIFY(pid > 0);
+        QVERIFY(!old.owns());
+        // The old instance lives on for now (an app takes a moment to end): the new copy still
+        // takes the name rather than handing itself over to the old one and exiting.
+        QTRY_COMPARE_WITH_TIMEOUT(bus->servicePid(appId).value(), uint(pid), 60000);
+        QTest::qWait(1000);
+        QCOMPARE(::kill(pid_t(pid), 0), 0);
+        QCOMPARE(activated.size(), 0);
+        ::kill(pid_t(pid), SIGTERM);
+        QTRY_VERIFY_WITH_TIMEOUT(!bus->isServiceRegistered(appId), 30000);
+    }
+    for (auto &p : load) {
+        p->kill();
+        p->waitForFinished();
+    }
+    qputenv("HOME", ownHome);
+
+    // A program that does not start leaves the name with its holder.
+    SingleInstance holder(appId);
+    QCOMPARE(holder.claim(), SingleInstance::Outcome::first);
+    QVERIFY(!holder.handOverTo(home.filePath(QStringLiteral("no-such-program")), {}));
+    QVERIFY(holder.owns());
+    QVERIFY(bus->isServiceRegistered(appId));
 }
 
 QTEST_MAIN(TestSingleInstance)

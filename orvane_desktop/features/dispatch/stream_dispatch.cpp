@@ -83,14 +83,18 @@ QCoro::Task<> StreamDispatcher::dispatch(LinkModel link, DispatchRequest request
                 notice(request, QStringLiteral("Cannot extract YouTube video ID"));
             co_return;
         }
+        closeMiniPlayer();
         auto *page = new DesktopYouTubePage(*id, request.title, services_ ? services_->platform()->windowManager.get() : nullptr, origins_);
+        youtube_ = page;
         auto screen = runScreen(navigator_, Screen::youtube, page);
         co_await screen;
         co_return;
     }
     if (type == QLatin1StringView("embed")) {
+        closeMiniPlayer();
         auto *page = new DesktopEmbedPage(link, services_, request.title,
                                           services_ ? services_->platform()->windowManager.get() : nullptr);
+        embed_ = page;
         auto screen = runScreen(navigator_, Screen::embed, page);
         co_await screen;
         co_return;
@@ -102,6 +106,7 @@ QCoro::Task<> StreamDispatcher::dispatch(LinkModel link, DispatchRequest request
     // An address that is not a network stream is never handed to another program; the built-in
     // player below shows it as unusable.
     if (player != ExternalPlayer::builtIn && platform && link_rules::isNetworkStream(QUrl(source.url, QUrl::StrictMode))) {
+        closeMiniPlayer();
         auto launch = ExternalPlayerPrefs::launch(player, source.url, source.headers, platform->processes.get(), os_);
         const PlayerLaunchResult result = co_await launch;
         if (!guard)
@@ -141,11 +146,27 @@ void StreamDispatcher::setMiniPlayer(MiniPlayer *mini, QWindow *window)
     window_ = window;
 }
 
-QCoro::Task<> StreamDispatcher::runPlayer(DesktopPlayerPage *page)
+void StreamDispatcher::closeMiniPlayer()
 {
-    // One player at a time: a stream playing in the mini-player gives way to the new one.
     if (mini_)
         mini_->closeCurrent();
+}
+
+void StreamDispatcher::stopPlayback()
+{
+    closeMiniPlayer();
+    if (player_)
+        player_->close();
+    if (embed_)
+        embed_->close();
+    if (youtube_)
+        youtube_->close();
+}
+
+QCoro::Task<> StreamDispatcher::runPlayer(DesktopPlayerPage *page)
+{
+    closeMiniPlayer();
+    player_ = page;
     page->setMiniPlayerAvailable(mini_ != nullptr);
     QJSEngine::setObjectOwnership(page, QJSEngine::CppOwnership);
     QPointer<DesktopPlayerPage> guard(page);

@@ -25,6 +25,8 @@ class MessageBar;
 class Navigator;
 class VideoPlayerFactory;
 class MiniPlayer;
+class DesktopEmbedPage;
+class DesktopYouTubePage;
 
 // How one caller applies the dispatch rule.
 struct DispatchRequest
@@ -82,9 +84,14 @@ public:
     // The mini-player window the built-in player may move to; the screen it sits on by default is
     // the one of `window`.
     void setMiniPlayer(MiniPlayer *mini, QWindow *window);
+    // Stops whatever this dispatch is playing (the built-in player, in its screen or the mini-player,
+    // an embed page or YouTube), as leaving it would; its screen goes when the navigator closes it.
+    void stopPlayback();
 
 private:
     void notice(const DispatchRequest &request, const QString &text);
+    // One stream at a time: a new stream first closes the one playing in the mini-player.
+    void closeMiniPlayer();
     // The built-in player's screen, and the mini-player when the viewer moves it there, until closed.
     QCoro::Task<> runPlayer(DesktopPlayerPage *page);
 
@@ -96,6 +103,10 @@ private:
     YoutubeOrigins origins_;
     HostOs os_ = currentHostOs();
     QPointer<MiniPlayer> mini_;
+    // The stream screens now open (each goes when closed).
+    QPointer<DesktopPlayerPage> player_;
+    QPointer<DesktopEmbedPage> embed_;
+    QPointer<DesktopYouTubePage> youtube_;
     QPointer<QWindow> window_;
 };
 

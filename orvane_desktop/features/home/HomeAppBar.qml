@@ -21,7 +21,7 @@ Rectangle {
         implicitWidth: pillRow.implicitWidth + 28
         Accessible.role: Accessible.PageTab
         Accessible.selected: selected
-        readonly property color ink: selected ? AppTheme.inkOnLight : hovered ? AppTheme.text : AppTheme.secondaryText
+        readonly property color ink: selected ? AppTheme.inkOnLight : AppTheme.secondaryText
         background: Rectangle {
             radius: 18
             color: pill.selected ? AppTheme.text : "transparent"
@@ -109,6 +109,7 @@ Rectangle {
             borderColor: AppTheme.veilStrong
             hoverBorderColor: AppTheme.accent
             hoverInk: AppTheme.accent
+            hoverDuration: 140
             onClicked: view.controller.showLoginGate()
         }
         ButtonBase {

@@ -4,7 +4,11 @@
 #include "app/navigator.h"
 #include "platform/platform.h"
 
+#include <QLoggingCategory>
+
 namespace orvane {
+
+Q_LOGGING_CATEGORY(lcAppMessage, "orvane.home.message", QtWarningMsg)
 
 namespace app_message_rules {
 
@@ -54,19 +58,19 @@ QCoro::Task<> checkAndShowAppMessage(AppMessageContext context, ConfigModel conf
     auto dialog = context.dialogs->open(Screen::appMessage, app_message_rules::dialogProperties(message, config.assetsUrl));
     const QVariant result = co_await dialog;
     if (result.toString() == QLatin1StringView("action"))
-        openMessageUrl(context.platform, message.actionUrl.value_or(QString()), context.messages);
+        openMessageUrl(context.platform, message.actionUrl.value_or(QString()));
 }
 
-void openMessageUrl(platform::Platform *platform, const QString &url, MessageBar *messages)
+void openMessageUrl(platform::Platform *platform, const QString &url)
 {
     if (url.isEmpty() || !platform || !platform->urls)
         return;
     const QUrl parsed(url, QUrl::StrictMode);
     if (!parsed.isValid())
         return;
+    // As with an address that does not parse, the dialog has closed and nothing is said.
     if (!link_rules::isOpenableExternally(parsed)) {
-        if (messages)
-            messages->showError(QStringLiteral("Invalid link"));
+        qCInfo(lcAppMessage) << "message link refused: scheme" << parsed.scheme();
         return;
     }
     platform->urls->open(parsed);

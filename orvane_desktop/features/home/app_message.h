@@ -36,7 +36,6 @@ QVariantMap dialogProperties(const AppMessage &message, const std::optional<QStr
 struct AppMessageContext
 {
     QPointer<DialogService> dialogs;
-    QPointer<MessageBar> messages;
     platform::Platform *platform = nullptr;
     // Whether the screen that asked is still shown; nothing opens once it has gone.
     std::function<bool()> stillShown;
@@ -47,8 +46,8 @@ struct AppMessageContext
 QCoro::Task<> checkAndShowAppMessage(AppMessageContext context, ConfigModel config);
 
 // Opens `url` (as given: not trimmed) in the browser when it is non-empty, parses and is an address
-// the desktop may open (link_rules); an address of another kind, or none, says "Invalid link". A blank
-// or unparsable one does nothing. Whether the browser opened it is not reported.
-void openMessageUrl(platform::Platform *platform, const QString &url, MessageBar *messages = nullptr);
+// the desktop may open (link_rules). Any other one does nothing and says nothing (a diagnostic line
+// for a refused scheme). Whether the browser opened it is not reported.
+void openMessageUrl(platform::Platform *platform, const QString &url);
 
 } // namespace orvane

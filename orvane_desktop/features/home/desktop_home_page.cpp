@@ -1,5 +1,7 @@
 #include "features/home/desktop_home_page.h"
 
+#include <QLoggingCategory>
+
 #include "app/desktop_services.h"
 #include "app/link_rules.h"
 #include "app/local_dates.h"
@@ -22,6 +24,8 @@
 #include <algorithm>
 
 namespace orvane {
+
+Q_LOGGING_CATEGORY(lcHome, "orvane.home", QtWarningMsg)
 
 namespace home_rules {
 
@@ -228,8 +232,8 @@ QVariantMap matchCard(const MatchModel &m, const std::optional<QString> &assets,
     const QString league = DesktopMatchDetailPage::leagueTitle(m, QStringLiteral("Match"));
     const QString score = m.score.value_or(QString());
     return QVariantMap{{QStringLiteral("league"), league},
-                       {QStringLiteral("home"), textOr(m.homeTeam, QStringLiteral("Home"))},
-                       {QStringLiteral("away"), textOr(m.awayTeam, QStringLiteral("Away"))},
+                       {QStringLiteral("home"), DesktopMatchDetailPage::homeNameOf(m)},
+                       {QStringLiteral("away"), DesktopMatchDetailPage::awayNameOf(m)},
                        {QStringLiteral("homeLogo"), home_rules::logoUrl(m.homeLogo, assets)},
                        {QStringLiteral("awayLogo"), home_rules::logoUrl(m.awayLogo, assets)},
                        {QStringLiteral("score"), score.trimmed().isEmpty() ? QStringLiteral("VS") : score},
@@ -366,9 +370,9 @@ void DesktopHomePage::openContact(const QString &url)
     platform::Platform *p = services_ ? services_->platform() : nullptr;
     if (trimmed.isEmpty() || !parsed.isValid() || parsed.scheme().isEmpty() || !p || !p->urls)
         return;
+    // The support menu says nothing about a link it will not open.
     if (!link_rules::isOpenableExternally(parsed)) {
-        if (messages_)
-            messages_->showError(QStringLiteral("Invalid link"));
+        qCInfo(lcHome) << "support link refused: scheme" << parsed.scheme();
         return;
     }
     p->urls->open(parsed);
@@ -379,8 +383,8 @@ void DesktopHomePage::restartApp()
     platform::Platform *p = services_ ? services_->platform() : nullptr;
     if (!p || !p->processes)
         return;
-    p->processes->startDetached(p->processes->applicationFilePath(), {});
-    p->processes->exitProcess(0);
+    if (!p->processes->restartApplication())
+        qCWarning(lcHome) << "the app could not start again; it runs on";
 }
 
 void DesktopHomePage::scheduleAppMessage()
@@ -391,7 +395,6 @@ void DesktopHomePage::scheduleAppMessage()
             return;
         AppMessageContext context;
         context.dialogs = dialogs_;
-        context.messages = messages_;
         context.platform = services_ ? services_->platform() : nullptr;
         context.stillShown = [guard = QPointer<DesktopHomePage>(this)] { return guard && !guard->closed_; };
         QCoro::connect(checkAndShowAppMessage(std::move(context), *config_), this, [] {});
@@ -509,6 +512,7 @@ QCoro::Task<> DesktopHomePage::runLoad(bool quiet)
         channels_.clear();
     }
     errorText_ = failure;
+    expiredLoad_ = expired;
     loading_ = false;
     Q_EMIT changed();
 }

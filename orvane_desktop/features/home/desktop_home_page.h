@@ -125,7 +125,12 @@ public:
     bool loading() const { return loading_; }
     QString errorText() const { return errorText_.value_or(QString()); }
     bool hasError() const { return errorText_.has_value(); }
-    bool serviceUnreachable() const { return !loading_ && !config_ && !errorText_ && section_ != HomeSection::account; }
+    // No configuration because the service could not be reached. A service that answered that the
+    // session has expired was reached: the viewer goes on as a guest without this view.
+    bool serviceUnreachable() const
+    {
+        return !loading_ && !config_ && !errorText_ && !expiredLoad_ && section_ != HomeSection::account;
+    }
     QString unreachableText() const { return QStringLiteral("Can't reach the service"); }
     QString title() const;
     QString countText() const;
@@ -201,6 +206,8 @@ private:
     std::optional<int> listTab_;
     bool loading_ = true;
     std::optional<QString> errorText_;
+    // The last load ended in a session expiry.
+    bool expiredLoad_ = false;
     bool messageChecked_ = false;
     // Loads may overlap: only the newest one writes a list and ends the loading state.
     quint64 loadSequence_ = 0;

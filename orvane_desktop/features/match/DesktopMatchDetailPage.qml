@@ -344,6 +344,7 @@ FocusScope {
                                 radius: 14
                                 text: name
                                 opacity: opening ? 0.45 : 1
+                                hoverCursor: opening ? Qt.ForbiddenCursor : Qt.PointingHandCursor
                                 readonly property bool lit: hovered && !opening
                                 onClicked: if (!tile.opening) screen.controller.openLink(tile.index)
                                 Rectangle {

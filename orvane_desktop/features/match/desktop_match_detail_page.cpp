@@ -195,15 +195,19 @@ QString DesktopMatchDetailPage::leagueTitle(const MatchModel &match, const QStri
     return fallback;
 }
 
-QString DesktopMatchDetailPage::homeName() const
+QString DesktopMatchDetailPage::homeNameOf(const MatchModel &match)
 {
-    return textOr(match_.homeTeam, QStringLiteral("Home"));
+    return textOr(match.homeTeam, QStringLiteral("Home"));
 }
 
-QString DesktopMatchDetailPage::awayName() const
+QString DesktopMatchDetailPage::awayNameOf(const MatchModel &match)
 {
-    return textOr(match_.awayTeam, QStringLiteral("Away"));
+    return textOr(match.awayTeam, QStringLiteral("Away"));
 }
+
+QString DesktopMatchDetailPage::homeName() const { return homeNameOf(match_); }
+
+QString DesktopMatchDetailPage::awayName() const { return awayNameOf(match_); }
 
 QString DesktopMatchDetailPage::scoreText() const
 {

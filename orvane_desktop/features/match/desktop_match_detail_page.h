@@ -85,6 +85,9 @@ public:
     static QString tileIcon(const LinkModel &link);
     // `league_name`, else the embedded league's `name`, else the fallback (blank counts as absent).
     static QString leagueTitle(const MatchModel &match, const QString &fallback);
+    // The team names as every screen shows them: "Home" and "Away" where the service gives none.
+    static QString homeNameOf(const MatchModel &match);
+    static QString awayNameOf(const MatchModel &match);
 
     QString appBarTitle() const;
     QString homeName() const;

@@ -5,9 +5,10 @@
 //
 // It must give exactly what the general path gives, so it takes only what it reads the same way:
 // anything unusual — a member of an unexpected type (the general path names it in its error), a
-// number Qt would read differently (1.0 and 1e2 are integers to Qt, doubles to simdjson), a text
-// Qt accepts and simdjson does not (lone surrogates, raw control characters, unknown escapes),
-// a byte-order mark, a failure answer — makes it give nothing, and the general path decodes the
+// number Qt would read differently (1.0 and 1e2 are integers to Qt, doubles to simdjson), a number
+// Qt refuses anywhere in the answer (one that rounds to zero from non-zero digits), a text Qt
+// accepts and simdjson does not (lone surrogates, raw control characters, unknown escapes), a
+// byte-order mark, a failure answer — makes it give nothing, and the general path decodes the
 // answer. Members that appear twice keep their last value, as in Qt's parser.
 
 #include "api/match_api.h"
@@ -203,6 +204,33 @@ MatchModel readMatch(dom::element e)
     return m;
 }
 
+// Qt's parser refuses a number whose non-zero digits round to zero (1e-400, -1e-400,
+// 2.4703282292062327e-324, 0. and 400 zeros then 1): the whole answer is an error to the general path.
+// simdjson reads such a number as 0.0, so a zero fraction anywhere in the answer, also in members
+// the records skip, leaves the answer to the general path. Once read, a zero written as 0.0 or 0e5
+// is not told from those: it goes the general way too (the service writes its zeros as 0, an
+// integer). Every other number Qt refuses, simdjson refuses as well: those that overflow to
+// infinity (1e400, -1.8e308) and integers too long for a double.
+void refuseZeroFractions(dom::element e)
+{
+    switch (e.type()) {
+    case Type::ARRAY:
+        for (const dom::element item : e.get_array().value_unsafe())
+            refuseZeroFractions(item);
+        break;
+    case Type::OBJECT:
+        for (const dom::key_value_pair field : e.get_object().value_unsafe())
+            refuseZeroFractions(field.value);
+        break;
+    case Type::DOUBLE:
+        if (e.get_double().value_unsafe() == 0.0)
+            throw NotQuick{};
+        break;
+    default:
+        break;
+    }
+}
+
 // As readMatchList: an object's `matches` member when it is a list, a list itself, else no matches.
 QList<MatchModel> readMatches(dom::element data)
 {
@@ -247,6 +275,7 @@ std::optional<ResponseModel> MatchApi::readListAnswer(const QByteArray &body, in
         // Failure answers keep their data as received; the general path makes them.
         if (!status || status->type() != Type::BOOL || !status->get_bool().value_unsafe())
             return std::nullopt;
+        refuseZeroFractions(document);
         ResponseModel result;
         result.status = true;
         if (!message || isNull(*message))

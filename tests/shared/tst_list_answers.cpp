@@ -54,6 +54,8 @@ void TestListAnswers::agreesWithGeneralPath_data()
     QTest::newRow("members twice: the last counts") << QByteArray(R"({"status":false,"status":true,"data":{"matches":[{"id":"a","id":"b","live_now":true,"live_now":null}],"matches":[{"id":"c","id":"d"}]}})") << true;
     QTest::newRow("escaped key") << answer("[{\"h\\u0032h\":\"x\",\"\\u0069d\":\"m\"}]") << true;
     QTest::newRow("surrounding white space") << " \r\n\t" + answer("[]") + "\n " << true;
+    QTest::newRow("extreme numbers in members the records skip")
+        << answer(R"([{"id":"m","a":4.9e-324,"b":-1.7976931348623157e308,"c":-0,"d":18446744073709551615,"e":1e-300}])") << true;
 
     // Left to the general path.
     QTest::newRow("failure answer") << QByteArray(R"({"status":false,"message":"closed","data":[{"id":1}]})") << false;
@@ -70,6 +72,24 @@ void TestListAnswers::agreesWithGeneralPath_data()
     QTest::newRow("integer written -0.0") << answer(R"([{"__v":-0.0}])") << false;
     QTest::newRow("integer beyond 64 bits") << answer(R"([{"__v":9223372036854775808}])") << false;
     QTest::newRow("fraction") << answer(R"([{"total_link":1.5}])") << false;
+    // Numbers whose non-zero digits round to zero: Qt refuses them (the whole answer is an error to
+    // it), simdjson reads 0.0. Wherever they stand, in a member the records read or skip, or outside
+    // the data.
+    QTest::newRow("underflow in an integer member") << answer(R"([{"total_link":1e-400}])") << false;
+    QTest::newRow("negative underflow in a skipped member") << answer(R"([{"id":"m","rating":-1e-400}])") << false;
+    QTest::newRow("half the smallest double in a league")
+        << answer(R"([{"league":{"_id":"l","rank":2.4703282292062327e-324}}])") << false;
+    QTest::newRow("underflow in a skipped list") << answer(R"([{"id":"m","odds":[1.5,{"x":1E-400}]}])") << false;
+    QTest::newRow("underflow beside the data") << QByteArray(R"({"status":true,"took":1e-999999999999,"data":[]})") << false;
+    QTest::newRow("underflow written out") << answer("[{\"x\":0." + QByteArray(400, '0') + "1}]") << false;
+    QTest::newRow("underflow after a long mantissa") << answer("[{\"x\":1" + QByteArray(400, '0') + "e-800}]") << false;
+    // Numbers both refuse.
+    QTest::newRow("overflow") << answer(R"([{"x":1e400}])") << false;
+    QTest::newRow("negative overflow") << answer(R"([{"x":-1.8e308}])") << false;
+    QTest::newRow("huge exponent") << answer(R"([{"x":1e999999999999}])") << false;
+    QTest::newRow("integer of 400 digits") << answer("[{\"x\":" + QByteArray(400, '9') + "}]") << false;
+    // A zero written as a fraction is not told from an underflow once read: the general path reads it.
+    QTest::newRow("zero written 0.0") << answer(R"([{"x":0.0}])") << false;
     QTest::newRow("lone surrogate") << answer("[{\"id\":\"\\udc00\"}]") << false;
     QTest::newRow("unknown escape") << answer(R"([{"id":"\q"}])") << false;
     QTest::newRow("raw control character") << answer("[{\"id\":\"a\x01\"}]") << false;

@@ -246,25 +246,35 @@ void ResilientSecretStore::switchToFallback(const char *why)
                                    << fallbackDescription_;
 }
 
+void ResilientSecretStore::primaryDidNotAnswer()
+{
+    primarySilent_ = true;
+    switchToFallback("did not answer in time");
+}
+
 QString ResilientSecretStore::removalMarker(const QString &key)
 {
     return key + QStringLiteral("#removal-pending");
 }
 
-QCoro::Task<> ResilientSecretStore::removeFromPrimary(QString key)
+QCoro::Task<> ResilientSecretStore::removeFromPrimary(QString key, bool evenIfSilent)
 {
-    // Best effort, also after the credential store stopped answering: a removal it does not confirm is
-    // remembered (in the file, for the next run too) and tried again whenever the store answers.
+    // A removal the credential store does not confirm is remembered (in the file, for the next run
+    // too) and made before anything is read from it again. Once it has left a call unanswered this
+    // run, it is not asked (nor waited on) again: the next start asks it.
     QPointer<ResilientSecretStore> guard(this);
-    auto call = primaryRemove(primary_, key);
-    const std::optional<bool> ok = co_await awaitWithTimeout(std::move(call), timeout_, this, [this, key](bool late) {
-        if (late && pendingRemovals_.contains(key))
-            QCoro::connect(confirmRemoval(key), this, [] {});
-    });
-    if (!guard)
-        co_return;
-    if (!ok)
-        switchToFallback("did not answer in time");
+    std::optional<bool> ok;
+    if (!primarySilent_ || evenIfSilent) {
+        auto call = primaryRemove(primary_, key);
+        ok = co_await awaitWithTimeout(std::move(call), timeout_, this, [this, key](bool late) {
+            if (late && pendingRemovals_.contains(key))
+                QCoro::connect(confirmRemoval(key), this, [] {});
+        });
+        if (!guard)
+            co_return;
+        if (!ok)
+            primaryDidNotAnswer();
+    }
     if (ok.value_or(false)) {
         co_await confirmRemoval(key);
         co_return;
@@ -308,7 +318,7 @@ QCoro::Task<SecretRead> ResilientSecretStore::read(QString key)
         if (!guard)
             co_return SecretRead::unavailable();
         if (!r) {
-            switchToFallback("did not answer in time");
+            primaryDidNotAnswer();
         } else if (r->outcome == SecretRead::Outcome::found) {
             co_return *r;
         } else if (r->outcome == SecretRead::Outcome::notFound) {
@@ -317,9 +327,18 @@ QCoro::Task<SecretRead> ResilientSecretStore::read(QString key)
             if (!guard || old.outcome != SecretRead::Outcome::found)
                 co_return SecretRead::notFound();
             auto move = primaryWrite(primary_, key, old.value);
-            const std::optional<bool> moved = co_await awaitWithTimeout(std::move(move), timeout_);
-            if (guard && moved.value_or(false))
+            const std::optional<bool> moved = co_await awaitWithTimeout(std::move(move), timeout_, this, [this, key](bool landed) {
+                if (landed && pendingRemovals_.contains(key))
+                    QCoro::connect(removeFromPrimary(key, true), this, [] {});
+            });
+            if (!guard)
+                co_return old;
+            if (moved.value_or(false)) {
                 co_await fallback_->remove(key);
+            } else if (!moved) {
+                unansweredWrites_.insert(key);
+                primaryDidNotAnswer();
+            }
             co_return old;
         } else {
             switchToFallback("is not available");
@@ -331,29 +350,32 @@ QCoro::Task<SecretRead> ResilientSecretStore::read(QString key)
 QCoro::Task<bool> ResilientSecretStore::write(QString key, QString value)
 {
     QPointer<ResilientSecretStore> guard(this);
-    // A new secret replaces whatever removal was pending for the key (this run's or an earlier one's).
-    pendingRemovals_.remove(key);
-    co_await fallback_->remove(removalMarker(key));
-    if (!guard)
-        co_return false;
     if (!fallbackOnly_) {
         auto call = primaryWrite(primary_, key, value);
         // A write that lands after the time-out must not outlive a sign-out made meanwhile.
         const std::optional<bool> ok = co_await awaitWithTimeout(std::move(call), timeout_, this, [this, key](bool landed) {
             if (landed && pendingRemovals_.contains(key))
-                QCoro::connect(removeFromPrimary(key), this, [] {});
+                QCoro::connect(removeFromPrimary(key, true), this, [] {});
         });
         if (!guard)
             co_return false;
         if (ok && *ok) {
-            // Leave no older copy behind in the file.
+            // The new secret replaces whatever removal was pending for the key (this run's or an
+            // earlier one's), and leaves no older copy behind in the file.
+            pendingRemovals_.remove(key);
+            co_await fallback_->remove(removalMarker(key));
             co_await fallback_->remove(key);
             co_return true;
         }
-        if (!ok)
+        if (!ok) {
             unansweredWrites_.insert(key);
-        switchToFallback(ok ? "refused the write" : "did not answer in time");
+            primaryDidNotAnswer();
+        } else {
+            switchToFallback("refused the write");
+        }
     }
+    // The secret goes to the file. A removal still pending for the key stays: the credential store
+    // may hold the older secret, which must go before it is read again (or it would come back).
     co_return co_await fallback_->write(key, value);
 }
 

@@ -67,10 +67,12 @@ private:
 
 // The credential store first; where it does not answer (no secret service, an error, or no answer
 // within the time-out, as with a locked keyring waiting on an invisible prompt) the user-only file,
-// for the rest of the run, with one warning in the log. Secrets left in the file by a run without a
-// credential store move into it once it answers again. A removal reaches every store that may hold
-// the secret: one the credential store does not confirm is remembered (also across runs, in the file)
-// and retried, and a write that answers late is undone if the secret was removed meanwhile.
+// for the rest of the run, with one warning in the log. A credential store that has left a call
+// unanswered is not asked again in that run, so no later call waits on it. Secrets left in the file
+// by a run without a credential store move into it once it answers again. A removal reaches every
+// store that may hold the secret: one the credential store does not confirm is remembered (also
+// across runs, in the file) and made before anything is read from it again, and a write that
+// answers late is undone if the secret was removed meanwhile.
 class ResilientSecretStore final : public QObject, public SecretStore
 {
     Q_OBJECT
@@ -88,8 +90,11 @@ public:
 
 private:
     void switchToFallback(const char *why);
+    void primaryDidNotAnswer();
     static QString removalMarker(const QString &key);
-    QCoro::Task<> removeFromPrimary(QString key);
+    // `evenIfSilent`: asked also after the credential store left a call unanswered (it has just
+    // answered a late one).
+    QCoro::Task<> removeFromPrimary(QString key, bool evenIfSilent = false);
     QCoro::Task<> confirmRemoval(QString key);
 
     std::shared_ptr<SecretStore> primary_;
@@ -97,6 +102,8 @@ private:
     QString fallbackDescription_;
     std::chrono::milliseconds timeout_;
     bool fallbackOnly_ = false;
+    // The credential store left a call unanswered this run: it is not waited on again.
+    bool primarySilent_ = false;
     // Keys whose removal from the credential store is not confirmed yet.
     QSet<QString> pendingRemovals_;
     // Keys whose write to the credential store went unanswered (it may still land).

@@ -70,10 +70,17 @@ QCoro::Task<> SessionStore::clear()
     // Copies an older build left in the preferences store (kept there when they could not move).
     prefs_->remove(accessTokenKey);
     prefs_->remove(refreshTokenKey);
-    if (!co_await secrets_->remove(accessTokenKey))
-        qCWarning(lcSession) << "The stored access token could not be removed";
+    // No request from now on carries the token, whatever the secret store answers.
     accessToken_.reset();
-    if (!co_await secrets_->remove(refreshTokenKey))
+    // Both removals are asked for together, the access token's first: a credential store that has
+    // stopped answering holds sign-out for one time-out, not one per token.
+    auto access = secrets_->remove(accessTokenKey);
+    auto refresh = secrets_->remove(refreshTokenKey);
+    const bool accessRemoved = co_await access;
+    const bool refreshRemoved = co_await refresh;
+    if (!accessRemoved)
+        qCWarning(lcSession) << "The stored access token could not be removed";
+    if (!refreshRemoved)
         qCWarning(lcSession) << "The stored refresh token could not be removed";
 }
 

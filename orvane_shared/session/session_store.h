@@ -25,7 +25,8 @@ public:
     QCoro::Task<std::optional<QString>> getAccessToken();
     // Writes the access token, then the refresh token, waiting for each.
     QCoro::Task<> saveTokens(QString access, QString refresh);
-    // Removes the access token, then the refresh token, waiting for each.
+    // Removes both tokens, asking for the access token's removal first and for the refresh token's
+    // at once after it, and waits for both.
     QCoro::Task<> clear();
 
 Q_SIGNALS:

@@ -45,6 +45,7 @@ private Q_SLOTS:
     void fileSecretsMoveIntoTheCredentialStoreOnceItAnswers();
     void realCredentialStore();
     void signOutReachesEveryStore();
+    void aKeyringThatStoppedAnsweringIsNotWaitedOnAgain();
 };
 
 void TestSessionStore::writesAndRemovalsInOrder()
@@ -242,6 +243,56 @@ void TestSessionStore::signOutReachesEveryStore()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("could not be removed")));
     await(legacy.clear());
     QVERIFY(!prefs.getString(QStringLiteral("ACCESS_TOKEN")));
+}
+
+void TestSessionStore::aKeyringThatStoppedAnsweringIsNotWaitedOnAgain()
+{
+    QTemporaryDir tmp;
+    const QString path = tmp.path() + QStringLiteral("/secrets.json");
+    MemorySecretStore keyring;
+    MemoryPreferencesStore prefs;
+    {
+        ResilientSecretStore secrets(std::make_unique<ForwardingSecretStore>(&keyring), std::make_unique<FileSecretStore>(path), path, 200ms);
+        SessionStore store(&prefs, &secrets);
+        await(store.saveTokens(QStringLiteral("tok"), QStringLiteral("ref")));
+        QCOMPARE(keyring.values.size(), 2);
+
+        // The keyring stops answering (locked, its unlock prompt out of sight).
+        keyring.mode = MemorySecretStore::Mode::hanging;
+        keyring.hangMs = 600000;
+        keyring.log.clear();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("credential store.*user can read")));
+        // Sign-out asks for both removals at once: one time-out, not one per token.
+        auto signOut = store.clear();
+        const QStringList bothRemovals{QStringLiteral("remove ACCESS_TOKEN"), QStringLiteral("remove REFRESH_TOKEN")};
+        QCOMPARE(keyring.log, bothRemovals);
+        await(std::move(signOut));
+        QVERIFY(!await(store.getAccessToken()));
+
+        // The rest of the run does not ask it again: the session's end seen by another screen, a
+        // sign-in, reads.
+        await(store.clear());
+        await(store.saveTokens(QStringLiteral("tok2"), QStringLiteral("ref2")));
+        QCOMPARE(await(store.getAccessToken()), QStringLiteral("tok2"));
+        QCOMPARE(await(secrets.read(refreshKey)).value, QStringLiteral("ref2"));
+        QCOMPARE(keyring.log, bothRemovals);
+        QCOMPARE(keyring.pending(), 2);
+    }
+    // At the next start the keyring answers again and still holds the signed-out tokens: the
+    // removals it never confirmed are made before anything is read from it, and the token of the
+    // later sign-in (kept in the file) is the one in use.
+    keyring.mode = MemorySecretStore::Mode::working;
+    const QHash<QString, QString> unanswered = keyring.values;
+    keyring.answerNow(); // the first run's calls end (their answers come too late to count)
+    QTRY_COMPARE(keyring.pending(), 0);
+    keyring.values = unanswered;
+    keyring.log.clear();
+    ResilientSecretStore secrets(std::make_unique<ForwardingSecretStore>(&keyring), std::make_unique<FileSecretStore>(path), path, 200ms);
+    SessionStore store(&prefs, &secrets);
+    QCOMPARE(await(store.getAccessToken()), QStringLiteral("tok2"));
+    QCOMPARE(keyring.log.first(), QStringLiteral("remove ACCESS_TOKEN"));
+    QCOMPARE(await(secrets.read(refreshKey)).value, QStringLiteral("ref2"));
+    QVERIFY(keyring.values.isEmpty()); // the signed-out tokens are gone from it
 }
 
 QTEST_GUILESS_MAIN(TestSessionStore)

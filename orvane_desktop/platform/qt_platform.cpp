@@ -3,6 +3,7 @@
 #include "platform/freedesktop_notifier.h"
 #include "platform/mpris_session.h"
 
+#include "api/reply_limits.h"
 #include "session/secret_store.h"
 
 #include <QCoreApplication>
@@ -227,27 +228,38 @@ void QtAutoUpdater::checkForUpdatesInBackground()
     QCoro::connect(check(), this, [] {});
 }
 
-QCoro::Task<> QtAutoUpdater::check()
+QCoro::Task<std::optional<QtAutoUpdater::Offer>> QtAutoUpdater::check()
 {
     if (!isSecureAddress(feed_)) {
         qCWarning(lcPlatform) << "update check skipped: the feed address is not https";
-        co_return;
+        co_return std::nullopt;
     }
     QPointer<QtAutoUpdater> guard(this);
     QNetworkRequest request(feed_);
     request.setTransferTimeout(30000);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(nam_.get(request), [](QNetworkReply *r) { r->deleteLater(); });
+    // Bounded like every other transfer: in size, and in time however slowly the feed trickles in.
+    const ReplyLimits limits(reply.get(), maxBytes_, deadline_);
     co_await reply.get();
-    if (!guard || reply->error() != QNetworkReply::NoError) {
-        if (guard)
-            qCDebug(lcPlatform) << "update check failed:" << reply->errorString();
-        co_return;
+    if (!guard)
+        co_return std::nullopt;
+    if (limits.cut() != ReplyLimits::Cut::none) {
+        qCDebug(lcPlatform).noquote() << (limits.cut() == ReplyLimits::Cut::tooLarge
+                                              ? QStringLiteral("update check failed: the feed is larger than %1 bytes").arg(maxBytes_)
+                                              : QStringLiteral("update check failed: the feed did not come within %1 ms").arg(deadline_.count()));
+        co_return std::nullopt;
+    }
+    if (reply->error() != QNetworkReply::NoError) {
+        qCDebug(lcPlatform) << "update check failed:" << reply->errorString();
+        co_return std::nullopt;
     }
     // A redirect may not take the feed off a secure address either.
     if (!isSecureAddress(reply->url()))
-        co_return;
-    if (const auto offer = newerOffer(reply->readAll(), current_))
+        co_return std::nullopt;
+    std::optional<Offer> offer = newerOffer(reply->readAll(), current_);
+    if (offer)
         Q_EMIT updateAvailable(offer->version, offer->downloadUrl);
+    co_return offer;
 }
 
 // ---- screen saver -----------------------------------------------------------------------------

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWindow>
 
+#include <chrono>
+
 namespace orvane::platform {
 
 class QtScreenInfo final : public ScreenInfo
@@ -65,24 +67,39 @@ class QtAutoUpdater final : public AutoUpdater
 {
     Q_OBJECT
 public:
+    // An appcast lists a few versions with their notes: one larger than this is refused.
+    static constexpr qint64 maxFeedBytes = 4LL * 1024 * 1024;
+    // However slowly the feed comes, the check ends after this long (nothing waits on it, so a slow
+    // line gets time).
+    static constexpr std::chrono::milliseconds feedDeadline{120000};
+
     explicit QtAutoUpdater(QString currentVersion, QObject *parent = nullptr);
     void setFeedUrl(const QUrl &url) override { feed_ = url; }
     void checkForUpdatesInBackground() override;
+    void setLimits(qint64 maxBytes, std::chrono::milliseconds deadline)
+    {
+        maxBytes_ = maxBytes;
+        deadline_ = deadline;
+    }
 
     struct Offer
     {
         QString version;
         QUrl downloadUrl;
     };
+    // One check: the newest offer above the running version (also emitted as updateAvailable), or
+    // nothing when there is none or the feed could not be read (a failure is only logged).
+    QCoro::Task<std::optional<Offer>> check();
     // The newest offer above `current` whose download address is secure (isSecureAddress).
     static std::optional<Offer> newerOffer(const QByteArray &appcast, const QString &current);
     // Updates travel over https only; plain http is taken from this machine alone (a local feed).
     static bool isSecureAddress(const QUrl &url);
 
 private:
-    QCoro::Task<> check();
     QString current_;
     QUrl feed_;
+    qint64 maxBytes_ = maxFeedBytes;
+    std::chrono::milliseconds deadline_ = feedDeadline;
     QNetworkAccessManager nam_;
 };
 

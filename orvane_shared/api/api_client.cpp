@@ -1,6 +1,7 @@
 #include "api/api_client.h"
 
 #include "api/off_thread.h"
+#include "api/reply_limits.h"
 #include "logging.h"
 #include "models/json_fields.h"
 
@@ -9,7 +10,6 @@
 #include <QJsonObject>
 #include <QHostAddress>
 #include <QMimeDatabase>
-#include <QTimer>
 #include <QNetworkReply>
 #include <QUrlQuery>
 
@@ -75,10 +75,6 @@ bool isLoopbackHost(const QString &host)
     const QHostAddress address(host);
     return host.compare(QLatin1StringView("localhost"), Qt::CaseInsensitive) == 0 || (!address.isNull() && address.isLoopback());
 }
-
-// Why a call ended without an answer the client can read.
-enum class Cut { none, tooLarge, deadline };
-
 
 } // namespace
 
@@ -185,7 +181,6 @@ QCoro::Task<ResponseModel> OrvaneApiClient::request(RequestMethod method, QStrin
     bool onFirstOrigin = true;
     const auto started = std::chrono::steady_clock::now();
     std::unique_ptr<QNetworkReply, DeleteLater> reply;
-    Cut cut = Cut::none;
     for (int hop = 0;; ++hop) {
         QNetworkRequest req(target);
         onFirstOrigin = onFirstOrigin && sameOrigin(target, first);
@@ -206,33 +201,18 @@ QCoro::Task<ResponseModel> OrvaneApiClient::request(RequestMethod method, QStrin
         // Replies are released with deleteLater: deleting one synchronously after a time-out abort crashes.
         reply.reset(raw);
 
-        // Limits: an answer announced or grown beyond the cap, or a call past its deadline, is cut off.
+        // Limits: an answer announced or grown beyond the cap, or a call past its deadline (over all
+        // its hops), is cut off.
         const auto left = deadline_ - std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-        QTimer deadline;
-        deadline.setSingleShot(true);
-        QObject::connect(&deadline, &QTimer::timeout, raw, [raw, &cut] {
-            cut = Cut::deadline;
-            raw->abort();
-        });
-        deadline.start(std::max<qint64>(0, left.count()));
-        const qint64 cap = maxBodyBytes_;
-        const auto checkSize = [raw, cap, &cut](qint64 received) {
-            const QVariant announced = raw->header(QNetworkRequest::ContentLengthHeader);
-            if (cut == Cut::none && (received > cap || (announced.isValid() && announced.toLongLong() > cap))) {
-                cut = Cut::tooLarge;
-                raw->abort();
-            }
-        };
-        QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [checkSize] { checkSize(0); });
-        QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [checkSize](qint64 received, qint64) { checkSize(received); });
+        const ReplyLimits limits(raw, maxBodyBytes_, left);
 
         co_await reply.get();
         if (!guard)
             co_return transportFailure();
-        deadline.stop();
-        if (cut != Cut::none) {
-            qCWarning(lcApi).noquote() << (cut == Cut::tooLarge ? QStringLiteral("answer refused: larger than %1 bytes").arg(cap)
-                                                                 : QStringLiteral("answer refused: not complete within %1 ms").arg(deadline_.count()))
+        if (limits.cut() != ReplyLimits::Cut::none) {
+            qCWarning(lcApi).noquote() << (limits.cut() == ReplyLimits::Cut::tooLarge
+                                               ? QStringLiteral("answer refused: larger than %1 bytes").arg(maxBodyBytes_)
+                                               : QStringLiteral("answer refused: not complete within %1 ms").arg(deadline_.count()))
                                        << target.path();
             co_return transportFailure();
         }

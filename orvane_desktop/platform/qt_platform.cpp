@@ -161,9 +161,16 @@ bool QtProcessRunner::startDetached(const QString &program, const QStringList &a
     return QProcess::startDetached(program, arguments);
 }
 
-QString QtProcessRunner::applicationFilePath() const { return QCoreApplication::applicationFilePath(); }
-
-void QtProcessRunner::exitProcess(int code) { QCoreApplication::exit(code); }
+bool QtProcessRunner::restartApplication()
+{
+    const QString program = QCoreApplication::applicationFilePath();
+    // The new copy must find the app's name free, or it would hand itself over to this one as it
+    // ends; so the name goes first.
+    const bool started = guard_ ? guard_->handOverTo(program, {}) : QProcess::startDetached(program, {});
+    if (started)
+        QCoreApplication::exit(0);
+    return started;
+}
 
 // ---- auto-updater -----------------------------------------------------------------------------
 
@@ -456,7 +463,7 @@ void trimProcessHeap()
 
 // ---- all of them ------------------------------------------------------------------------------
 
-Platform createQtPlatform(QWindow *mainWindow)
+Platform createQtPlatform(QWindow *mainWindow, SingleInstance *instance)
 {
     Platform p;
     p.preferences = std::make_unique<SettingsPreferencesStore>();
@@ -468,7 +475,9 @@ Platform createQtPlatform(QWindow *mainWindow)
     p.device = std::make_unique<QtDeviceInfo>();
     p.version = std::make_unique<QtAppVersion>();
     p.urls = std::make_unique<QtUrlLauncher>();
-    p.processes = std::make_unique<QtProcessRunner>();
+    auto processes = std::make_unique<QtProcessRunner>();
+    processes->setInstanceGuard(instance);
+    p.processes = std::move(processes);
     p.random = std::make_unique<QtSecureRandom>();
     p.updater = std::make_unique<QtAutoUpdater>(QCoreApplication::applicationVersion());
     p.video = std::make_unique<MpvVideoBackend>();

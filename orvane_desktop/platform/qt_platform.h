@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "platform/single_instance.h"
 
 #include <QNetworkAccessManager>
 #include <QPointer>
@@ -57,8 +58,12 @@ public:
     bool directoryExists(const QString &path) override;
     QCoro::Task<ProcessResult> run(QString program, QStringList arguments) override;
     bool startDetached(const QString &program, const QStringList &arguments) override;
-    QString applicationFilePath() const override;
-    void exitProcess(int code) override;
+    bool restartApplication() override;
+    // The one-instance guard this app holds: a restart hands its name over to the new copy.
+    void setInstanceGuard(SingleInstance *guard) { guard_ = guard; }
+
+private:
+    QPointer<SingleInstance> guard_;
 };
 
 // Reads an RSS appcast (item, sparkle:version or sparkle:shortVersionString, enclosure url) and
@@ -183,6 +188,6 @@ void cacheLocalTimeZone();
 void trimProcessHeap();
 
 // The real facilities for a window (the host's main window).
-Platform createQtPlatform(QWindow *mainWindow);
+Platform createQtPlatform(QWindow *mainWindow, SingleInstance *instance = nullptr);
 
 } // namespace orvane::platform

@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 using namespace orvane;
@@ -116,6 +117,10 @@ private Q_SLOTS:
     void signInAbuse();
     void passwordHashing();
     void clientsAreHeldToLimits();
+    void signInsSentTogether();
+    void passwordWorkIsBounded();
+    void foreignHostNamesAreRefused();
+    void halfClosedClientsAreAnswered();
 };
 
 void TestReferenceServer::registerSignInProfileAndSignOut()
@@ -673,6 +678,284 @@ void TestReferenceServer::clientsAreHeldToLimits()
     QVERIFY(next.connected());
     next.socket.write("POST /echo HTTP/1.1\r\nContent-Length: 2\r\n\r\nok");
     QTRY_VERIFY(next.received.endsWith("\r\n\r\nok"));
+}
+
+namespace {
+// One answer read off a raw connection; interim (1xx) answers are skipped.
+struct RawAnswer
+{
+    int status = 0;
+    QByteArray head;
+    QByteArray body;
+    QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
+    QString message() const { return json().value(QStringLiteral("message")).toString(); }
+    QByteArray header(const QByteArray &name) const
+    {
+        for (const QByteArray &line : head.split('\n'))
+            if (line.toLower().startsWith(name.toLower() + ':'))
+                return line.mid(name.size() + 1).trimmed();
+        return {};
+    }
+};
+
+// The complete answers in what a raw client has received, in order.
+QList<RawAnswer> answersIn(const QByteArray &received)
+{
+    QList<RawAnswer> out;
+    qsizetype at = 0;
+    for (;;) {
+        const qsizetype end = received.indexOf("\r\n\r\n", at);
+        if (end < 0)
+            break;
+        RawAnswer a{received.mid(at + 9, 3).toInt(), received.mid(at, end - at), {}};
+        const qsizetype length = a.header("Content-Length").toLongLong();
+        if (a.status >= 100 && a.status < 200) {
+            at = end + 4;
+            continue;
+        }
+        if (received.size() < end + 4 + length)
+            break;
+        a.body = received.mid(end + 4, length);
+        out.append(a);
+        at = end + 4 + length;
+    }
+    return out;
+}
+
+quint16 portOf(const QString &baseUrl)
+{
+    return quint16(QUrl(baseUrl).port());
+}
+
+QByteArray hostOf(quint16 port)
+{
+    return "127.0.0.1:" + QByteArray::number(port);
+}
+
+QByteArray signInRequest(quint16 port, const QString &name, const QString &password, const QString &device = QStringLiteral("dev-raw"))
+{
+    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("name"), name},
+                                                      {QStringLiteral("password"), password},
+                                                      {QStringLiteral("device_id"), device}})
+                                .toJson(QJsonDocument::Compact);
+    return "POST /api/user/login HTTP/1.1\r\nHost: " + hostOf(port) + "\r\naccess-code: Qelto_NX_ARK\r\n"
+           "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+QByteArray configRequest(quint16 port)
+{
+    return "GET /v1/config/get?platform=mac HTTP/1.1\r\nHost: " + hostOf(port) + "\r\naccess-code: Qelto_NX_ARK\r\n\r\n";
+}
+
+// A server of the service's own for one test: free ports, a data folder of its own.
+std::unique_ptr<ReferenceServer> startServer(const QTemporaryDir &data, const std::function<void(ServerOptions &)> &tune)
+{
+    ServerOptions o;
+    o.accountPort = 0;
+    o.contentPort = 0;
+    o.dataDir = data.path();
+    o.adminToken = "test-admin-token";
+    tune(o);
+    auto server = std::make_unique<ReferenceServer>(o);
+    QString error;
+    if (!server->start(&error))
+        qFatal("reference server did not start: %s", qPrintable(error));
+    return server;
+}
+} // namespace
+
+void TestReferenceServer::signInsSentTogether()
+{
+    // Sign-ins sent at once are held to the allowance as if sent one by one: each counts as a failure
+    // from the moment it is taken on, and a good one forgives only the failures before it. A check
+    // at today's cost takes long enough for the eleven wrong ones to be in while the right one runs.
+    QTemporaryDir data;
+    const QDateTime frozen = QDateTime::currentDateTimeUtc();
+    qint64 secondsLater = 0;
+    const auto server = startServer(data, [&](ServerOptions &o) { o.clock = [&] { return frozen.addSecs(secondsLater); }; });
+    const quint16 port = portOf(server->accountBaseUrl());
+    std::vector<std::unique_ptr<RawClient>> clients;
+    for (int i = 0; i < 12; ++i) {
+        clients.push_back(std::make_unique<RawClient>(port));
+        QVERIFY(clients.back()->connected());
+    }
+    clients[0]->socket.write(signInRequest(port, QStringLiteral("demo"), QStringLiteral("demo1234")));
+    QTRY_COMPARE(server->accountServer().requestCount(QStringLiteral("/api/user/login")), 1);
+    for (int i = 1; i < 12; ++i)
+        clients[i]->socket.write(signInRequest(port, QStringLiteral("demo"), QStringLiteral("wrong-%1").arg(i)));
+    const auto allAnswered = [&] {
+        return std::all_of(clients.begin(), clients.end(), [](const auto &c) { return answersIn(c->received).size() == 1; });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(allAnswered(), 30000);
+
+    QVERIFY(answersIn(clients[0]->received).first().json().value(QStringLiteral("status")).toBool());
+    int incorrect = 0, waiting = 0;
+    for (int i = 1; i < 12; ++i) {
+        const RawAnswer a = answersIn(clients[i]->received).first();
+        if (a.status == 200 && a.message() == QLatin1StringView("Incorrect user name or password"))
+            ++incorrect;
+        else if (a.status == 429 && a.message().startsWith(QLatin1StringView("Too many failed sign-ins. Try again in ")))
+            ++waiting;
+    }
+    // The right password took one place of the five; four wrong ones were checked, the rest waited.
+    QCOMPARE(incorrect, 4);
+    QCOMPARE(waiting, 7);
+
+    // The good sign-in forgave none of the four after it: one more failure reaches the allowance, and
+    // then the right password waits too, until the wait is over.
+    Viewer d(*server, QStringLiteral("dev-race"));
+    QCOMPARE(d.login(QStringLiteral("demo"), QStringLiteral("wrong")).message, QStringLiteral("Incorrect user name or password"));
+    QVERIFY(d.login(QStringLiteral("demo"), QStringLiteral("demo1234")).message.startsWith(QStringLiteral("Too many failed sign-ins")));
+    secondsLater = 3600;
+    QVERIFY(d.login(QStringLiteral("demo"), QStringLiteral("demo1234")).status);
+}
+
+void TestReferenceServer::passwordWorkIsBounded()
+{
+    // Password checks are costly, so a client cannot queue them without end: those whose client has
+    // gone are dropped before they start, and beyond a short queue new ones are turned away at once.
+    {
+        QTemporaryDir data;
+        const auto server = startServer(data, [](ServerOptions &o) {
+            o.seedDemoAccounts = false;
+            o.hashingThreads = 1;
+        });
+        QCOMPARE(server->store().createAccount(QStringLiteral("viewer"), hashPassword(QStringLiteral("viewer-pass")), QString(), 2,
+                                               std::nullopt, QDateTime::currentDateTimeUtc()),
+                 Store::CreateResult::created);
+        const quint16 port = portOf(server->accountBaseUrl());
+        // Ten sign-ins sent and given up at once (connect, send, close).
+        for (int i = 0; i < 10; ++i) {
+            RawClient gone(port);
+            QVERIFY(gone.connected());
+            gone.socket.write(signInRequest(port, QStringLiteral("gone-%1").arg(i), QStringLiteral("whatever")));
+            QVERIFY(gone.socket.flush());
+            gone.socket.close();
+        }
+        QTRY_COMPARE(server->accountServer().requestCount(QStringLiteral("/api/user/login")), 10);
+        // The next real sign-in does not wait behind their hashes: they were dropped unchecked.
+        Viewer d(*server, QStringLiteral("dev-bounded"));
+        QVERIFY(d.login(QStringLiteral("viewer"), QStringLiteral("viewer-pass")).status);
+        const auto work = server->passwordWork();
+        QVERIFY2(work.abandoned >= 9 && work.hashed <= 2,
+                 qPrintable(QStringLiteral("hashed %1, abandoned %2").arg(work.hashed).arg(work.abandoned)));
+    }
+    {
+        QTemporaryDir data;
+        const auto server = startServer(data, [](ServerOptions &o) {
+            o.seedDemoAccounts = false;
+            o.hashingThreads = 1;
+            o.maxWaitingHashes = 2;
+        });
+        const quint16 port = portOf(server->accountBaseUrl());
+        std::vector<std::unique_ptr<RawClient>> clients;
+        for (int i = 0; i < 6; ++i) {
+            clients.push_back(std::make_unique<RawClient>(port));
+            QVERIFY(clients.back()->connected());
+        }
+        for (int i = 0; i < 6; ++i)
+            clients[i]->socket.write(signInRequest(port, QStringLiteral("nobody-%1").arg(i), QStringLiteral("whatever")));
+        const auto allAnswered = [&] {
+            return std::all_of(clients.begin(), clients.end(), [](const auto &c) { return answersIn(c->received).size() == 1; });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(allAnswered(), 30000);
+        int busy = 0;
+        for (const auto &c : clients) {
+            const RawAnswer a = answersIn(c->received).first();
+            if (a.status == 503) {
+                ++busy;
+                QVERIFY(a.header("Retry-After").toInt() >= 1);
+                QCOMPARE(a.message(), QStringLiteral("Server busy, try again shortly"));
+            } else {
+                QCOMPARE(a.message(), QStringLiteral("Incorrect user name or password"));
+            }
+        }
+        // One checked, two waiting, and the rest (at least one) turned away.
+        QVERIFY2(busy >= 1, qPrintable(QString::number(busy)));
+        QCOMPARE(server->passwordWork().refused, busy);
+    }
+}
+
+void TestReferenceServer::foreignHostNamesAreRefused()
+{
+    // A web page whose own name is made to point at 127.0.0.1 (DNS rebinding) reaches the service
+    // under that name: only the service's own names, on its own port, are answered.
+    Rig rig;
+    const quint16 port = portOf(rig.server->contentBaseUrl());
+    const QByteArray p = QByteArray::number(port);
+    struct Case
+    {
+        const char *name;
+        QByteArray target;
+        QByteArray host; // null: no Host header
+        int status;
+    };
+    const QByteArray config = "/v1/config/get?platform=mac";
+    const QList<Case> cases{
+        {"its address", config, "127.0.0.1:" + p, 200},
+        {"localhost, in capitals", config, "LocalHost:" + p, 200},
+        {"the IPv6 loopback", config, "[::1]:" + p, 200},
+        {"a foreign name", config, "rebound.example:" + p, 421},
+        {"a foreign name without a port", config, "rebound.example", 421},
+        {"its address on another port", config, "127.0.0.1:" + QByteArray::number(port == 1 ? 2 : 1), 421},
+        {"a foreign absolute target", "http://rebound.example:" + p + config, "127.0.0.1:" + p, 421},
+        {"no Host header", config, QByteArray(), 400},
+    };
+    for (const Case &c : cases) {
+        RawClient client(port);
+        QVERIFY(client.connected());
+        client.socket.write("GET " + c.target + " HTTP/1.1\r\n" + (c.host.isNull() ? QByteArray() : "Host: " + c.host + "\r\n") +
+                            "access-code: Qelto_NX_ARK\r\n\r\n");
+        QTRY_VERIFY2(answersIn(client.received).size() == 1, c.name);
+        const RawAnswer a = answersIn(client.received).first();
+        QVERIFY2(a.status == c.status, c.name);
+        QVERIFY2(a.json().contains(QStringLiteral("message")), c.name);
+    }
+    QCOMPARE(rig.server->contentServer().requestCount(QStringLiteral("/v1/config/get")), 3);
+
+    // The account server answers to its own port, not the content server's.
+    const quint16 account = portOf(rig.server->accountBaseUrl());
+    RawClient elsewhere(account);
+    QVERIFY(elsewhere.connected());
+    elsewhere.socket.write(signInRequest(port, QStringLiteral("demo"), QStringLiteral("demo1234")));
+    QTRY_COMPARE(answersIn(elsewhere.received).size(), 1);
+    QCOMPARE(answersIn(elsewhere.received).first().status, 421);
+    QCOMPARE(rig.server->accountServer().requestCount(QStringLiteral("/api/user/login")), 0);
+}
+
+void TestReferenceServer::halfClosedClientsAreAnswered()
+{
+    // A client may shut its sending side once its requests are out (as `nc -q` does) and still read
+    // the answers; then the server closes.
+    Rig rig;
+    const quint16 content = portOf(rig.server->contentBaseUrl());
+    const quint16 account = portOf(rig.server->accountBaseUrl());
+    struct Case
+    {
+        const char *name;
+        quint16 port;
+        QByteArray requests;
+        int answers;
+    };
+    const QList<Case> cases{
+        {"a request answered at once", content, configRequest(content), 1},
+        {"two requests in a row", content, configRequest(content) + configRequest(content), 2},
+        {"a sign-in, answered after its hash", account, signInRequest(account, QStringLiteral("free"), QStringLiteral("free1234")), 1},
+    };
+    for (const Case &c : cases) {
+        RawClient client(c.port);
+        QVERIFY(client.connected());
+        client.socket.write(c.requests);
+        QVERIFY(client.socket.flush());
+        QCOMPARE(::shutdown(int(client.socket.socketDescriptor()), SHUT_WR), 0);
+        QVERIFY2(client.closedWithin(10000) >= 0, c.name);
+        const QList<RawAnswer> answers = answersIn(client.received);
+        QVERIFY2(answers.size() == c.answers, c.name);
+        for (const RawAnswer &a : answers) {
+            QVERIFY2(a.status == 200, c.name);
+            QVERIFY2(a.json().value(QStringLiteral("status")).toBool(), c.name);
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestReferenceServer)

@@ -2,7 +2,9 @@
 
 #include "credentials.h"
 
+#include <QElapsedTimer>
 #include <QFuture>
+#include <QThread>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -49,10 +51,11 @@ std::optional<QString> textMember(const QJsonObject &o, const char *key, bool re
     return std::nullopt;
 }
 
-AccountService::AccountService(Store *store, QByteArray accessCode, Clock clock, int passwordIterations)
+AccountService::AccountService(Store *store, QByteArray accessCode, Clock clock, int passwordIterations, PasswordWorkLimits workLimits)
     : store_(store), accessCode_(std::move(accessCode)), now_(std::move(clock)), passwordIterations_(passwordIterations),
-      decoy_(decoyHash(passwordIterations))
+      decoy_(decoyHash(passwordIterations)), maxWaiting_(std::max(0, workLimits.maxWaiting))
 {
+    hashing_.setMaxThreadCount(workLimits.threads > 0 ? workLimits.threads : std::max(1, QThread::idealThreadCount()));
 }
 
 namespace {
@@ -75,7 +78,7 @@ std::optional<HttpResponse> AccountService::refuseWhileBackingOff(const QString 
                                   QJsonValue::Null, 429);
 }
 
-void AccountService::recordFailure(const QString &account, const QString &peer)
+int AccountService::countAttempt(const QString &account, const QString &peer)
 {
     const QDateTime now = now_();
     const auto bump = [&now](Failures &f, int allowed) {
@@ -83,8 +86,76 @@ void AccountService::recordFailure(const QString &account, const QString &peer)
         if (f.count >= allowed)
             f.until = now.addSecs(std::min<qint64>(longestWaitSeconds, qint64(1) << std::min(f.count - allowed, 20)));
     };
-    bump(failuresByAccount_[account], accountFailuresAllowed);
+    Failures &byAccount = failuresByAccount_[account];
+    const int before = byAccount.count;
+    bump(byAccount, accountFailuresAllowed);
     bump(failuresByPeer_[peer], peerFailuresAllowed);
+    return before;
+}
+
+void AccountService::settleAttempt(const QString &account, const QString &peer, int accountBefore, Outcome outcome)
+{
+    if (outcome == Outcome::failed)
+        return;
+    const auto takeBack = [](QHash<QString, Failures> &failures, const QString &key, int count, int allowed) {
+        const auto it = failures.find(key);
+        if (it == failures.end())
+            return;
+        it->count = std::max(0, it->count - count);
+        if (it->count < allowed)
+            it->until = QDateTime();
+        if (it->count == 0)
+            failures.erase(it);
+    };
+    takeBack(failuresByAccount_, account, outcome == Outcome::succeeded ? accountBefore + 1 : 1, accountFailuresAllowed);
+    takeBack(failuresByPeer_, peer, 1, peerFailuresAllowed);
+}
+
+std::optional<HttpResponse> AccountService::refuseWhileBusy()
+{
+    if (waiting_.size() < maxWaiting_)
+        return std::nullopt;
+    ++workCounts_.refused;
+    // About when there is room again: the work waiting, spread over the workers, at the last hash's pace.
+    const qint64 workers = std::max(1, hashing_.maxThreadCount());
+    const qint64 ms = (waiting_.size() / workers + 1) * std::max<qint64>(1, lastHashMs_);
+    HttpResponse busy = HttpResponse::envelope(false, QStringLiteral("Server busy, try again shortly"), QJsonValue::Null, 503);
+    busy.headers.append({"Retry-After", QByteArray::number(std::clamp<qint64>((ms + 999) / 1000, 1, 600))});
+    return busy;
+}
+
+void AccountService::queuePasswordWork(PasswordJob job)
+{
+    waiting_.append(std::move(job));
+    // Started on the next turn of the event loop rather than at once: by then a client that sent its
+    // request and closed straight away is seen to be gone, and its work is never started.
+    if (!startScheduled_) {
+        startScheduled_ = true;
+        QMetaObject::invokeMethod(&context_, [this] { startPasswordWork(); }, Qt::QueuedConnection);
+    }
+}
+
+void AccountService::startPasswordWork()
+{
+    startScheduled_ = false;
+    while (running_ < hashing_.maxThreadCount() && !waiting_.isEmpty()) {
+        PasswordJob job = waiting_.takeFirst();
+        if (job.abandoned && job.abandoned()) {
+            ++workCounts_.abandoned;
+            job.dropped();
+            continue;
+        }
+        ++running_;
+        ++workCounts_.hashed;
+        QElapsedTimer clock;
+        clock.start();
+        QtConcurrent::run(&hashing_, std::move(job.work)).then(&context_, [this, done = std::move(job.done), clock] {
+            --running_;
+            lastHashMs_ = clock.elapsed();
+            done();
+            startPasswordWork();
+        });
+    }
 }
 
 void AccountService::install(HttpServer &server)
@@ -153,11 +224,16 @@ void AccountService::registerAccount(const HttpRequest &r, const HttpServer::Res
         return respond(HttpResponse::envelope(false, QStringLiteral("Passwords are 6 to 128 characters long")));
     if (store_->accountByName(trimmed))
         return respond(HttpResponse::envelope(false, QStringLiteral("This user name is already taken")));
+    if (auto busy = refuseWhileBusy())
+        return respond(*busy);
 
-    QtConcurrent::run(&hashing_, hashPassword, *password, passwordIterations_)
-        .then(&context_, [this, respond, trimmed](const PasswordHash &hash) {
+    auto hash = std::make_shared<PasswordHash>();
+    queuePasswordWork(PasswordJob{
+        r.clientGone,
+        [hash, password = *password, iterations = passwordIterations_] { *hash = hashPassword(password, iterations); },
+        [this, respond, trimmed, hash] {
             QString id;
-            switch (store_->createAccount(trimmed, hash, QString(), 2, std::nullopt, now_(), &id)) {
+            switch (store_->createAccount(trimmed, *hash, QString(), 2, std::nullopt, now_(), &id)) {
             case Store::CreateResult::created:
                 return respond(HttpResponse::envelope(true, QStringLiteral("Registration successful"), QJsonObject{{QStringLiteral("_id"), id}}));
             case Store::CreateResult::nameTaken:
@@ -166,7 +242,9 @@ void AccountService::registerAccount(const HttpRequest &r, const HttpServer::Res
                 break;
             }
             respond(HttpResponse::envelope(false, QStringLiteral("Registration failed, please try again"), QJsonValue::Null, 500));
-        });
+        },
+        [respond] { respond(HttpResponse::envelope(false, QStringLiteral("Registration abandoned"), QJsonValue::Null, 503)); },
+    });
 }
 
 namespace {
@@ -196,33 +274,40 @@ void AccountService::login(const HttpRequest &r, const HttpServer::Respond &resp
     const QString accountKey = name->trimmed().toLower();
     if (auto refused = refuseWhileBackingOff(accountKey, r.peer))
         return respond(*refused);
+    if (auto busy = refuseWhileBusy())
+        return respond(*busy);
     const std::optional<Account> account = store_->accountByName(name->trimmed());
     // The same work whether or not the name exists: no answer time tells which names do.
     const PasswordHash stored = account ? account->password : decoy_;
     const int iterations = passwordIterations_;
-    const auto check = [password = *password, stored, iterations, known = account.has_value()] {
-        PasswordCheck c;
-        c.matches = verifyPassword(password, stored);
-        if (c.matches && known && stored.iterations < iterations)
-            c.stronger = hashPassword(password, iterations);
-        return c;
-    };
-    QtConcurrent::run(&hashing_, check).then(&context_, [this, respond, account, accountKey, peer = r.peer, device](const PasswordCheck &c) {
-        if (c.matches && account && c.stronger)
-            store_->upgradePasswordHash(account->id, account->password, *c.stronger);
-        // The account as it is now: it may have been banned while the password was checked.
-        respond(finishLogin(account ? store_->accountById(account->id) : std::nullopt, c.matches, accountKey, peer, device));
+    const int before = countAttempt(accountKey, r.peer);
+    auto check = std::make_shared<PasswordCheck>();
+    queuePasswordWork(PasswordJob{
+        r.clientGone,
+        [check, password = *password, stored, iterations, known = account.has_value()] {
+            check->matches = verifyPassword(password, stored);
+            if (check->matches && known && stored.iterations < iterations)
+                check->stronger = hashPassword(password, iterations);
+        },
+        [this, check, respond, account, accountKey, peer = r.peer, device, before] {
+            if (check->matches && account && check->stronger)
+                store_->upgradePasswordHash(account->id, account->password, *check->stronger);
+            // The account as it is now: it may have been banned while the password was checked.
+            const std::optional<Account> current = account ? store_->accountById(account->id) : std::nullopt;
+            settleAttempt(accountKey, peer, before, current && check->matches ? Outcome::succeeded : Outcome::failed);
+            respond(finishLogin(current, check->matches, device));
+        },
+        [this, respond, accountKey, peer = r.peer, before] {
+            settleAttempt(accountKey, peer, before, Outcome::unanswered);
+            respond(HttpResponse::envelope(false, QStringLiteral("Sign-in abandoned"), QJsonValue::Null, 503));
+        },
     });
 }
 
-HttpResponse AccountService::finishLogin(const std::optional<Account> &account, bool matches, const QString &accountKey,
-                                         const QString &peer, const SignInDevice &device)
+HttpResponse AccountService::finishLogin(const std::optional<Account> &account, bool matches, const SignInDevice &device)
 {
-    if (!account || !matches) {
-        recordFailure(accountKey, peer);
+    if (!account || !matches)
         return HttpResponse::envelope(false, QStringLiteral("Incorrect user name or password"));
-    }
-    failuresByAccount_.remove(accountKey);
     if (account->banned)
         return HttpResponse::envelope(false, QStringLiteral("This account has been banned. Please contact support."));
 

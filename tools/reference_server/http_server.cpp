@@ -7,7 +7,14 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace orvane::reference {
 
@@ -42,6 +49,8 @@ constexpr qint64 socketReadBuffer = 64 * 1024;
 constexpr qint64 lingerBytes = 1024 * 1024;
 constexpr int lingerMs = 2000;
 constexpr int maxHeaderLines = 100;
+// After a probe of a client that stopped sending, when to look whether it answered with a reset.
+constexpr int probeCheckMs = 100;
 
 QByteArray reasonPhrase(int status)
 {
@@ -64,6 +73,7 @@ QByteArray reasonPhrase(int status)
     case 408: return "Request Timeout";
     case 411: return "Length Required";
     case 413: return "Content Too Large";
+    case 421: return "Misdirected Request";
     case 429: return "Too Many Requests";
     case 431: return "Request Header Fields Too Large";
     case 500: return "Internal Server Error";
@@ -117,78 +127,143 @@ bool hasToken(const QByteArray &list, QByteArrayView token)
 
 // One client connection: reads one request at a time within the server's limits, hands it to the
 // server and writes the answer; kept alive between requests unless the client or an error ends it.
+// It reads and writes its socket itself: QTcpSocket closes a socket as soon as the client stops
+// sending, which would drop the answer owed to a client that shut only its sending side.
 class HttpConnection : public QObject
 {
 public:
-    HttpConnection(HttpServer *server, QTcpSocket *socket) : QObject(server), server_(server), socket_(socket)
+    HttpConnection(HttpServer *server, int descriptor)
+        : QObject(server)
+        , server_(server)
+        , fd_(descriptor)
+        , readNotifier_(std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read))
+        , writeNotifier_(std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Write))
     {
-        socket_->setParent(this);
-        socket_->setReadBufferSize(socketReadBuffer);
-        peer_ = socket_->peerAddress().toString();
+        ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
+        peer_ = peerAddress(fd_);
+        writeNotifier_->setEnabled(false);
+        connect(readNotifier_.get(), &QSocketNotifier::activated, this, &HttpConnection::receive);
+        connect(writeNotifier_.get(), &QSocketNotifier::activated, this, &HttpConnection::flush);
         timer_.setSingleShot(true);
         connect(&timer_, &QTimer::timeout, this, &HttpConnection::timedOut);
-        connect(socket_, &QTcpSocket::readyRead, this, &HttpConnection::readable);
-        connect(socket_, &QTcpSocket::bytesWritten, this, &HttpConnection::written);
-        connect(socket_, &QTcpSocket::disconnected, this, &HttpConnection::close);
         waitForRequest();
     }
+
+    ~HttpConnection() override { release(); }
 
 private:
     enum class State { idle, header, body, waiting, writing, lingering, closed };
 
     const HttpLimits &limits() const { return server_->limits(); }
+    // Received data held at most: a whole head, or one read buffer.
+    qsizetype bufferCap() const { return std::max<qsizetype>(socketReadBuffer, limits().maxHeaderBytes + 4); }
+
+    static QString peerAddress(int fd)
+    {
+        sockaddr_storage address{};
+        socklen_t length = sizeof address;
+        if (::getpeername(fd, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return {};
+        QHostAddress peer(reinterpret_cast<const sockaddr *>(&address));
+        bool v4 = false;
+        if (const quint32 ip = peer.toIPv4Address(&v4); v4)
+            peer = QHostAddress(ip); // an IPv4 client of a dual-stack socket, as its IPv4 address
+        return peer.toString();
+    }
 
     void waitForRequest()
     {
         state_ = State::idle;
         timer_.start(limits().idleTimeoutMs);
-        if (!buffer_.isEmpty() || socket_->bytesAvailable() > 0)
-            QMetaObject::invokeMethod(this, &HttpConnection::readable, Qt::QueuedConnection);
+        if (!buffer_.isEmpty() || eof_)
+            QMetaObject::invokeMethod(this, &HttpConnection::process, Qt::QueuedConnection);
+        updateReadNotifier();
     }
 
-    void readable()
+    // Takes what the system holds for this socket, up to the buffer's room (while lingering: drops it).
+    void receive()
+    {
+        while (state_ != State::closed && !eof_) {
+            const bool dropping = state_ == State::lingering;
+            if (dropping ? lingered_ > lingerBytes : buffer_.size() >= bufferCap())
+                break;
+            char chunk[16 * 1024];
+            const qsizetype room = dropping ? qsizetype(sizeof chunk) : std::min<qsizetype>(sizeof chunk, bufferCap() - buffer_.size());
+            const ssize_t n = ::recv(fd_, chunk, size_t(room), 0);
+            if (n > 0) {
+                if (dropping)
+                    lingered_ += n;
+                else
+                    buffer_.append(chunk, n);
+            } else if (n == 0) {
+                eof_ = true; // the client sends no more; what it asked for is still answered
+            } else if (errno != EINTR) {
+                if (errno != EAGAIN && errno != EWOULDBLOCK)
+                    return close(); // reset: the client is gone
+                break;
+            }
+        }
+        process();
+    }
+
+    void process()
     {
         switch (state_) {
         case State::idle:
-            if (buffer_.isEmpty() && socket_->bytesAvailable() == 0)
-                return;
+            if (buffer_.isEmpty()) {
+                if (eof_)
+                    return close(); // the client is done
+                break;
+            }
             state_ = State::header;
             timer_.start(limits().headerTimeoutMs);
             [[fallthrough]];
         case State::header:
-            readHeader();
-            return;
         case State::body:
-            readBody();
-            return;
+            if (state_ == State::header)
+                readHeader();
+            else
+                readBody();
+            // A request the client can no longer finish.
+            if ((state_ == State::header || state_ == State::body) && eof_)
+                return close();
+            break;
         case State::lingering:
-            lingered_ += socket_->skip(socket_->bytesAvailable());
-            if (lingered_ > lingerBytes)
-                close();
-            return;
+            if (eof_ || lingered_ > lingerBytes)
+                return close();
+            break;
         case State::waiting:
+            if (eof_)
+                probe();
+            break;
         case State::writing:
         case State::closed:
-            return; // the next request waits in the socket's bounded buffer
+            break; // the next request waits in the bounded buffer
         }
+        updateReadNotifier();
+    }
+
+    void updateReadNotifier()
+    {
+        if (state_ == State::closed)
+            return;
+        readNotifier_->setEnabled(!eof_ && (state_ == State::lingering || buffer_.size() < bufferCap()));
     }
 
     void readHeader()
     {
-        const qsizetype room = limits().maxHeaderBytes + 4 - buffer_.size();
-        if (room > 0)
-            buffer_ += socket_->read(room);
         // Blank lines before a request line are allowed (some clients send one after a body).
         while (buffer_.startsWith("\r\n"))
             buffer_.remove(0, 2);
-        const qsizetype end = buffer_.indexOf("\r\n\r\n");
+        const qsizetype cap = limits().maxHeaderBytes;
+        const qsizetype end = QByteArrayView(buffer_).first(std::min(buffer_.size(), cap + 4)).indexOf("\r\n\r\n");
         if (end < 0) {
-            if (buffer_.size() >= limits().maxHeaderBytes + 4)
-                fail(431, QStringLiteral("Request headers too large (limit %1 bytes)").arg(limits().maxHeaderBytes));
+            if (buffer_.size() >= cap + 4)
+                fail(431, QStringLiteral("Request headers too large (limit %1 bytes)").arg(cap));
             return;
         }
-        if (end > limits().maxHeaderBytes) {
-            fail(431, QStringLiteral("Request headers too large (limit %1 bytes)").arg(limits().maxHeaderBytes));
+        if (end > cap) {
+            fail(431, QStringLiteral("Request headers too large (limit %1 bytes)").arg(cap));
             return;
         }
         const QByteArray head = buffer_.left(end);
@@ -211,6 +286,7 @@ private:
             return fail(400, QStringLiteral("Malformed request line"));
         if (parts[2] != "HTTP/1.1" && parts[2] != "HTTP/1.0")
             return fail(505, QStringLiteral("Only HTTP/1.1 and HTTP/1.0 are spoken here"));
+        http11_ = parts[2] == "HTTP/1.1";
         // "/path?query", or a whole http(s) address; a path starting "//" stays a path.
         const QByteArray &target = parts[1];
         const bool originForm = target.startsWith('/');
@@ -232,7 +308,24 @@ private:
             r.headers.append({line.left(colon), line.mid(colon + 1).trimmed()});
         }
 
-        keepAlive_ = parts[2] == "HTTP/1.1" && !hasToken(r.header("Connection"), "close");
+        if (server_->checksHosts()) {
+            // The name the request is for: an absolute target's authority, else its Host header.
+            int hosts = 0;
+            for (const auto &h : r.headers)
+                hosts += h.first.compare("Host", Qt::CaseInsensitive) == 0 ? 1 : 0;
+            if (hosts > 1)
+                return fail(400, QStringLiteral("Malformed request: more than one Host header"));
+            if (hosts == 0 && originForm && http11_)
+                return fail(400, QStringLiteral("Malformed request: no Host header"));
+            const QString name = url.host(QUrl::FullyEncoded);
+            const QByteArray host = originForm ? r.header("Host")
+                                               : (name.contains(QLatin1Char(':')) ? '[' + name.toLatin1() + ']' : name.toLatin1()) + ':' +
+                                                     QByteArray::number(url.port(url.scheme() == QLatin1StringView("https") ? 443 : 80));
+            if (!(hosts == 0 && originForm) && !server_->servesHost(host))
+                return fail(421, QStringLiteral("This server does not answer to that host name"));
+        }
+
+        keepAlive_ = http11_ && !hasToken(r.header("Connection"), "close");
         if (!r.header("Transfer-Encoding").isNull())
             return fail(411, QStringLiteral("Send the body with a Content-Length"));
         qint64 length = 0;
@@ -257,7 +350,7 @@ private:
         if (bodyLength_ == 0)
             return dispatch();
         if (hasToken(request_.header("Expect"), "100-continue"))
-            socket_->write("HTTP/1.1 100 Continue\r\n\r\n");
+            write("HTTP/1.1 100 Continue\r\n\r\n");
         state_ = State::body;
         timer_.start(limits().bodyTimeoutMs);
         readBody();
@@ -265,11 +358,9 @@ private:
 
     void readBody()
     {
-        const qsizetype fromBuffer = std::min<qsizetype>(buffer_.size(), bodyLength_ - request_.body.size());
-        request_.body += buffer_.left(fromBuffer);
-        buffer_.remove(0, fromBuffer);
-        if (request_.body.size() < bodyLength_)
-            request_.body += socket_->read(bodyLength_ - request_.body.size());
+        const qsizetype take = std::min<qsizetype>(buffer_.size(), bodyLength_ - request_.body.size());
+        request_.body += buffer_.left(take);
+        buffer_.remove(0, take);
         if (request_.body.size() == bodyLength_)
             dispatch();
     }
@@ -278,13 +369,52 @@ private:
     {
         state_ = State::waiting;
         timer_.stop();
+        probed_ = false;
         const quint64 serial = ++serial_;
         QPointer<HttpConnection> self(this);
+        request_.clientGone = [self, serial] { return !self || self->serial_ != serial || self->gone(); };
         server_->handle(request_, [self, serial](HttpResponse response) {
             // A late answer goes out only while its request is still the one this client waits for.
+            // A client that has stopped sending gets it, and then the end of the connection.
             if (self && self->serial_ == serial && self->state_ == State::waiting)
-                self->send(response, !self->keepAlive_);
+                self->send(response, !self->keepAlive_ || (self->eof_ && self->buffer_.isEmpty()));
         });
+        if (state_ == State::waiting && eof_)
+            probe();
+    }
+
+    // A client that stops sending while its answer is being worked on has either shut only its sending
+    // side (and waits for the answer) or closed the connection (and waits for nothing). Only a write
+    // tells them apart, as a closed socket answers it with a reset; an HTTP/1.1 client takes an interim
+    // "100 Continue" before an answer in its stride, so that is what is written. HTTP/1.0 clients know
+    // no interim answers and are taken to be waiting.
+    void probe()
+    {
+        if (probed_ || !http11_)
+            return;
+        probed_ = true;
+        write("HTTP/1.1 100 Continue\r\n\r\n");
+        // Whether a reset came back is asked before costly work for the request starts; also here, so
+        // that a client gone frees its connection without waiting for the answer.
+        QTimer::singleShot(probeCheckMs, this, [this] {
+            if (state_ == State::waiting && gone())
+                close();
+        });
+    }
+
+    bool gone()
+    {
+        if (state_ == State::closed)
+            return true;
+        if (!probed_ || reset_)
+            return reset_;
+        int error = 0;
+        socklen_t length = sizeof error;
+        tcp_info info{};
+        socklen_t infoLength = sizeof info;
+        reset_ = (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error != 0) ||
+                 (::getsockopt(fd_, IPPROTO_TCP, TCP_INFO, &info, &infoLength) == 0 && info.tcpi_state == TCP_CLOSE);
+        return reset_;
     }
 
     void send(const HttpResponse &response, bool closeAfter)
@@ -292,7 +422,45 @@ private:
         closeAfter_ = closeAfter;
         state_ = State::writing;
         timer_.start(limits().idleTimeoutMs);
-        socket_->write(serialise(response, closeAfter));
+        write(serialise(response, closeAfter));
+    }
+
+    void write(const QByteArray &bytes)
+    {
+        out_ += bytes;
+        flush();
+    }
+
+    // Sends what the system takes now; the rest when the socket has room again.
+    void flush()
+    {
+        if (state_ == State::closed)
+            return;
+        bool progress = false;
+        while (sent_ < out_.size()) {
+            const ssize_t n = ::send(fd_, out_.constData() + sent_, size_t(out_.size() - sent_), MSG_NOSIGNAL);
+            if (n > 0) {
+                sent_ += n;
+                progress = true;
+            } else if (n < 0 && errno == EINTR) {
+                continue;
+            } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                break;
+            } else {
+                return close(); // the client is gone
+            }
+        }
+        const bool done = sent_ == out_.size();
+        if (done) {
+            out_.clear();
+            sent_ = 0;
+        }
+        writeNotifier_->setEnabled(!done);
+        if (progress && state_ == State::writing) {
+            timer_.start(limits().idleTimeoutMs);
+            if (done)
+                QMetaObject::invokeMethod(this, &HttpConnection::written, Qt::QueuedConnection);
+        }
     }
 
     // An answer to a request that cannot be served; the connection closes after it.
@@ -306,10 +474,7 @@ private:
 
     void written()
     {
-        if (state_ != State::writing)
-            return;
-        timer_.start(limits().idleTimeoutMs);
-        if (socket_->bytesToWrite() > 0)
+        if (state_ != State::writing || !out_.isEmpty())
             return;
         if (!closeAfter_) {
             request_ = {};
@@ -317,11 +482,11 @@ private:
             return;
         }
         // Stop sending, then read and drop what the client still sends until it closes too.
-        ::shutdown(int(socket_->socketDescriptor()), SHUT_WR);
+        ::shutdown(fd_, SHUT_WR);
         state_ = State::lingering;
         buffer_.clear();
         timer_.start(lingerMs);
-        readable();
+        receive();
     }
 
     void timedOut()
@@ -338,28 +503,115 @@ private:
             return;
         state_ = State::closed;
         timer_.stop();
-        socket_->abort();
+        release();
         server_->connectionClosed(this);
         deleteLater();
     }
 
+    void release()
+    {
+        readNotifier_.reset();
+        writeNotifier_.reset();
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+
     HttpServer *server_;
-    QTcpSocket *socket_;
+    int fd_;
+    std::unique_ptr<QSocketNotifier> readNotifier_;
+    std::unique_ptr<QSocketNotifier> writeNotifier_;
     QTimer timer_;
     QString peer_;
     State state_ = State::idle;
-    QByteArray buffer_; // read but not yet used: part of a head, or the start of a pipelined request
+    QByteArray buffer_; // received but not yet used: part of a head or body, or the start of a pipelined request
+    QByteArray out_;    // being sent; `sent_` bytes of it are out
+    qsizetype sent_ = 0;
+    bool eof_ = false;  // the client has shut its sending side (or closed)
+    bool probed_ = false;
+    bool reset_ = false;
     HttpRequest request_;
     qint64 bodyLength_ = 0;
+    bool http11_ = true;
     bool keepAlive_ = true;
     bool closeAfter_ = false;
     qint64 lingered_ = 0;
     quint64 serial_ = 0;
 };
 
-HttpServer::HttpServer(QString name, QObject *parent) : QObject(parent), name_(std::move(name)), listener_(new QTcpServer(this))
+namespace {
+// Hands each accepted socket on as it is, for the connection to read and write itself.
+class Listener : public QTcpServer
 {
-    connect(listener_, &QTcpServer::newConnection, this, &HttpServer::accept);
+public:
+    Listener(QObject *parent, std::function<void(qintptr)> accept) : QTcpServer(parent), accept_(std::move(accept)) {}
+
+protected:
+    void incomingConnection(qintptr descriptor) override { accept_(descriptor); }
+
+private:
+    std::function<void(qintptr)> accept_;
+};
+
+// A host as "name:port": lower case, an IPv6 address in brackets, the port written out (80 when it
+// is left out); nothing when the text is not one.
+std::optional<QByteArray> hostKey(QByteArrayView text)
+{
+    const QByteArray host = text.trimmed().toByteArray().toLower();
+    QByteArray name, port;
+    if (host.startsWith('[')) {
+        const qsizetype close = host.indexOf(']');
+        if (close < 0)
+            return std::nullopt;
+        name = host.left(close + 1);
+        const QByteArray rest = host.mid(close + 1);
+        if (!rest.isEmpty() && !rest.startsWith(':'))
+            return std::nullopt;
+        if (!rest.isEmpty())
+            port = rest.mid(1);
+    } else {
+        const qsizetype colon = host.indexOf(':');
+        name = colon < 0 ? host : host.left(colon);
+        if (colon >= 0)
+            port = host.mid(colon + 1);
+    }
+    if (name.isEmpty() || name == "[]")
+        return std::nullopt;
+    for (char c : name)
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || QByteArrayView("-._[]:").contains(c)))
+            return std::nullopt;
+    int number = 80;
+    if (!port.isNull()) {
+        bool digits = !port.isEmpty() && port.size() <= 5;
+        for (char c : port)
+            digits = digits && c >= '0' && c <= '9';
+        number = digits ? port.toInt() : 0;
+        if (number < 1 || number > 65535)
+            return std::nullopt;
+    }
+    return name + ':' + QByteArray::number(number);
+}
+} // namespace
+
+HttpServer::HttpServer(QString name, QObject *parent)
+    : QObject(parent), name_(std::move(name)), listener_(new Listener(this, [this](qintptr descriptor) { accept(descriptor); }))
+{
+}
+
+void HttpServer::setServedHosts(const QStringList &hosts)
+{
+    servedHosts_.clear();
+    for (const QString &host : hosts)
+        if (const auto key = hostKey(host.toUtf8()))
+            servedHosts_.insert(*key);
+}
+
+bool HttpServer::servesHost(QByteArrayView host) const
+{
+    if (servedHosts_.isEmpty())
+        return true;
+    const auto key = hostKey(host);
+    return key && servedHosts_.contains(*key);
 }
 
 HttpServer::~HttpServer()
@@ -375,21 +627,24 @@ quint16 HttpServer::listen(const QHostAddress &address, quint16 port)
     return listener_->serverPort();
 }
 
-void HttpServer::accept()
+void HttpServer::accept(qintptr descriptor)
 {
-    while (QTcpSocket *socket = listener_->nextPendingConnection()) {
-        if (connections_.size() < limits_.maxConnections) {
-            connections_.append(new HttpConnection(this, socket));
-            continue;
-        }
-        // Over the cap: a short refusal, and the socket is gone within a second whatever the client does.
-        qCInfo(lcHttp).noquote() << name_ << "refused a connection: already" << connections_.size() << "open";
-        socket->setParent(this);
-        socket->write(serialise(HttpResponse::envelope(false, QStringLiteral("Server busy, try again shortly"), QJsonValue::Null, 503), true));
-        socket->disconnectFromHost();
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        QTimer::singleShot(1000, socket, [socket] { socket->abort(); socket->deleteLater(); });
+    if (connections_.size() < limits_.maxConnections) {
+        connections_.append(new HttpConnection(this, int(descriptor)));
+        return;
     }
+    // Over the cap: a short refusal, and the socket is gone within a second whatever the client does.
+    qCInfo(lcHttp).noquote() << name_ << "refused a connection: already" << connections_.size() << "open";
+    auto *socket = new QTcpSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        ::close(int(descriptor));
+        delete socket;
+        return;
+    }
+    socket->write(serialise(HttpResponse::envelope(false, QStringLiteral("Server busy, try again shortly"), QJsonValue::Null, 503), true));
+    socket->disconnectFromHost();
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    QTimer::singleShot(1000, socket, [socket] { socket->abort(); socket->deleteLater(); });
 }
 
 void HttpServer::connectionClosed(HttpConnection *connection)

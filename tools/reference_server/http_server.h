@@ -8,7 +8,9 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QUrlQuery>
 
 #include <functional>
@@ -26,8 +28,12 @@ struct HttpRequest
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
     QString peer; // the client's address
+    // Whether the client has gone (closed or reset its connection) since it sent this request; asked
+    // on the server's thread before costly work for it. Null for a request made up in-process.
+    std::function<bool()> clientGone;
 
     QByteArray header(const QByteArray &name) const; // case-insensitive; null when absent
+    bool abandoned() const { return clientGone && clientGone(); }
 };
 
 struct HttpResponse
@@ -71,7 +77,8 @@ class HttpConnection;
 
 // An HTTP/1.1 server on one address that dispatches by method and path, holds every client to its
 // limits, applies fault rules and answers late ones without touching connections that have gone away.
-// It runs on the thread it was made on; handlers run there too.
+// A client that shuts its sending side after its requests still gets their answers. It runs on the
+// thread it was made on; handlers run there too.
 class HttpServer : public QObject
 {
     Q_OBJECT
@@ -89,6 +96,14 @@ public:
     void setLimits(const HttpLimits &limits) { limits_ = limits; }
     const HttpLimits &limits() const { return limits_; }
     int connectionCount() const { return connections_.size(); }
+    // The host names a request may be addressed to, each as "name:port" ("127.0.0.1:47810",
+    // "localhost:47810", "[::1]:47810"); a request for any other (its Host header, or the authority
+    // of an absolute target) is refused with 421, and an HTTP/1.1 request without Host with 400.
+    // Empty (the default): any name. This keeps web pages that rebind their own name to this
+    // address (DNS rebinding) from reaching the server through the browser.
+    void setServedHosts(const QStringList &hosts);
+    bool servesHost(QByteArrayView host) const;
+    bool checksHosts() const { return !servedHosts_.isEmpty(); }
 
     // Exact path, or every path under `path` when it ends with "/".
     void route(const QByteArray &method, const QString &path, Handler handler);
@@ -102,7 +117,7 @@ public:
 
 private:
     friend class HttpConnection;
-    void accept();
+    void accept(qintptr descriptor);
     // Runs the request through its route and fault rule; `respond` gets the answer.
     void handle(const HttpRequest &request, Respond respond);
     void connectionClosed(HttpConnection *connection);
@@ -120,6 +135,7 @@ private:
     QList<HttpConnection *> connections_;
     QHash<QString, FaultRule> faults_;
     QHash<QString, int> requestCounts_;
+    QSet<QByteArray> servedHosts_;
 };
 
 } // namespace orvane::reference

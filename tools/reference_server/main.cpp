@@ -139,7 +139,11 @@ int main(int argc, char **argv)
     const QCommandLineOption publicBase(QStringLiteral("public-base"), QStringLiteral("content server URL as clients reach it"), QStringLiteral("url"));
     const QCommandLineOption accessCode(QStringLiteral("access-code"), QStringLiteral("the access-code header clients must send"), QStringLiteral("code"), QStringLiteral("Qelto_NX_ARK"));
     const QCommandLineOption adminTokenFile(QStringLiteral("admin-token-file"), QStringLiteral("file holding the fault knobs' admin token"), QStringLiteral("file"));
-    p.addOptions({host, accountPort, contentPort, dataDir, mediaDir, publicBase, accessCode, adminTokenFile});
+    const QCommandLineOption serverName(QStringLiteral("server-name"),
+                                        QStringLiteral("another host name clients reach the servers by (repeatable); requests for names "
+                                                       "the servers do not know are refused"),
+                                        QStringLiteral("name"));
+    p.addOptions({host, accountPort, contentPort, dataDir, mediaDir, publicBase, accessCode, adminTokenFile, serverName});
     p.addHelpOption();
     p.process(args);
 
@@ -155,6 +159,7 @@ int main(int argc, char **argv)
     options.mediaDir = p.value(mediaDir);
     options.publicBase = p.value(publicBase);
     options.accessCode = p.value(accessCode).toUtf8();
+    options.serverNames = p.values(serverName);
     if (p.isSet(adminTokenFile)) {
         QFile f(p.value(adminTokenFile));
         if (!f.open(QIODevice::ReadOnly))

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QLoggingCategory>
+#include <QNetworkInterface>
+#include <QUrl>
 
 // The pages are compiled into this static library; nothing else refers to them, so the linker would
 // drop them unless they are registered by hand.
@@ -82,7 +84,10 @@ bool ReferenceServer::start(QString *error)
         return false;
     }
 
-    accountService_ = std::make_unique<AccountService>(&store_, options_.accessCode, options_.clock, options_.passwordIterations);
+    setServedHosts();
+
+    accountService_ = std::make_unique<AccountService>(&store_, options_.accessCode, options_.clock, options_.passwordIterations,
+                                                       PasswordWorkLimits{options_.hashingThreads, options_.maxWaitingHashes});
     accountService_->install(account_);
     contentService_ = std::make_unique<ContentService>(contentBaseUrl(), options_.mediaDir, options_.accessCode, options_.clock);
     contentService_->setConfigOverrides(options_.configOverrides);
@@ -94,6 +99,43 @@ bool ReferenceServer::start(QString *error)
     if (options_.seedDemoAccounts && store_.accountCount() == 0)
         seed();
     return true;
+}
+
+void ReferenceServer::setServedHosts()
+{
+    // The names a browser may address the servers by. Refusing every other one keeps a web page that
+    // points its own name at this address (DNS rebinding) from talking to the servers, whose access
+    // code is no secret.
+    const auto nameOf = [](const QHostAddress &address) {
+        QHostAddress plain = address;
+        plain.setScopeId(QString());
+        return plain.protocol() == QAbstractSocket::IPv6Protocol ? QLatin1Char('[') + plain.toString() + QLatin1Char(']') : plain.toString();
+    };
+    QStringList names{QStringLiteral("127.0.0.1"), QStringLiteral("localhost"), QStringLiteral("[::1]")};
+    const QHostAddress &host = options_.host;
+    if (host == QHostAddress::Any || host == QHostAddress::AnyIPv4 || host == QHostAddress::AnyIPv6) {
+        for (const QHostAddress &address : QNetworkInterface::allAddresses())
+            names << nameOf(address);
+    } else {
+        names << nameOf(host);
+    }
+    QStringList contentExtra;
+    if (!options_.publicBase.isEmpty()) {
+        const QUrl base(options_.publicBase);
+        const QString baseHost = base.host(QUrl::FullyEncoded);
+        const QString name = baseHost.contains(QLatin1Char(':')) ? QLatin1Char('[') + baseHost + QLatin1Char(']') : baseHost;
+        names << name;
+        contentExtra << name + QLatin1Char(':') + QString::number(base.port(base.scheme() == QLatin1StringView("https") ? 443 : 80));
+    }
+    names << options_.serverNames;
+    const auto on = [&names](quint16 port) {
+        QStringList hosts;
+        for (const QString &name : names)
+            hosts << name + QLatin1Char(':') + QString::number(port);
+        return hosts;
+    };
+    account_.setServedHosts(on(accountPort_));
+    content_.setServedHosts(on(contentPort_) + contentExtra);
 }
 
 void ReferenceServer::seed()

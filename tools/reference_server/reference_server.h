@@ -25,6 +25,12 @@ struct ServerOptions
     bool seedDemoAccounts = true;
     QJsonObject configOverrides; // top-level configuration members replaced (null: removed)
     int passwordIterations = defaultPasswordIterations; // PBKDF2 cost of new and upgraded hashes
+    int hashingThreads = 0;                             // password hashing workers (0: one per core)
+    int maxWaitingHashes = PasswordWorkLimits().maxWaiting; // beyond: sign-ins and registrations get 503
+    // Host names clients reach the servers by, besides the loopback names (127.0.0.1, localhost,
+    // [::1]), the listening address and publicBase's host; each server answers them on its own port
+    // and refuses requests for any other name.
+    QStringList serverNames;
     HttpLimits limits;                                  // what each client may use of either server
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
 };
@@ -41,6 +47,7 @@ public:
     QString contentBaseUrl() const;
     QByteArray adminToken() const { return adminToken_; }
     Store &store() { return store_; }
+    PasswordWorkCounts passwordWork() const { return accountService_ ? accountService_->passwordWork() : PasswordWorkCounts(); }
     HttpServer &contentServer() { return content_; }
     HttpServer &accountServer() { return account_; }
     // Replaces the configuration's top-level members from now on (tests).
@@ -59,6 +66,7 @@ public:
 private:
     void seed();
     void installAdmin(HttpServer &server);
+    void setServedHosts();
 
     ServerOptions options_;
     Store store_;

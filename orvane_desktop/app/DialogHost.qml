@@ -25,7 +25,13 @@ Item {
                 host.app.dialogs.notifyClosed(token, result)
                 item.destroy()
             })
-            host.dismissAll.connect(item, function () { item.finished(item.dismissResult === undefined ? null : item.dismissResult) })
+            // Dismissed because the app moves elsewhere (a screen opens over everything): the focus
+            // stays with that screen instead of going back to where the dialog was opened from.
+            host.dismissAll.connect(item, function () {
+                if (item.focusBefore !== undefined)
+                    item.focusBefore = null
+                item.finished(item.dismissResult === undefined ? null : item.dismissResult)
+            })
             if (item.open)
                 item.open()
         }

@@ -1,5 +1,7 @@
 #include "app/link_rules.h"
 
+#include <QUrlQuery>
+
 #include <QStringList>
 
 namespace orvane::link_rules {
@@ -12,6 +14,13 @@ bool isOpenableExternally(const QUrl &url)
                                      QStringLiteral("skype"),    QStringLiteral("line"),         QStringLiteral("sgnl")};
     if (!url.isValid() || !schemes.contains(url.scheme().toLower()))
         return false;
+    // Some mail programs attach the local file a mail address names: such an address opens nothing.
+    if (url.scheme().compare(QLatin1StringView("mailto"), Qt::CaseInsensitive) == 0) {
+        for (const auto &item : QUrlQuery(url).queryItems())
+            if (item.first.compare(QLatin1StringView("attach"), Qt::CaseInsensitive) == 0
+                || item.first.compare(QLatin1StringView("attachment"), Qt::CaseInsensitive) == 0)
+                return false;
+    }
     // Web addresses need a host; the others carry their target in the path.
     const bool web = url.scheme().compare(QLatin1StringView("http"), Qt::CaseInsensitive) == 0
                      || url.scheme().compare(QLatin1StringView("https"), Qt::CaseInsensitive) == 0;

@@ -97,8 +97,8 @@ public:
     virtual QCoro::Task<ProcessResult> run(QString program, QStringList arguments) = 0;
     // Starts a program that lives on its own (argument list, no shell).
     virtual bool startDetached(const QString &program, const QStringList &arguments) = 0;
-    // Starts a new copy of this app and ends this one. False, and this one runs on, when the new copy
-    // could not be started.
+    // Starts a new copy of this app and ends this one (also when the new copy could not be started:
+    // then false).
     virtual bool restartApplication() = 0;
 };
 

@@ -166,9 +166,11 @@ bool QtProcessRunner::restartApplication()
     const QString program = QCoreApplication::applicationFilePath();
     // The new copy must find the app's name free, or it would hand itself over to this one as it
     // ends; so the name goes first.
-    const bool started = guard_ ? guard_->handOverTo(program, {}) : QProcess::startDetached(program, {});
-    if (started)
-        QCoreApplication::exit(0);
+    const bool started = guard_ ? guard_->handOverTo(program, {}) : startDetachedAlone(program, {});
+    if (!started)
+        qWarning("The app could not start again");
+    // This copy ends either way, as a restart that could not start the new copy still does.
+    QCoreApplication::exit(0);
     return started;
 }
 

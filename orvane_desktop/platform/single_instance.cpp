@@ -4,7 +4,14 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QProcess>
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 #include <QVariantMap>
 #include <QWindow>
 
@@ -75,7 +82,7 @@ bool SingleInstance::handOverTo(const QString &program, const QStringList &argum
 {
     const bool owned = owns_;
     release();
-    if (QProcess::startDetached(program, arguments, QString(), pid))
+    if (startDetachedAlone(program, arguments, pid))
         return true;
     if (owned && claim() != Outcome::first)
         qWarning("Orvane could not take its name on the session bus back");
@@ -118,6 +125,86 @@ SingleInstance::Outcome SingleInstance::claim()
     if (answer.type() == QDBusMessage::ErrorMessage)
         qWarning("The running Orvane did not come forward: %s", qPrintable(answer.errorName()));
     return Outcome::forwarded;
+}
+
+bool startDetachedAlone(const QString &program, const QStringList &arguments, qint64 *pid)
+{
+    // Everything the child needs is made before it exists: between fork and exec only calls that
+    // are safe there run.
+    std::vector<QByteArray> storage;
+    storage.push_back(QFile::encodeName(program));
+    for (const QString &argument : arguments)
+        storage.push_back(argument.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &s : storage)
+        argv.push_back(s.data());
+    argv.push_back(nullptr);
+
+    // The middle process reports the new process's id; the new process reports a failed exec. The
+    // pipe closes itself on a successful exec, so the end of the pipe means "started".
+    struct Report
+    {
+        int kind; // 0: the id, 1: exec failed
+        int value;
+    };
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0)
+        return false;
+    const pid_t middle = ::fork();
+    if (middle < 0) {
+        ::close(report[0]);
+        ::close(report[1]);
+        return false;
+    }
+    if (middle == 0) {
+        ::setsid();
+        const pid_t started = ::fork();
+        if (started != 0) {
+            const Report r{0, int(started)};
+            const bool told = started > 0 && ::write(report[1], &r, sizeof r) == ssize_t(sizeof r);
+            ::_exit(told ? 0 : 1);
+        }
+        // Only the standard streams (and the report pipe, closed by exec) go on.
+        const unsigned keep = unsigned(report[1]);
+        if (keep > 3 && ::syscall(SYS_close_range, 3u, keep - 1, 0u) != 0)
+            for (unsigned fd = 3; fd < keep; ++fd)
+                ::close(int(fd));
+        if (::syscall(SYS_close_range, keep + 1, ~0u, 0u) != 0) {
+            const long limit = ::sysconf(_SC_OPEN_MAX);
+            for (long fd = long(keep) + 1; fd < (limit > 0 ? limit : 1024); ++fd)
+                ::close(int(fd));
+        }
+        ::execv(argv[0], argv.data());
+        const Report r{1, errno};
+        ::_exit(::write(report[1], &r, sizeof r) == ssize_t(sizeof r) ? 127 : 126);
+    }
+    ::close(report[1]);
+    int status = 0;
+    while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid_t started = -1;
+    bool failed = !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+    Report r{};
+    ssize_t n;
+    while ((n = ::read(report[0], &r, sizeof r)) != 0) {
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        if (n != sizeof r)
+            break;
+        if (r.kind == 0)
+            started = pid_t(r.value);
+        else
+            failed = true;
+    }
+    ::close(report[0]);
+    if (failed || started <= 0)
+        return false;
+    if (pid)
+        *pid = started;
+    return true;
 }
 
 void bringToFront(QWindow *window)

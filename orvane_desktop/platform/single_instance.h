@@ -40,6 +40,12 @@ private:
     bool owns_ = false;
 };
 
+// Starts `program` on its own (a new session, not a child of this process) with none of this
+// process's open files but the standard streams: a restarted app must not hold the old one's
+// sockets and pipes (which would keep the old one's helper processes waiting). False when it did not
+// start (the program cannot be run); `pid` receives the new process's id.
+bool startDetachedAlone(const QString &program, const QStringList &arguments, qint64 *pid = nullptr);
+
 // Brings a window the app has already shown to the front: out of the minimised state, raised and
 // given the keyboard. A window not shown yet is left alone (the app shows it when it is ready).
 void bringToFront(QWindow *window);

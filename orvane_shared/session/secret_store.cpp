@@ -281,8 +281,10 @@ QCoro::Task<> ResilientSecretStore::removeFromPrimary(QString key, bool evenIfSi
     }
     // Refused at once (no credential store at all): nothing it holds was written by this build unless
     // an earlier write went unanswered.
-    if (ok && !unansweredWrites_.contains(key))
+    if (ok && !unansweredWrites_.contains(key)) {
+        co_await confirmRemoval(key);
         co_return;
+    }
     pendingRemovals_.insert(key);
     co_await fallback_->write(removalMarker(key), QStringLiteral("1"));
 }
@@ -387,11 +389,15 @@ QCoro::Task<bool> ResilientSecretStore::remove(QString key)
     if (!guard)
         co_return false;
     // The credential store too, even when it has not answered this run: it may hold a copy from an
-    // earlier run or from a write that lands late.
-    co_await removeFromPrimary(key);
+    // earlier run or from a write that lands late. Nobody waits for it: the removal is marked pending
+    // first (in the file, so that the next run finishes it if this one cannot, and nothing is read
+    // from the credential store before it is done), then asked for; its confirmation clears the mark.
+    pendingRemovals_.insert(key);
+    const bool marked = co_await fallback_->write(removalMarker(key), QStringLiteral("1"));
     if (!guard)
         co_return false;
-    co_return fileRemoved && !pendingRemovals_.contains(key);
+    QCoro::connect(removeFromPrimary(key), this, [] {});
+    co_return fileRemoved && marked;
 }
 
 } // namespace orvane

@@ -44,6 +44,9 @@ QCoro::Task<> SessionStore::load()
         if (r.outcome == SecretRead::Outcome::found)
             accessToken_ = r.value;
     }
+    // The refresh token is never used, but reading it finishes a removal an earlier sign-out could
+    // not make (the store removes a stale copy before it answers a read).
+    co_await secrets_->read(refreshTokenKey);
 }
 
 QCoro::Task<std::optional<QString>> SessionStore::getAccessToken()

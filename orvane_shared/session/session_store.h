@@ -26,7 +26,8 @@ public:
     // Writes the access token, then the refresh token, waiting for each.
     QCoro::Task<> saveTokens(QString access, QString refresh);
     // Removes both tokens, asking for the access token's removal first and for the refresh token's
-    // at once after it, and waits for both.
+    // at once after it. Ends once no copy is readable any more; the OS credential store's own
+    // removal goes on in the background (nothing waits for it).
     QCoro::Task<> clear();
 
 Q_SIGNALS:

@@ -68,7 +68,7 @@ struct Rig
     // The account a sign-in answers with.
     QByteArray account = R"({"name":"Free Viewer","is_premium":false})";
     bool configDown = false;
-    bool configExpired = false; // the configuration request answered 401
+    bool configExpired = false; // the configuration request with a session token answers 401
     bool refuseSignIn = false;
     int slowMs = 0;
 
@@ -85,7 +85,7 @@ struct Rig
                      .arg(base).toUtf8();
         server.setHandler([this](const RecordedRequest &r) {
             if (r.path.endsWith(QLatin1StringView("/v1/config/get")) || r.path.contains(QLatin1StringView("config")))
-                return configExpired ? CannedReply::json(401, R"({"status":false,"message":"Unauthorized"})")
+                return configExpired && !r.header("Authorization").isEmpty() ? CannedReply::json(401, R"({"status":false,"message":"Unauthorized"})")
                        : configDown  ? CannedReply::json(503, "{}")
                                      : CannedReply::json(200, config);
             if (r.path == QLatin1StringView("/api/user/login") && !refuseSignIn)
@@ -375,7 +375,8 @@ void TestHomePage::externalLinks()
     // premium dialog say "Invalid link" for the others; the support menu refuses them silently.
     rig.platform.urls->opened.clear();
     for (const char *refused : {"file:///etc/passwd", "javascript:alert(1)", "smb://host/share", "vlc://x", "ssh://host",
-                                "data:text/html,x", "help:x", "ghelp:x", "x-scheme-handler:x"}) {
+                                "data:text/html,x", "help:x", "ghelp:x", "x-scheme-handler:x",
+                                "mailto:help@example.com?attach=/etc/passwd", "MAILTO:help@example.com?subject=x&Attachment=~/.ssh/id_rsa"}) {
         rig.messages.showError(QString());
         rig.page->openExternalUrl(QString::fromLatin1(refused));
         QCOMPARE(rig.messages.text(), QStringLiteral("Invalid link"));
@@ -785,20 +786,30 @@ void TestHomePage::serviceUnreachable()
 
 void TestHomePage::configurationRequestExpiresTheSession()
 {
-    // The service answered (401): no outage view, the viewer goes on as a guest with the screen's
-    // empty states; the next load asks for the configuration again.
+    // The service answered (401): no outage view at any moment; the viewer goes on as a guest, and
+    // the configuration is asked for again at once without the token, so the home fills in.
     Rig rig;
     rig.platform.secrets->values.insert(QStringLiteral("ACCESS_TOKEN"), QStringLiteral("t"));
     rig.configExpired = true;
+    bool outage = false;
+    connect(rig.page.get(), &DesktopHomePage::changed, rig.page.get(), [&] { outage = outage || rig.page->serviceUnreachable(); });
     rig.page->load();
+    QTRY_VERIFY(rig.services->config().has_value());
     QTRY_VERIFY(!rig.page->loading());
-    QTRY_COMPARE(rig.session->stateName(), QStringLiteral("guest"));
-    QVERIFY(!rig.page->serviceUnreachable());
+    QCOMPARE(rig.session->stateName(), QStringLiteral("guest"));
+    QVERIFY(!outage);
     QVERIFY(!rig.page->hasError());
     QVERIFY(!rig.platform.secrets->values.contains(QStringLiteral("ACCESS_TOKEN")));
-    rig.configExpired = false;
-    rig.page->load();
-    QTRY_VERIFY(!rig.page->loading());
-    QVERIFY(rig.services->config().has_value());
-    QVERIFY(!rig.page->serviceUnreachable());
+    QCOMPARE(rig.requestsTo(QStringLiteral("/v1/config/get")), 2);
+
+    // A service that refuses the guest's request too is not asked in a loop.
+    Rig refusing;
+    refusing.platform.secrets->values.insert(QStringLiteral("ACCESS_TOKEN"), QStringLiteral("t"));
+    refusing.configDown = true;
+    refusing.configExpired = true;
+    refusing.page->load();
+    QTRY_COMPARE(refusing.session->stateName(), QStringLiteral("guest"));
+    QTRY_VERIFY(!refusing.page->loading());
+    QTest::qWait(200);
+    QCOMPARE(refusing.requestsTo(QStringLiteral("/v1/config/get")), 2);
 }

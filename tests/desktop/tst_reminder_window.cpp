@@ -211,16 +211,24 @@ void TestReminderWindow::kickoffNoticeOpensTheMatch()
     QVERIFY(!ui.root->messages()->shown());
 }
 
+namespace {
+enum class Open { player, miniPlayer, dialog, menu };
+}
+
 void TestReminderWindow::watchWhileAStreamPlays_data()
 {
-    QTest::addColumn<bool>("mini");
-    QTest::newRow("in its screen, over a match's screen") << false;
-    QTest::newRow("in the mini-player") << true;
+    QTest::addColumn<int>("open");
+    QTest::newRow("a stream in its screen, over a match's screen") << int(Open::player);
+    QTest::newRow("a stream in the mini-player") << int(Open::miniPlayer);
+    QTest::newRow("a dialog over the home") << int(Open::dialog);
+    QTest::newRow("a menu of the home's bar") << int(Open::menu);
 }
 
 void TestReminderWindow::watchWhileAStreamPlays()
 {
-    QFETCH(bool, mini);
+    QFETCH(int, open);
+    const bool mini = Open(open) == Open::miniPlayer;
+    const bool playing = Open(open) == Open::player || mini;
     TestHttpServer media;
     QVERIFY(media.start());
     const QString dir = media_.path();
@@ -238,6 +246,26 @@ void TestReminderWindow::watchWhileAStreamPlays()
     QVERIFY(await(ui.root->session()->login(QStringLiteral("demo"), QStringLiteral("demo1234"))));
     QQuickItem *stack = ui.item(QStringLiteral("screenStack"));
 
+    QPointer<DesktopPlayerPage> page;
+    auto clickItem = [&ui](const QString &name) {
+        QQuickItem *item = ui.item(name);
+        QVERIFY(item);
+        const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        QTest::mouseMove(&ui.window, centre);
+        QTest::mouseClick(&ui.window, Qt::LeftButton, {}, centre);
+    };
+    if (Open(open) == Open::dialog || Open(open) == Open::menu) {
+        QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("accountButton")), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!ui.root->updateVersion().isEmpty(), 10000);
+        ui.root->dismissUpdate();
+        clickItem(QStringLiteral("accountButton"));
+        QTRY_VERIFY(ui.shows(QStringLiteral("menuLogout")));
+        if (Open(open) == Open::dialog) {
+            clickItem(QStringLiteral("menuLogout"));
+            QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("confirmDialog")), 5000);
+        }
+    }
+    if (playing) {
     // A match's screen, and over it a stream in the built-in player.
     MatchModel first;
     first.id = QStringLiteral("m-first");
@@ -253,7 +281,7 @@ void TestReminderWindow::watchWhileAStreamPlays()
     QCoro::connect(ui.root->dispatcher()->dispatch(link, request), ui.root.get(), [] {});
     QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("playerPage")), 5000);
     QTRY_VERIFY(!stack->property("busy").toBool());
-    QPointer<DesktopPlayerPage> page = ui.item(QStringLiteral("playerPage"))->property("controller").value<DesktopPlayerPage *>();
+    page = ui.item(QStringLiteral("playerPage"))->property("controller").value<DesktopPlayerPage *>();
     QVERIFY(page);
     QTRY_VERIFY_WITH_TIMEOUT(page->player() && page->player()->value().playing, 15000);
     if (mini) {
@@ -263,6 +291,7 @@ void TestReminderWindow::watchWhileAStreamPlays()
         QVERIFY(page->player() && page->player()->value().playing);
     }
     QCOMPARE(ui.root->navigator()->depth(), mini ? 1 : 2);
+    }
 
     // Kick-off of a match the service names no teams for: the notice reads "Home vs Away". No
     // notification service on this bus: the app's own notice.
@@ -290,6 +319,10 @@ void TestReminderWindow::watchWhileAStreamPlays()
     auto *detail = ui.item(QStringLiteral("matchDetailPage"))->property("controller").value<QObject *>();
     QVERIFY(detail);
     QCOMPARE(detail->property("homeName").toString(), QStringLiteral("Home"));
+    // Nothing of the home is left over the match's screen, and the screen has the keyboard.
+    QTRY_VERIFY(!ui.shows(QStringLiteral("confirmDialog")));
+    QTRY_VERIFY(!ui.shows(QStringLiteral("accountMenuContent")) && !ui.shows(QStringLiteral("menuLogout")));
+    QCOMPARE(ui.root->session()->stateName(), QStringLiteral("authenticated"));
 
     // Esc goes back to the home, as from any match's screen.
     QTRY_VERIFY(!stack->property("busy").toBool());

@@ -12,7 +12,13 @@
 #include <QTest>
 #include <QWindow>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/types.h>
 
 using orvane::platform::SingleInstance;
@@ -98,6 +104,13 @@ void TestSingleInstance::restartLeavesTheNewCopyRunning()
         load.back()->start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
     }
 
+    // A file this process holds open (without close-on-exec, as a library's socket may be): the
+    // new copy must not inherit it.
+    const QString held = home.filePath(QStringLiteral("held-open"));
+    QVERIFY(QFile(held).open(QIODevice::WriteOnly));
+    const int heldFd = ::open(QFile::encodeName(held).constData(), O_RDONLY);
+    QVERIFY(heldFd >= 0);
+
     for (int round = 0; round < 2; ++round) {
         SingleInstance old(appId);
         QCOMPARE(old.claim(), SingleInstance::Outcome::first);
@@ -112,9 +125,14 @@ void TestSingleInstance::restartLeavesTheNewCopyRunning()
         QTest::qWait(1000);
         QCOMPARE(::kill(pid_t(pid), 0), 0);
         QCOMPARE(activated.size(), 0);
+        const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+        QVERIFY(fds.exists());
+        for (const QFileInfo &fd : fds.entryInfoList(QDir::System | QDir::NoDotAndDotDot))
+            QVERIFY2(fd.symLinkTarget() != held, "the new copy holds a file of the old one");
         ::kill(pid_t(pid), SIGTERM);
         QTRY_VERIFY_WITH_TIMEOUT(!bus->isServiceRegistered(appId), 30000);
     }
+    ::close(heldFd);
     for (auto &p : load) {
         p->kill();
         p->waitForFinished();

@@ -921,6 +921,27 @@ void TestReferenceServer::foreignHostNamesAreRefused()
     QTRY_COMPARE(answersIn(elsewhere.received).size(), 1);
     QCOMPARE(answersIn(elsewhere.received).first().status, 421);
     QCOMPARE(rig.server->accountServer().requestCount(QStringLiteral("/api/user/login")), 0);
+
+    // Behind a proxy, under a public https address without a port: browsers name the host alone.
+    QTemporaryDir data;
+    reference::ServerOptions o;
+    o.accountPort = 0;
+    o.contentPort = 0;
+    o.dataDir = data.path();
+    o.adminToken = "test-admin-token";
+    o.passwordIterations = 1000;
+    o.publicBase = QStringLiteral("https://media.example");
+    reference::ReferenceServer proxied(o);
+    QString error;
+    QVERIFY2(proxied.start(&error), qPrintable(error));
+    const quint16 proxiedPort = proxied.contentPort();
+    for (const auto &[host, status] : {std::pair<QByteArray, int>{"media.example", 200}, {"media.example:443", 200}, {"other.example", 421}}) {
+        RawClient client(proxiedPort);
+        QVERIFY(client.connected());
+        client.socket.write("GET " + config + " HTTP/1.1\r\nHost: " + host + "\r\naccess-code: Qelto_NX_ARK\r\n\r\n");
+        QTRY_VERIFY2(answersIn(client.received).size() == 1, host.constData());
+        QVERIFY2(answersIn(client.received).first().status == status, host.constData());
+    }
 }
 
 void TestReferenceServer::halfClosedClientsAreAnswered()

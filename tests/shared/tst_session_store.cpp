@@ -58,7 +58,7 @@ void TestSessionStore::writesAndRemovalsInOrder()
     QCOMPARE(await(store.getAccessToken()), QStringLiteral("a"));
     await(store.clear());
     QVERIFY(!await(store.getAccessToken()));
-    QCOMPARE(secrets.log, QStringList({QStringLiteral("read ACCESS_TOKEN"), QStringLiteral("write ACCESS_TOKEN"),
+    QCOMPARE(secrets.log, QStringList({QStringLiteral("read ACCESS_TOKEN"), QStringLiteral("read REFRESH_TOKEN"), QStringLiteral("write ACCESS_TOKEN"),
                                        QStringLiteral("write REFRESH_TOKEN"), QStringLiteral("remove ACCESS_TOKEN"),
                                        QStringLiteral("remove REFRESH_TOKEN")}));
     QVERIFY(prefs.values.isEmpty()); // tokens never touch the preferences store
@@ -143,7 +143,7 @@ void TestSessionStore::fileSecretsMoveIntoTheCredentialStoreOnceItAnswers()
     QVERIFY(await(secrets.write(refreshKey, QStringLiteral("new-r"))));
     QVERIFY(!QFile::exists(path));
     QVERIFY(await(secrets.remove(accessKey)));
-    QVERIFY(!primary->values.contains(accessKey));
+    QTRY_VERIFY(!primary->values.contains(accessKey)); // the credential store's removal runs on its own
 }
 
 void TestSessionStore::realCredentialStore()
@@ -266,8 +266,11 @@ void TestSessionStore::aKeyringThatStoppedAnsweringIsNotWaitedOnAgain()
         auto signOut = store.clear();
         const QStringList bothRemovals{QStringLiteral("remove ACCESS_TOKEN"), QStringLiteral("remove REFRESH_TOKEN")};
         QCOMPARE(keyring.log, bothRemovals);
+        // Nor does it wait for that time-out: the sign-out ends as soon as no copy can be read.
         await(std::move(signOut));
         QVERIFY(!await(store.getAccessToken()));
+        QVERIFY(!secrets.usingFallback());
+        QTRY_VERIFY(secrets.usingFallback()); // the removals' own time-out, in the background
 
         // The rest of the run does not ask it again: the session's end seen by another screen, a
         // sign-in, reads.
@@ -291,8 +294,12 @@ void TestSessionStore::aKeyringThatStoppedAnsweringIsNotWaitedOnAgain()
     SessionStore store(&prefs, &secrets);
     QCOMPARE(await(store.getAccessToken()), QStringLiteral("tok2"));
     QCOMPARE(keyring.log.first(), QStringLiteral("remove ACCESS_TOKEN"));
+    // The start finishes the refresh token's removal too, though nothing reads that token.
+    QVERIFY(!keyring.values.contains(refreshKey));
     QCOMPARE(await(secrets.read(refreshKey)).value, QStringLiteral("ref2"));
-    QVERIFY(keyring.values.isEmpty()); // the signed-out tokens are gone from it
+    // The signed-out tokens are gone from it (the later sign-in's, kept in the file, may have moved in).
+    QVERIFY(!keyring.values.contains(accessKey) || keyring.values.value(accessKey) == QStringLiteral("tok2"));
+    QVERIFY(!keyring.values.contains(refreshKey) || keyring.values.value(refreshKey) == QStringLiteral("ref2"));
 }
 
 QTEST_GUILESS_MAIN(TestSessionStore)

@@ -126,6 +126,10 @@ void ReferenceServer::setServedHosts()
         const QString name = baseHost.contains(QLatin1Char(':')) ? QLatin1Char('[') + baseHost + QLatin1Char(']') : baseHost;
         names << name;
         contentExtra << name + QLatin1Char(':') + QString::number(base.port(base.scheme() == QLatin1StringView("https") ? 443 : 80));
+        // A base without a port is addressed without one (a Host header of the name alone, which
+        // reads as port 80), whatever its scheme: an https base sits behind a proxy that keeps it so.
+        if (base.port() < 0)
+            contentExtra << name + QStringLiteral(":80");
     }
     names << options_.serverNames;
     const auto on = [&names](quint16 port) {

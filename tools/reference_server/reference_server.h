@@ -45,6 +45,8 @@ public:
     bool start(QString *error);
     QString accountBaseUrl() const;
     QString contentBaseUrl() const;
+    // The port the content server listens on (its base URL may name a public address instead).
+    quint16 contentPort() const { return contentPort_; }
     QByteArray adminToken() const { return adminToken_; }
     Store &store() { return store_; }
     PasswordWorkCounts passwordWork() const { return accountService_ ? accountService_->passwordWork() : PasswordWorkCounts(); }

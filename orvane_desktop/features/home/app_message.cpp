@@ -70,7 +70,7 @@ void openMessageUrl(platform::Platform *platform, const QString &url)
         return;
     // As with an address that does not parse, the dialog has closed and nothing is said.
     if (!link_rules::isOpenableExternally(parsed)) {
-        qCInfo(lcAppMessage) << "message link refused: scheme" << parsed.scheme();
+        qCWarning(lcAppMessage) << "message link refused: scheme" << parsed.scheme();
         return;
     }
     platform->urls->open(parsed);

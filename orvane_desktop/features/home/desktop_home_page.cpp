@@ -372,7 +372,7 @@ void DesktopHomePage::openContact(const QString &url)
         return;
     // The support menu says nothing about a link it will not open.
     if (!link_rules::isOpenableExternally(parsed)) {
-        qCInfo(lcHome) << "support link refused: scheme" << parsed.scheme();
+        qCWarning(lcHome) << "support link refused: scheme" << parsed.scheme();
         return;
     }
     p->urls->open(parsed);
@@ -383,8 +383,7 @@ void DesktopHomePage::restartApp()
     platform::Platform *p = services_ ? services_->platform() : nullptr;
     if (!p || !p->processes)
         return;
-    if (!p->processes->restartApplication())
-        qCWarning(lcHome) << "the app could not start again; it runs on";
+    p->processes->restartApplication();
 }
 
 void DesktopHomePage::scheduleAppMessage()
@@ -515,6 +514,13 @@ QCoro::Task<> DesktopHomePage::runLoad(bool quiet)
     expiredLoad_ = expired;
     loading_ = false;
     Q_EMIT changed();
+    // The session expired on the configuration request itself: it is asked for again at once, now
+    // as a guest, so that the home does not stay without its slides, menus and tabs (once: a
+    // service that refuses guests too is not asked in a loop).
+    if (expired && !config_ && !reloadedAfterExpiry_) {
+        reloadedAfterExpiry_ = true;
+        load();
+    }
 }
 
 static_assert(int(HomeSection::home) == int(DesktopHomePage::Section::Home)

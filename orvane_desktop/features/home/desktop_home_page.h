@@ -208,6 +208,7 @@ private:
     std::optional<QString> errorText_;
     // The last load ended in a session expiry.
     bool expiredLoad_ = false;
+    bool reloadedAfterExpiry_ = false;
     bool messageChecked_ = false;
     // Loads may overlap: only the newest one writes a list and ends the loading state.
     quint64 loadSequence_ = 0;

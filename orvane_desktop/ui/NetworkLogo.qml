@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Orvane
 
 // A logo from the network in a square of `size`, fitted without cropping; a small turning ring
@@ -11,6 +10,8 @@ Item {
     property string source
     property real size: 40
     property real radius: 0
+    // The colour behind the logo, in which rounded corners are drawn.
+    property color backdrop: AppTheme.surface
     width: size
     height: size
 
@@ -23,9 +24,25 @@ Item {
         cache: true
         sourceSize: Qt.size(Math.ceil(logo.size * 2), Math.ceil(logo.size * 2))
         visible: status === Image.Ready
-        // Rounded corners when asked for (channel logos).
-        layer.enabled: logo.radius > 0
-        layer.effect: OpacityMask { maskSource: Rectangle { width: image.width; height: image.height; radius: logo.radius } }
+    }
+    // Rounded corners when asked for (channel logos): a thick border in the backdrop's colour, whose
+    // inner edge is the rounded outline, hides the picture's corners; clipped to the square, it covers
+    // nothing around it. Unlike a masked layer, every scene graph draws it.
+    Item {
+        anchors.fill: parent
+        visible: logo.radius > 0 && image.visible
+        clip: true
+        Rectangle {
+            x: -logo.radius
+            y: -logo.radius
+            width: parent.width + 2 * logo.radius
+            height: parent.height + 2 * logo.radius
+            radius: 2 * logo.radius
+            color: "transparent"
+            border.width: logo.radius
+            border.color: logo.backdrop
+            antialiasing: true
+        }
     }
     // The ring and the fallback are made only when needed: a grid holds many logos, nearly all of
     // them already in the cache.

@@ -9,6 +9,8 @@
 #include "await.h"
 #include "test_http_server.h"
 
+#include <algorithm>
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QQuickWindow>
@@ -31,6 +33,7 @@ private Q_SLOTS:
     void signInForm();
     void serviceUnreachable();
     void serviceTextsArePlain();
+    void shapedPictures();
 };
 
 namespace {
@@ -40,6 +43,31 @@ void click(UiHarness &ui, QQuickItem *item)
     const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
     QTest::mouseMove(&ui.window, centre);
     QTest::mouseClick(&ui.window, Qt::LeftButton, {}, centre);
+}
+
+// The largest difference of the two colours' channels.
+int colourDistance(const QColor &a, const QColor &b)
+{
+    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+}
+
+// The window picture's colour at a point of an item.
+QColor pixelAt(const QImage &shot, QQuickItem *item, QPointF at)
+{
+    const QPointF scene = item->mapToScene(at) * shot.devicePixelRatio();
+    return shot.pixelColor(scene.toPoint());
+}
+
+// How many pixels of an item's area are within `tolerance` of `colour`.
+int pixelsNear(const QImage &shot, QQuickItem *item, const QColor &colour, int tolerance = 40)
+{
+    const QRectF area = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    const QRect pixels = QRectF(area.topLeft() * shot.devicePixelRatio(), area.size() * shot.devicePixelRatio()).toRect();
+    int count = 0;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+        for (int x = pixels.left(); x <= pixels.right(); ++x)
+            count += colourDistance(shot.pixelColor(x, y), colour) <= tolerance;
+    return count;
 }
 
 } // namespace
@@ -523,6 +551,76 @@ void TestHomeWindow::singleTabHasNoBar()
     QCOMPARE(ui.item(QStringLiteral("subTabBar"))->height(), 0.0);
     QVERIFY(!ui.shows(QStringLiteral("matchGrid")));
     QVERIFY(ui.root->home()->countText().isEmpty());
+}
+
+// Pictures shaped in their own pixels, which the software scene graph draws as the OpenGL one does
+// (CTest runs this case under both): the message cover with the panel's rounded top corners, the
+// pills' section pictures in their label's colour, and a channel logo's rounded corners.
+void TestHomeWindow::shapedPictures()
+{
+    UiHarness ui({}, QJsonObject{}); // the service's message, with its cover
+    ui.start();
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("appMessageDialog")), 10000);
+    QQuickItem *panel = ui.item(QStringLiteral("appMessagePanel"));
+    QQuickItem *coverArea = ui.item(QStringLiteral("appMessageCover"));
+    QTRY_VERIFY_WITH_TIMEOUT(coverArea->height() > 0, 5000);
+    const QColor surface = panel->property("color").value<QColor>();
+    const qreal radius = panel->property("radius").toReal();
+    // The picture shows across the area; the panel's corner, outside its rounded outline, shows what
+    // lies beside the panel (the dimmed page), not the picture.
+    auto coverShown = [&] {
+        const QImage shot = ui.window.grabWindow();
+        const QColor middle = pixelAt(shot, coverArea, QPointF(coverArea->width() / 2, coverArea->height() / 2));
+        const QColor edge = pixelAt(shot, coverArea, QPointF(radius + 4, 2));
+        const QColor corner = pixelAt(shot, panel, QPointF(2, 2));
+        const QColor beside = pixelAt(shot, panel, QPointF(-3, 2));
+        return colourDistance(middle, surface) > 40 && colourDistance(corner, beside) < 24 && colourDistance(edge, beside) > 40;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(coverShown(), 5000);
+    // A cover that cannot be fetched leaves the area empty.
+    ui.item(QStringLiteral("appMessageDialog"))->setProperty("coverUrl", ui.server->contentBaseUrl() + QStringLiteral("/images/none/missing.png"));
+    QQuickItem *coverPicture = coverArea->childItems().value(0);
+    QVERIFY(coverPicture);
+    QTRY_COMPARE_WITH_TIMEOUT(coverPicture->property("status").toInt(), 3 /* Image.Error */, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(colourDistance(pixelAt(ui.window.grabWindow(), coverArea, QPointF(coverArea->width() / 2, coverArea->height() / 2)), surface) < 8, 5000);
+    click(ui, ui.item(QStringLiteral("appMessageClose")));
+    QTRY_VERIFY(!ui.item(QStringLiteral("appMessageDialog")));
+    QTRY_VERIFY_WITH_TIMEOUT(!ui.root->updateVersion().isEmpty(), 10000);
+    ui.root->dismissUpdate();
+
+    // A pill's picture takes its label's colour: grey while not selected, black on the white pill.
+    QQuickItem *livePill = ui.item(QStringLiteral("pillLive"));
+    QQuickItem *liveImage = UiHarness::visualChild(livePill, QStringLiteral("pillImage"));
+    QVERIFY(liveImage);
+    const QColor grey = livePill->property("ink").value<QColor>();
+    QTRY_VERIFY(pixelsNear(ui.window.grabWindow(), liveImage, grey) >= 12);
+    click(ui, livePill);
+    QTRY_VERIFY(livePill->property("selected").toBool());
+    const QColor black = livePill->property("ink").value<QColor>();
+    QVERIFY(colourDistance(black, grey) > 100);
+    // (once the pill's fill has turned white; the grey's blue cast sets it apart from the black's
+    // edges on white)
+    QTRY_VERIFY(pixelsNear(ui.window.grabWindow(), liveImage, black) >= 12
+                && pixelsNear(ui.window.grabWindow(), liveImage, grey, 12) == 0);
+
+    // A channel logo fills its square but for the corners, which show the card.
+    ui.root->home()->setSection(QStringLiteral("channels"));
+    QTRY_VERIFY_WITH_TIMEOUT(ui.item(QStringLiteral("channelCard0")) && !ui.root->home()->loading(), 10000);
+    QTest::mouseMove(&ui.window, QPoint(ui.window.width() - 10, ui.window.height() / 2)); // no card hovered
+    QQuickItem *logo = nullptr;
+    for (QQuickItem *i : ui.item(QStringLiteral("channelCard0"))->findChildren<QQuickItem *>())
+        if (QString::fromLatin1(i->metaObject()->className()).startsWith(QLatin1StringView("NetworkLogo")))
+            logo = i;
+    QVERIFY(logo);
+    const QColor card = logo->property("backdrop").value<QColor>();
+    auto logoShown = [&] {
+        const QImage shot = ui.window.grabWindow();
+        const qreal side = logo->width();
+        return colourDistance(pixelAt(shot, logo, QPointF(1, 1)), card) < 12
+            && colourDistance(pixelAt(shot, logo, QPointF(side - 2, side - 2)), card) < 12
+            && colourDistance(pixelAt(shot, logo, QPointF(side / 6, side / 2)), card) > 40;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(logoShown(), 5000);
 }
 
 #include "tst_home_window.moc"

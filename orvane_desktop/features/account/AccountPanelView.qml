@@ -350,7 +350,7 @@ Item {
                                 id: appIcon
                                 anchors.fill: parent
                                 radius: 7.68
-                                source: "qrc:/Orvane/" + tile.iconAsset
+                                picture: "qrc:/Orvane/" + tile.iconAsset
                                 sourceSize: Qt.size(64, 64)
                                 visible: status === Image.Ready
                             }

@@ -36,6 +36,7 @@ Tile {
                 size: Math.min(120, parent.height - 12, parent.width - 12)
                 source: card.channel.logo
                 radius: 18
+                backdrop: frame.color
             }
             Rectangle {
                 objectName: "channelPlay"

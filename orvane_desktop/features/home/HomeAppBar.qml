@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Qt5Compat.GraphicalEffects
 import Orvane
 
 // The home screen's app bar: brand, section pills, support menu, and the sign-in button or the
@@ -33,13 +32,14 @@ Rectangle {
                 anchors.centerIn: parent
                 spacing: 8
                 Text { textFormat: Text.PlainText; visible: pill.image === ""; text: pill.glyph; font.family: AppTheme.iconFontFamily; font.pixelSize: 18; color: pill.ink; anchors.verticalCenter: parent.verticalCenter }
-                // The section's own picture, drawn white and tinted like the label.
-                Item {
+                // The section's own picture, drawn white, recoloured with the label's colour.
+                Image {
+                    objectName: "pillImage"
                     visible: pill.image !== ""
                     width: 18; height: 18
                     anchors.verticalCenter: parent.verticalCenter
-                    Image { id: pillImage; anchors.fill: parent; source: pill.image; sourceSize: Qt.size(36, 36); visible: false }
-                    ColorOverlay { anchors.fill: parent; source: pillImage; color: pill.ink }
+                    source: Pictures.tinted(pill.image, pill.ink)
+                    sourceSize: Qt.size(36, 36)
                 }
                 Text { textFormat: Text.PlainText; text: pill.text; font.pixelSize: 14; font.bold: pill.selected; color: pill.ink; anchors.verticalCenter: parent.verticalCenter }
             }

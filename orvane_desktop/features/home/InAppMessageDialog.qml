@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Orvane
 
 // The service's notice: an optional picture, the title with a close cross, the text, and a close
@@ -25,23 +24,16 @@ DialogFrame {
             visible: dialog.coverUrl !== ""
             width: parent.width
             height: visible ? width * 9 / 16 : 0
-            // The picture takes the panel's rounded top corners; a failed one leaves the area empty.
+            // The picture takes the panel's rounded top corners, cut out of its own pixels (made at
+            // twice the area's size); a failed one leaves the area empty.
             Image {
-                id: cover
                 anchors.fill: parent
-                source: dialog.coverUrl
+                source: Pictures.roundedTop(dialog.coverUrl, Qt.size(width, height), dialog.card.radius)
+                sourceSize: Qt.size(Math.ceil(width * 2), Math.ceil(height * 2))
                 fillMode: Image.PreserveAspectCrop
                 asynchronous: true
-                sourceSize.width: 920
-                visible: false
+                visible: status === Image.Ready
             }
-            Item {
-                id: coverMask
-                anchors.fill: parent
-                visible: false
-                Rectangle { width: parent.width; height: parent.height + dialog.card.radius; radius: dialog.card.radius }
-            }
-            OpacityMask { anchors.fill: parent; source: cover; maskSource: coverMask; visible: cover.status === Image.Ready }
         }
         Item {
             objectName: "appMessageHeader"

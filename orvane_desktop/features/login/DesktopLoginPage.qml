@@ -102,7 +102,7 @@ FocusScope {
             RoundedImage {
                 objectName: "loginBrandIcon"
                 anchors.horizontalCenter: parent.horizontalCenter
-                source: "qrc:/Orvane/assets/images/icon_app.png"
+                picture: "qrc:/Orvane/assets/images/icon_app.png"
                 width: 96; height: 96
                 radius: 22
                 sourceSize: Qt.size(192, 192)

@@ -10,6 +10,15 @@ Rectangle {
     readonly property DesktopHomePageController controller: app.home
     readonly property SessionController session: app.session
 
+    // A screen opening over the home (or the home coming back) takes the bar's menus with it.
+    Connections {
+        target: view.app.navigator
+        function onDepthChanged() {
+            supportMenu.close()
+            accountMenu.close()
+        }
+    }
+
     // A section of the home screen: its glyph or picture and its name; the current one is white.
     component NavPill: ButtonBase {
         id: pill

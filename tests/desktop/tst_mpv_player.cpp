@@ -1,5 +1,6 @@
 // The libmpv player for real: it plays HLS served from 127.0.0.1 and sends the stream's headers on the
-// playlist and on every segment; a missing stream and a refused connection fail its start.
+// playlist and on every segment; a missing stream and a refused connection fail its start; another
+// variant of a stream with several takes over where the picture was.
 
 #include "features/player/mpv/mpv_player.h"
 #include "app/app_entry.h"
@@ -34,9 +35,11 @@ private Q_SLOTS:
     void initTestCase();
     void playsWithTheStreamsHeaders();
     void failuresFailTheStart();
+    void qualitySwitchKeepsThePlace();
 
 private:
     QTemporaryDir media_;
+    QTemporaryDir variants_; // a master playlist over two variants
 };
 
 void TestMpvPlayer::initTestCase()
@@ -50,19 +53,40 @@ void TestMpvPlayer::initTestCase()
                                       QStringLiteral("-f"), QStringLiteral("hls"), QStringLiteral("-hls_time"), QStringLiteral("2"),
                                       QStringLiteral("-hls_playlist_type"), QStringLiteral("vod"), media_.filePath(QStringLiteral("index.m3u8"))});
     QCOMPARE(rc, 0);
+    const QString dir = variants_.path();
+    QCOMPARE(QProcess::execute(QStringLiteral("ffmpeg"),
+                               {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                                QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc=size=320x240:rate=25"),
+                                QStringLiteral("-t"), QStringLiteral("10"),
+                                QStringLiteral("-filter_complex"), QStringLiteral("[0:v]split=2[a][b];[b]scale=160:120[b2]"),
+                                QStringLiteral("-map"), QStringLiteral("[a]"), QStringLiteral("-map"), QStringLiteral("[b2]"),
+                                QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
+                                QStringLiteral("-g"), QStringLiteral("25"), QStringLiteral("-b:v:0"), QStringLiteral("600k"),
+                                QStringLiteral("-b:v:1"), QStringLiteral("150k"), QStringLiteral("-f"), QStringLiteral("hls"),
+                                QStringLiteral("-hls_time"), QStringLiteral("2"), QStringLiteral("-hls_playlist_type"), QStringLiteral("vod"),
+                                QStringLiteral("-master_pl_name"), QStringLiteral("index.m3u8"),
+                                QStringLiteral("-var_stream_map"), QStringLiteral("v:0 v:1"),
+                                QStringLiteral("-hls_segment_filename"), dir + QStringLiteral("/v%v_%d.ts"), dir + QStringLiteral("/v%v.m3u8")}),
+             0);
 }
 
-void TestMpvPlayer::playsWithTheStreamsHeaders()
+namespace {
+void serveFiles(TestHttpServer &server, const QString &dir)
 {
-    TestHttpServer server;
-    QVERIFY(server.start());
-    const QString dir = media_.path();
     server.setHandler([dir](const RecordedRequest &r) {
         QFile f(dir + r.path);
         if (!f.open(QIODevice::ReadOnly))
             return CannedReply{404, "missing", "text/plain", false};
         return CannedReply{200, f.readAll(), r.path.endsWith(QLatin1StringView(".m3u8")) ? "application/vnd.apple.mpegurl" : "video/mp2t", false};
     });
+}
+} // namespace
+
+void TestMpvPlayer::playsWithTheStreamsHeaders()
+{
+    TestHttpServer server;
+    QVERIFY(server.start());
+    serveFiles(server, media_.path());
     HeaderMap headers;
     headers.set(QStringLiteral("Referer"), QStringLiteral("https://ref.example/"));
     headers.set(QStringLiteral("X-Demo-Key"), QStringLiteral("a,b"));
@@ -105,6 +129,33 @@ void TestMpvPlayer::failuresFailTheStart()
     probe.close();
     MpvPlayer refused(QStringLiteral("http://127.0.0.1:%1/x.m3u8").arg(port), {}, engineOptions());
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, await(refused.initialize()));
+}
+
+void TestMpvPlayer::qualitySwitchKeepsThePlace()
+{
+    // The stream opens again on the chosen variant where the picture was, not from the start; the
+    // command that does it reads the same in every libmpv the app supports.
+    TestHttpServer server;
+    QVERIFY(server.start());
+    serveFiles(server, variants_.path());
+    MpvPlayer player(server.baseUrl() + QStringLiteral("/index.m3u8"), {}, engineOptions());
+    await(player.initialize());
+    QTRY_VERIFY_WITH_TIMEOUT(player.value().variants.size() == 2 && player.value().duration.count() >= 9000, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(player.propertyText("video-params/h").toInt(), 240, 15000);
+    player.seekTo(std::chrono::milliseconds(3000));
+    QTRY_VERIFY_WITH_TIMEOUT(player.value().position.count() >= 2900, 15000);
+    player.play();
+    QTRY_VERIFY(player.value().playing);
+    const auto low = std::find_if(player.value().variants.cbegin(), player.value().variants.cend(),
+                                  [](const VideoVariant &v) { return v.height == 120; });
+    QVERIFY(low != player.value().variants.cend());
+    player.chooseVariant(low->id);
+    QTRY_COMPARE_WITH_TIMEOUT(player.propertyText("video-params/h").toInt(), 120, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(player.value().position.count() > 0, 15000);
+    const qint64 at = player.value().position.count();
+    QVERIFY2(at >= 2500 && at <= 7500, qPrintable(QString::number(at)));
+    QVERIFY(player.value().playing); // and says so
+    QVERIFY(!player.value().error);
 }
 
 QTEST_GUILESS_MAIN(TestMpvPlayer)

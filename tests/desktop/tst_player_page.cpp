@@ -1,6 +1,6 @@
 // The built-in player screen's rules with scripted players: unusable addresses, the retry sequence
-// and its counter, one retry per failed attempt, the manual retry, keys and seek limits, fullscreen
-// with its guard and time-out, and closing.
+// and its counter, one retry per failed attempt, the manual retry, moving on through a match's or a
+// channel's servers, keys and seek limits, fullscreen with its guard and time-out, and closing.
 
 #include "features/player/desktop_player_page.h"
 #include "features/player/mpv/mpv_player.h"
@@ -146,6 +146,7 @@ private Q_SLOTS:
     void retriesThenErrorCardThenManualRetry();
     void oneRetryPerFailedAttempt();
     void countContinuesAfterAPlayingAttempt();
+    void deadServersGetAShortRoundEach();
     void keysAndSeekLimits();
     void fullscreen();
     void describeUri();
@@ -243,6 +244,83 @@ void TestPlayerPage::countContinuesAfterAPlayingAttempt()
     players.last->set([](VideoValue &v) { v.error = QStringLiteral("again"); }); // same attempt: ignored
     QCOMPARE(page.retryCount(), 3);
     QTRY_COMPARE(page.stateName(), QStringLiteral("ready"));
+}
+
+namespace {
+class FakeMediaSession final : public platform::MediaSession
+{
+public:
+    QStringList titles; // each claim's title
+    void claim(const Track &track) override { titles << track.title; }
+    void publish(const State &) override {}
+    void release() override {}
+};
+} // namespace
+
+void TestPlayerPage::deadServersGetAShortRoundEach()
+{
+    // Five servers of one channel, all dead. The chosen one gets its ten retries; each one moved to
+    // after it a short round; then the card says that every server was tried. Where the title is the
+    // chosen server's name (a channel's source), the title and the media panel follow the server.
+    struct Case { QString title; bool titleFollows; };
+    for (const Case &c : {Case{QStringLiteral("HD 2"), true}, Case{QStringLiteral("Riverside FC vs Northgate Town"), false}}) {
+        ScriptedFactory players;
+        FakeWindow window;
+        FakeMediaSession media;
+        QList<PlayerSource> servers;
+        for (int i = 1; i <= 5; ++i)
+            servers << PlayerSource{linkTo(QStringLiteral("https://cdn%1.example/live.m3u8").arg(i)), QStringLiteral("HD %1").arg(i)};
+        DesktopPlayerPage page(servers[1].link, c.title, true, &players, &window);
+        page.setAlternatives(servers, 1);
+        page.publishTo(&media, {});
+        page.setRetryDelay(1ms);
+        QList<std::pair<QString, QString>> rounds; // server tried, "retry / max" shown
+        QStringList titles{page.title()};
+        connect(&page, &DesktopPlayerPage::changed, &page, [&] {
+            const QString counter = QStringLiteral("%1 / %2").arg(page.retryCount()).arg(page.maxRetries());
+            if (page.layer() == QLatin1StringView("retrying") && (rounds.isEmpty() || rounds.last().second != counter))
+                rounds << std::pair{QUrl(players.addresses.last()).host(), counter};
+        });
+        connect(&page, &DesktopPlayerPage::titleChanged, &page, [&] { titles << page.title(); });
+        QStringList notices;
+        connect(&page, &DesktopPlayerPage::noticeChanged, &page, [&] { if (!page.notice().isEmpty()) notices << page.notice(); });
+        page.start();
+        QTRY_COMPARE_WITH_TIMEOUT(page.layer(), QStringLiteral("failed"), 10000);
+
+        QList<std::pair<QString, QString>> expected;
+        for (int i = 1; i <= DesktopPlayerPage::maximumRetries; ++i)
+            expected << std::pair{QStringLiteral("cdn2.example"), QStringLiteral("%1 / 10").arg(i)};
+        for (const int server : {3, 4, 5, 1})
+            for (int i = 1; i <= DesktopPlayerPage::handOverRetries; ++i)
+                expected << std::pair{QStringLiteral("cdn%1.example").arg(server), QStringLiteral("%1 / 3").arg(i)};
+        QCOMPARE(rounds, expected);
+        QCOMPARE(DesktopPlayerPage::handOverRetries, 3);
+        QCOMPARE(players.addresses.size(), 11 + 4 * 4); // each server's first attempt and its retries
+        QCOMPARE(notices, (QStringList{QStringLiteral("HD 2 is not answering — trying HD 3"), QStringLiteral("HD 3 is not answering — trying HD 4"),
+                                       QStringLiteral("HD 4 is not answering — trying HD 5"), QStringLiteral("HD 5 is not answering — trying HD 1")}));
+        QCOMPARE(page.failureDetail(), QStringLiteral("All 5 servers were tried."));
+        const QStringList serverTitles{QStringLiteral("HD 2"), QStringLiteral("HD 3"), QStringLiteral("HD 4"), QStringLiteral("HD 5"), QStringLiteral("HD 1")};
+        QCOMPARE(titles, c.titleFollows ? serverTitles : QStringList{c.title});
+        QCOMPARE(media.titles, c.titleFollows ? serverTitles : QStringList{c.title});
+
+        // The card's retry starts over from the chosen server, with its full round.
+        page.manualRetry();
+        QCOMPARE(page.title(), c.titleFollows ? QStringLiteral("HD 2") : c.title);
+        QVERIFY(page.failureDetail().isEmpty());
+        QTRY_COMPARE(page.layer(), QStringLiteral("retrying"));
+        QCOMPARE(page.maxRetries(), 10);
+        QCOMPARE(QUrl(players.addresses.last()).host(), QStringLiteral("cdn2.example"));
+        page.close();
+    }
+    // A single server: the card has no such line.
+    ScriptedFactory players;
+    FakeWindow window;
+    DesktopPlayerPage page(linkTo(stream), QStringLiteral("T"), false, &players, &window);
+    page.setRetryDelay(1ms);
+    page.start();
+    QTRY_COMPARE_WITH_TIMEOUT(page.layer(), QStringLiteral("failed"), 10000);
+    QCOMPARE(players.addresses.size(), 11);
+    QVERIFY(page.failureDetail().isEmpty());
 }
 
 void TestPlayerPage::keysAndSeekLimits()

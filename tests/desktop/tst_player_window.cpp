@@ -1,6 +1,7 @@
 // The built-in player screen in the real app window under Xvfb: libmpv renders a local HLS stream into
-// the page, the controls work from the keyboard, a dead address walks the retries to the error card,
-// and Esc leaves.
+// the page, the controls work from the keyboard (also right after the quality menu), a dead address
+// walks the retries to the error card, a stream that dies in the mini-player shows the same states
+// there, and Esc leaves.
 
 #include "features/dispatch/stream_dispatch.h"
 #include "features/player/desktop_player_page.h"
@@ -25,6 +26,8 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
+#include <atomic>
 
 using namespace orvane;
 using namespace orvane::test;
@@ -85,6 +88,7 @@ private Q_SLOTS:
     void failsOverToTheNextServer();
     void qualityChoice();
     void miniPlayer();
+    void miniPlayerShowsFailures();
     void desktopMediaControls();
 
 private:
@@ -300,21 +304,25 @@ void TestPlayerWindow::failsOverToTheNextServer()
     bool closed = false;
     QCoro::connect(openPage(ui, &player), &player, [&closed](const QVariant &) { closed = true; });
 
-    // Every server dead: each gets its retries, then the error card.
+    // Every server dead: the chosen one gets its ten retries, each one after it a short round, then
+    // the error card says that every server was tried.
     const QStringList handOvers{QStringLiteral("Server 1 is not answering — trying Server 2"),
                                 QStringLiteral("Server 2 is not answering — trying Server 3")};
     QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("playerErrorCard")), 60000);
     QCOMPARE(notices, handOvers);
     QTRY_COMPARE(drawn, handOvers);
-    QCOMPARE(player.retryCount(), 10);
+    QCOMPARE(player.retryCount(), DesktopPlayerPage::handOverRetries);
     const auto countOf = [&media](const QString &folder) {
         return std::count_if(media.requests().cbegin(), media.requests().cend(),
                              [&folder](const RecordedRequest &r) { return r.path.startsWith(folder); });
     };
-    QCOMPARE(countOf(QStringLiteral("/one/")), 11);
-    QCOMPARE(countOf(QStringLiteral("/two/")), 11);
-    QCOMPARE(countOf(QStringLiteral("/three/")), 11);
+    QCOMPARE(countOf(QStringLiteral("/one/")), 1 + DesktopPlayerPage::maximumRetries);
+    QCOMPARE(countOf(QStringLiteral("/two/")), 1 + DesktopPlayerPage::handOverRetries);
+    QCOMPARE(countOf(QStringLiteral("/three/")), 1 + DesktopPlayerPage::handOverRetries);
     QCOMPARE(countOf(QStringLiteral("/page")), 0);
+    QQuickItem *detail = ui.item(QStringLiteral("errorDetail"));
+    QVERIFY(detail && detail->isVisible());
+    QCOMPARE(detail->property("text").toString(), QStringLiteral("All 3 servers were tried."));
 
     // Retry starts over from the first server; this time the third answers and plays.
     thirdUp = true;
@@ -410,6 +418,44 @@ void TestPlayerWindow::qualityChoice()
         QCOMPARE(page.stateName(), QStringLiteral("ready"));
         QTRY_COMPARE(page.qualityLabel(), QStringLiteral("360p"));
         QCOMPARE(ui.platform().prefs->values.value(DesktopPlayerPage::qualityKey), QStringLiteral("360"));
+
+        // The player's keys work at once after the menu has gone, however it went: Space pauses and
+        // plays rather than opening the menu again. Then from the keyboard alone: Tab to the quality
+        // control, Space (or Enter) opens the menu, Esc (or a choice) closes it.
+        const auto spaceToggles = [&ui, &page] {
+            const bool before = page.player()->value().playing;
+            QTest::keyClick(&ui.window, Qt::Key_Space);
+            return QTest::qWaitFor([&] { return page.player()->value().playing != before; }, 5000)
+                && !ui.shows(QStringLiteral("qualityMenuContent"));
+        };
+        const auto tabToQuality = [&ui] {
+            QQuickItem *button = ui.item(QStringLiteral("qualityButton"));
+            for (int i = 0; i < 20 && !button->hasActiveFocus(); ++i)
+                QTest::keyClick(&ui.window, Qt::Key_Tab);
+            return button->hasActiveFocus();
+        };
+        QVERIFY(spaceToggles()); // paused: the bar stays
+        QVERIFY(!page.player()->value().playing);
+        QVERIFY(tabToQuality());
+        QTest::keyClick(&ui.window, Qt::Key_Space);
+        QTRY_VERIFY(ui.shows(QStringLiteral("qualityMenuContent")));
+        QTest::keyClick(&ui.window, Qt::Key_Escape);
+        QTRY_VERIFY(!ui.shows(QStringLiteral("qualityMenuContent")));
+        QVERIFY(ui.shows(QStringLiteral("playerPage"))); // Esc closed the menu, not the screen
+        QVERIFY(spaceToggles());
+        QVERIFY(spaceToggles());
+        QVERIFY(tabToQuality());
+        QTest::keyClick(&ui.window, Qt::Key_Return);
+        QTRY_VERIFY(ui.shows(QStringLiteral("qualityMenuContent")));
+        QQuickItem *lowestByKeys = UiHarness::visualChild(ui.item(QStringLiteral("qualityMenuContent")), QStringLiteral("qualityOption3"));
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(&ui.window, Qt::Key_Down); // past "Auto", 720p and 480p
+        QTRY_VERIFY(lowestByKeys->hasActiveFocus());
+        QTest::keyClick(&ui.window, Qt::Key_Return);
+        QTRY_VERIFY(!ui.shows(QStringLiteral("qualityMenuContent")));
+        QTRY_COMPARE_WITH_TIMEOUT(height(page), 360, 15000);
+        QVERIFY(spaceToggles());
+        QVERIFY(spaceToggles());
         QTest::keyClick(&ui.window, Qt::Key_Escape);
         QTRY_VERIFY(closed);
         QTRY_VERIFY(!ui.item(QStringLiteral("playerPage")));
@@ -568,6 +614,113 @@ void TestPlayerWindow::miniPlayer()
         QTRY_VERIFY(ended);
         QTRY_VERIFY(!miniWindow());
     }
+}
+
+void TestPlayerWindow::miniPlayerShowsFailures()
+{
+    // A channel's two servers: the first a live stream whose server the test can stop (it then
+    // answers 404 to everything), the second dead from the start. The stream dies while it plays in
+    // the mini-player.
+    TestHttpServer media;
+    QVERIFY(media.start());
+    std::atomic_bool alive = true;
+    const QString dir = media_.path();
+    media.setHandler([dir, &alive](const RecordedRequest &r) {
+        if (!alive || !r.path.startsWith(QLatin1StringView("/live/")))
+            return CannedReply{404, "gone", "text/plain", false};
+        if (r.path == QLatin1StringView("/live/index.m3u8")) {
+            QByteArray playlist = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n#EXT-X-MEDIA-SEQUENCE:0\n";
+            for (int i = 0; i < 6; ++i)
+                playlist += "#EXTINF:2.000000,\nindex" + QByteArray::number(i) + ".ts\n";
+            return CannedReply{200, playlist, "application/vnd.apple.mpegurl", false}; // no end: live
+        }
+        QFile f(dir + r.path.mid(5));
+        if (!f.open(QIODevice::ReadOnly))
+            return CannedReply{404, "missing", "text/plain", false};
+        return CannedReply{200, f.readAll(), "video/mp2t", false};
+    });
+    UiHarness ui;
+    ui.start();
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("homePage")), 10000);
+    LinkModel first, second;
+    first.url = media.baseUrl() + QStringLiteral("/live/index.m3u8");
+    second.url = media.baseUrl() + QStringLiteral("/dead/index.m3u8");
+    DispatchRequest request;
+    request.title = QStringLiteral("Orvane News");
+    request.alternatives = {{first, QStringLiteral("Server 1")}, {second, QStringLiteral("Server 2")}};
+    request.chosen = 0;
+    bool ended = false;
+    QCoro::connect(ui.root->dispatcher()->dispatch(first, request), ui.root.get(), [&ended] { ended = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("playerPage")), 5000);
+    QTRY_VERIFY(!ui.item(QStringLiteral("screenStack"))->property("busy").toBool());
+    QPointer<DesktopPlayerPage> page =
+        qobject_cast<DesktopPlayerPage *>(ui.item(QStringLiteral("playerPage"))->property("controller").value<QObject *>());
+    QVERIFY(page);
+    page->setRetryDelay(std::chrono::milliseconds(300));
+    QTRY_VERIFY_WITH_TIMEOUT(page->player() && page->player()->value().playing, 15000);
+    QTest::keyClick(&ui.window, Qt::Key_P);
+    QTRY_VERIFY(miniWindow());
+    QQuickWindow *mini = miniWindow();
+    QCOMPARE(mini->size(), MiniPlayer::defaultSize);
+    QVERIFY(QTest::qWaitForWindowExposed(mini));
+
+    const QString shots = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR", QStringLiteral("/tmp"));
+    const QString handOver = QStringLiteral("Server 1 is not answering — trying Server 2");
+    const auto shownText = [&mini](const QString &name) {
+        QQuickItem *item = inWindow(mini, name);
+        return item && item->isVisible() ? item->property("text").toString() : QString();
+    };
+    for (const QString suffix : {QString(), QStringLiteral("-small")}) {
+        // What each drawn frame of the mini window shows: the counter, the hand-over, the card.
+        QStringList drawn;
+        QObject recording; // ends the recording when this round ends, however it ends
+        connect(mini, &QQuickWindow::afterAnimating, &recording, [&] {
+            QString now = shownText(QStringLiteral("retryCounter"));
+            if (!shownText(QStringLiteral("failoverNoticeText")).isEmpty())
+                now += QStringLiteral(" + ") + shownText(QStringLiteral("failoverNoticeText"));
+            if (inWindow(mini, QStringLiteral("playerErrorCard")))
+                now = QStringLiteral("card: ") + shownText(QStringLiteral("errorDetail"));
+            if (!now.isEmpty() && (drawn.isEmpty() || drawn.last() != now))
+                drawn << now;
+        });
+        alive = false;
+        QTRY_VERIFY_WITH_TIMEOUT(!shownText(QStringLiteral("retryCounter")).isEmpty(), 30000);
+        mini->grabWindow().save(shots + QStringLiteral("/mini-retrying%1.png").arg(suffix));
+        QTRY_VERIFY_WITH_TIMEOUT(shownText(QStringLiteral("failoverNoticeText")) == handOver, 15000);
+        mini->grabWindow().save(shots + QStringLiteral("/mini-handover%1.png").arg(suffix));
+        QTRY_VERIFY_WITH_TIMEOUT(inWindow(mini, QStringLiteral("playerErrorCard")), 15000);
+        QTRY_VERIFY(!drawn.isEmpty() && drawn.last().startsWith(QLatin1StringView("card")));
+        QTest::qWait(200);
+        mini->grabWindow().save(shots + QStringLiteral("/mini-error%1.png").arg(suffix));
+        QCOMPARE(drawn.last(), QStringLiteral("card: All 2 servers were tried."));
+        QVERIFY2(drawn.contains(QStringLiteral("ကြိုးစားမှု 10 / 10")), qPrintable(drawn.join(QLatin1Char('|'))));
+        QVERIFY2(drawn.contains(QStringLiteral("ကြိုးစားမှု 3 / 3 + ") + handOver), qPrintable(drawn.join(QLatin1Char('|'))));
+        QVERIFY(page && page->miniPlayer() && miniWindow() == mini);
+        // The card fits the window.
+        QQuickItem *card = inWindow(mini, QStringLiteral("playerErrorCard"));
+        const QRectF onScreen = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
+        QVERIFY2(QRectF(0, 0, mini->width(), mini->height()).contains(onScreen), qPrintable(QStringLiteral("%1x%2").arg(onScreen.width()).arg(onScreen.height())));
+
+        QQuickItem *button = inWindow(mini, suffix.isEmpty() ? QStringLiteral("retryButton") : QStringLiteral("errorCloseButton"));
+        QVERIFY(button && button->isVisible());
+        const QPoint centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+        QTest::mouseMove(mini, centre);
+        QTest::mouseClick(mini, Qt::LeftButton, {}, centre);
+        if (!suffix.isEmpty())
+            break;
+        // Retry: the chosen server again, back up; it plays on in the mini-player. Then the
+        // smallest size for the second death.
+        alive = true;
+        QTRY_VERIFY_WITH_TIMEOUT(page->layer() == QLatin1StringView("controls") && page->player()->value().playing, 20000);
+        QVERIFY(!inWindow(mini, QStringLiteral("playerErrorCard")));
+        QCOMPARE(miniWindow(), mini);
+        mini->setWidth(256);
+        QTRY_COMPARE(mini->size(), QSize(256, 144));
+    }
+    // Close on the card closes the player, as × does.
+    QTRY_VERIFY(ended);
+    QTRY_VERIFY(!miniWindow());
+    QVERIFY(ui.shows(QStringLiteral("homePage")));
 }
 
 void TestPlayerWindow::desktopMediaControls()

@@ -16,6 +16,13 @@ FocusScope {
     }
     // Gone to the mini-player, the stream plays on there; otherwise leaving the screen closes it.
     Component.onDestruction: if (!controller.miniPlayer) controller.close()
+    // The player's keys go to the screen itself again, not to a control that kept the focus (the
+    // quality button a menu was opened from would take Space and Enter for itself).
+    function takeKeys() {
+        forceActiveFocus()
+        for (let item = Window.activeFocusItem, n = 0; item && item !== screen && n < 8; item = Window.activeFocusItem, ++n)
+            item.focus = false
+    }
     Keys.onPressed: (event) => {
         if (screen.controller.handleKey(event.key, event.isAutoRepeat))
             event.accepted = true
@@ -59,53 +66,21 @@ FocusScope {
     Loader {
         anchors.fill: parent
         sourceComponent: {
-            if (screen.controller.showsRetryCounter)
-                return retrying
-            if (screen.controller.failed)
-                return errorCard
-            return screen.controller.showsControls ? controls : opening
+            switch (screen.controller.layer) {
+            case "retrying": return retrying
+            case "failed": return errorCard
+            case "controls": return controls
+            default: return opening
+            }
         }
     }
 
     // The hand-over to the next server, over whatever state the screen is in.
-    Rectangle {
-        id: noticeBanner
-        objectName: "failoverNotice"
-        readonly property string text: screen.controller.notice
-        visible: text !== ""
+    PlayerNoticeBanner {
+        notice: screen.controller.notice
         anchors.horizontalCenter: parent.horizontalCenter
         y: 84 // below the back control and the title
-        width: Math.min(noticeRow.implicitWidth + 36, parent.width - 200)
-        height: 44
-        radius: 22
-        color: AppTheme.overlayPanel
-        border.color: AppTheme.warning
-        border.width: 1
-        Accessible.role: Accessible.AlertMessage
-        Accessible.name: text
-        Row {
-            id: noticeRow
-            anchors.centerIn: parent
-            spacing: 10
-            Text {
-                anchors.verticalCenter: parent.verticalCenter
-                textFormat: Text.PlainText
-                text: "swap_horiz"
-                font.family: AppTheme.iconFontFamily
-                font.pixelSize: 20
-                color: AppTheme.warning
-            }
-            Text {
-                objectName: "failoverNoticeText"
-                anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(implicitWidth, noticeBanner.parent.width - 270)
-                textFormat: Text.PlainText
-                text: noticeBanner.text
-                color: AppTheme.text
-                font.pixelSize: 14
-                elide: Text.ElideRight
-            }
-        }
+        maxWidth: parent.width - 200
     }
 
     Component {
@@ -120,33 +95,9 @@ FocusScope {
         id: retrying
         Item {
             objectName: "retryingOverlay"
-            Rectangle {
+            PlayerRetryingPanel {
                 anchors.centerIn: parent
-                width: column.implicitWidth + 48
-                height: column.implicitHeight + 40
-                radius: 16
-                color: AppTheme.overlayPanel
-                Column {
-                    id: column
-                    anchors.centerIn: parent
-                    spacing: 12
-                    Spinner { anchors.horizontalCenter: parent.horizontalCenter }
-                    Text {
-                        textFormat: Text.PlainText
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        text: "Stream ချိတ်နေသည်…"
-                        color: AppTheme.text
-                        font.pixelSize: 15
-                    }
-                    Text {
-                        textFormat: Text.PlainText
-                        objectName: "retryCounter"
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        text: "ကြိုးစားမှု " + screen.controller.retryCount + " / " + screen.controller.maxRetries
-                        color: AppTheme.secondaryText
-                        font.pixelSize: 13
-                    }
-                }
+                controller: screen.controller
             }
             BackPill { x: 20; y: 20; onClicked: screen.controller.leave() }
         }
@@ -155,27 +106,9 @@ FocusScope {
     Component {
         id: errorCard
         Item {
-            ProblemCard {
-                objectName: "playerErrorCard"
+            PlayerErrorCard {
                 anchors.centerIn: parent
-                width: 400
-                glyph: "signal_cellular_connected_no_internet_0_bar"
-                title: "Stream ဖွင့်မရပါ"
-                message: "ကွန်နက်ရှင် စစ်ဆေးပြီး\nအခြား server တစ်ခု ကြိုးစားကြည့်ပါ"
-                messageItem.lineHeight: 1.3
-                PillButton {
-                    objectName: "errorBackButton"
-                    glyph: "arrow_back"
-                    text: "နောက်သို့"
-                    outlined: true
-                    onClicked: screen.controller.leave()
-                }
-                PillButton {
-                    objectName: "retryButton"
-                    glyph: "refresh"
-                    text: "ထပ်ကြိုးစား"
-                    onClicked: screen.controller.manualRetry()
-                }
+                controller: screen.controller
             }
         }
     }
@@ -184,6 +117,7 @@ FocusScope {
         id: controls
         PlayerControlsOverlay {
             controller: screen.controller
+            onMenuClosed: screen.takeKeys()
         }
     }
 }

@@ -4,7 +4,9 @@ import Orvane
 
 // The mini-player: a small frameless window above all others that keeps the player's stream going
 // (the same player, not a new connection). Drag it by the picture, resize it from its top-left
-// corner (it stays 16:9); double-click or P brings the full player back, Esc or × closes it.
+// corner (it stays 16:9); double-click or P brings the full player back, Esc or × closes it. What
+// the full screen shows over the picture shows here too, at this window's size: the spinner while
+// opening, the retry counter, the hand-over to the next server, and the error card with its retry.
 Window {
     id: mini
     objectName: "miniPlayerWindow"
@@ -45,6 +47,8 @@ Window {
         onTriggered: mini.host.rememberGeometry(Qt.rect(mini.x, mini.y, mini.width, mini.height))
     }
     QtObject { id: resizing; property bool active: false }
+    readonly property string layer: controller ? controller.layer : "opening"
+    readonly property bool small: width < 360
 
     Item {
         id: body
@@ -81,17 +85,59 @@ Window {
             onDoubleClicked: if (mini.controller) mini.controller.toggleMiniPlayer()
         }
 
-        // The controls while the pointer is over the window.
+        // Over the picture, as on the full screen: a spinner or the retry counter with the hand-over
+        // notice under it, or the error card.
+        Column {
+            objectName: "miniStatus"
+            anchors.centerIn: parent
+            width: parent.width - 16
+            spacing: 8
+            visible: mini.controller !== null && mini.layer !== "failed"
+            Spinner {
+                anchors.horizontalCenter: parent.horizontalCenter
+                visible: mini.layer === "opening"
+            }
+            Loader {
+                anchors.horizontalCenter: parent.horizontalCenter
+                active: mini.layer === "retrying"
+                visible: active
+                sourceComponent: PlayerRetryingPanel {
+                    controller: mini.controller
+                    compact: true
+                }
+            }
+            PlayerNoticeBanner {
+                anchors.horizontalCenter: parent.horizontalCenter
+                notice: mini.controller ? mini.controller.notice : ""
+                compact: true
+                maxWidth: parent.width
+            }
+        }
+        Loader {
+            anchors.centerIn: parent
+            active: mini.controller !== null && mini.layer === "failed"
+            sourceComponent: PlayerErrorCard {
+                controller: mini.controller
+                compact: true
+                width: Math.min(360, mini.width - 16)
+                showsHint: mini.height >= 230
+            }
+        }
+
+        // The controls while the pointer is over the window (the error card has its own).
         Item {
             anchors.fill: parent
-            opacity: pointer.containsMouse || back.hovered || close.hovered || play.hovered ? 1 : 0
+            opacity: mini.layer !== "failed" && (pointer.containsMouse || back.hovered || close.hovered || play.hovered) ? 1 : 0
             visible: opacity > 0
             Behavior on opacity { NumberAnimation { duration: 150 } }
             Rectangle { anchors.fill: parent; color: AppTheme.scrim }
             IconButton {
                 id: back
                 objectName: "miniExpandButton"
-                x: 14; y: 14
+                x: mini.small ? 8 : 14
+                y: x
+                diameter: mini.small ? 34 : 44
+                glyphSize: mini.small ? 20 : 26
                 glyph: "open_in_full"
                 text: "Back to the full player"
                 onClicked: if (mini.controller) mini.controller.toggleMiniPlayer()
@@ -100,8 +146,10 @@ Window {
                 id: close
                 objectName: "miniCloseButton"
                 anchors.right: parent.right
-                anchors.rightMargin: 14
-                y: 14
+                anchors.rightMargin: back.x
+                y: back.x
+                diameter: back.diameter
+                glyphSize: back.glyphSize
                 glyph: "close"
                 text: "Close"
                 onClicked: if (mini.controller) mini.controller.leave()
@@ -109,6 +157,7 @@ Window {
             IconButton {
                 id: play
                 objectName: "miniPlayButton"
+                visible: mini.layer === "controls"
                 anchors.centerIn: parent
                 diameter: 52
                 glyphSize: 30

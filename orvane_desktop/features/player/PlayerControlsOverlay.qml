@@ -8,6 +8,8 @@ Item {
     id: overlay
     objectName: "playerControls"
     required property DesktopPlayerPageController controller
+    // A menu of the bar has closed: the screen takes the player's keys back.
+    signal menuClosed()
 
     PlayerProgress {
         id: progress
@@ -153,8 +155,9 @@ Item {
                             contentName: "qualityMenuContent"
                             width: 220
                             y: -height - 8 // above the bar
-                            // The player's keys work again once the menu has gone.
-                            onClosed: qualityButton.forceActiveFocus()
+                            // The player's keys work again once the menu has gone, whichever way it
+                            // went (Esc, a choice, a click elsewhere).
+                            onClosed: overlay.menuClosed()
                             // The controls stay up while the menu is open.
                             Timer { interval: 1000; repeat: true; running: qualityMenu.opened; onTriggered: state.restartHideTimer() }
                             Text { textFormat: Text.PlainText; padding: 8; text: "Quality"; color: AppTheme.secondaryText; font.pixelSize: 12; font.bold: true }

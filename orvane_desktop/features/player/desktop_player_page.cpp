@@ -124,6 +124,9 @@ void DesktopPlayerPage::setAlternatives(const QList<PlayerSource> &sources, int 
         if (canPlay(next.link))
             order << next;
     }
+    // A channel's source is shown under its own name: the title then names the server playing.
+    const QString chosenName = sources[chosen].name.trimmed();
+    titleNamesServer_ = order.size() > 1 && !chosenName.isEmpty() && title_.trimmed() == chosenName;
     sources_ = std::move(order);
     current_ = 0;
 }
@@ -137,7 +140,56 @@ bool DesktopPlayerPage::moveToNextSource()
     notice_ = QStringLiteral("%1 is not answering — trying %2").arg(from, sources_[current_].name);
     qCDebug(lcPlayer).noquote() << "[player] moving on to link" << current_ + 1 << "of" << sources_.size();
     Q_EMIT noticeChanged();
+    sourceChanged();
     return true;
+}
+
+void DesktopPlayerPage::returnToFirstSource()
+{
+    const bool moved = current_ != 0;
+    if (moved || !notice_.isEmpty()) {
+        current_ = 0;
+        notice_.clear();
+        Q_EMIT noticeChanged();
+    }
+    if (moved)
+        sourceChanged();
+}
+
+void DesktopPlayerPage::sourceChanged()
+{
+    if (!titleNamesServer_)
+        return;
+    Q_EMIT titleChanged();
+    if (started_ && !closed_) {
+        claimMediaSession();
+        publishState();
+    }
+}
+
+void DesktopPlayerPage::claimMediaSession()
+{
+    if (media_)
+        media_->claim({title(), artist_, live_});
+}
+
+QString DesktopPlayerPage::layer() const
+{
+    if (showsRetryCounter())
+        return QStringLiteral("retrying");
+    if (failed_)
+        return QStringLiteral("failed");
+    if (showsControls())
+        return QStringLiteral("controls");
+    return QStringLiteral("opening");
+}
+
+QString DesktopPlayerPage::failureDetail() const
+{
+    // Only links the built-in player can play are kept, so each of them has been tried by now.
+    if (!failed_ || sources_.size() < 2)
+        return {};
+    return QStringLiteral("All %1 servers were tried.").arg(sources_.size());
 }
 
 void DesktopPlayerPage::settleNotice()
@@ -219,7 +271,7 @@ void DesktopPlayerPage::start()
         windowConnections_ << connect(window_, &platform::WindowManager::leftFullScreen, this, [this] { safeSetFullscreenState(false); });
     }
     if (media_) {
-        media_->claim({title_, artist_, live_});
+        claimMediaSession();
         mediaConnections_ << connect(media_, &platform::MediaSession::playRequested, this, [this] { if (player_) player_->play(); });
         mediaConnections_ << connect(media_, &platform::MediaSession::pauseRequested, this, [this] { if (player_) player_->pause(); });
         mediaConnections_ << connect(media_, &platform::MediaSession::playPauseRequested, this, &DesktopPlayerPage::togglePlay);
@@ -411,14 +463,14 @@ void DesktopPlayerPage::handleError(int attempt)
     if (closed_ || attempt != attempt_ || failureHandled_)
         return;
     failureHandled_ = true;
-    if (retryCount_ >= maximumRetries && moveToNextSource()) {
-        // This link is spent: the next one starts with its own headers and its own retries.
+    if (retryCount_ >= maxRetries() && moveToNextSource()) {
+        // This link is spent: the next one starts with its own headers and its own (short) round.
         retryCount_ = 0;
         retrying_ = false;
         QCoro::connect(open(), this, [] {});
         return;
     }
-    if (retryCount_ >= maximumRetries) {
+    if (retryCount_ >= maxRetries()) {
         retrying_ = false;
         failed_ = true;
         Q_EMIT changed();
@@ -449,11 +501,7 @@ void DesktopPlayerPage::manualRetry()
     if (closed_)
         return;
     retryCount_ = 0;
-    if (current_ != 0 || !notice_.isEmpty()) {
-        current_ = 0;
-        notice_.clear();
-        Q_EMIT noticeChanged();
-    }
+    returnToFirstSource();
     QCoro::connect(open(), this, [] {});
 }
 

@@ -22,9 +22,12 @@ struct PlayerSource
 
 // The built-in player screen's controller: opens the link's stream with its headers, retries on its
 // own (the first retry at once, then every 2 seconds), and when the retries run out moves on to the
-// next link of the same match or channel, telling the viewer which; the error card shows once every
-// link has failed, and its retry starts again from the link first chosen. It also handles the keys,
-// the fit mode and fullscreen. Late callbacks after close change nothing.
+// next link of the same match or channel, telling the viewer which. The link first chosen gets the
+// full ten retries; each link moved to after it gets a short round, so that a row of dead servers
+// does not keep the viewer waiting a full round each. The error card shows once every link has
+// failed, saying so, and its retry starts again from the link first chosen. It also handles the
+// keys, the fit mode and fullscreen. Late callbacks after close change nothing. The full screen and
+// the mini-player show the same state from here.
 class DesktopPlayerPage : public QObject
 {
     Q_OBJECT
@@ -37,8 +40,17 @@ class DesktopPlayerPage : public QObject
     // The retrying overlay with its "n / 10" counter: from a handled failure until a retry attempt
     // plays (or the retries run out), so the viewer sees which retry is under way.
     Q_PROPERTY(bool showsRetryCounter READ showsRetryCounter NOTIFY changed)
-    Q_PROPERTY(int maxRetries READ maxRetries CONSTANT)
-    Q_PROPERTY(QString title READ title CONSTANT)
+    // The retries of the link now tried: ten for the one chosen, a short round for those after it.
+    Q_PROPERTY(int maxRetries READ maxRetries NOTIFY changed)
+    // What stands over the picture: "failed" (the error card), "retrying" (the counter), "controls"
+    // (playing), or "opening" (a spinner).
+    Q_PROPERTY(QString layer READ layer NOTIFY changed)
+    // The error card's line after every link of a match or channel failed ("All 3 servers were
+    // tried."); empty with a single link.
+    Q_PROPERTY(QString failureDetail READ failureDetail NOTIFY changed)
+    // The title; where it is the chosen server's own name (a channel's source), it names the server
+    // now playing.
+    Q_PROPERTY(QString title READ title NOTIFY titleChanged)
     Q_PROPERTY(bool live READ live CONSTANT)
     Q_PROPERTY(bool fills READ fills NOTIFY fitChanged) // cover: the picture fills the window, cropped
     Q_PROPERTY(bool fullscreen READ fullscreen NOTIFY fullscreenChanged)
@@ -56,6 +68,8 @@ class DesktopPlayerPage : public QObject
     Q_PROPERTY(bool muted READ muted NOTIFY volumeChanged)
 public:
     static constexpr int maximumRetries = 10;
+    // The retries of each link moved to after the chosen one failed.
+    static constexpr int handOverRetries = 3;
 
     DesktopPlayerPage(LinkModel link, QString title, bool live, VideoPlayerFactory *players,
                       platform::WindowManager *window, PreferencesStore *prefs = nullptr,
@@ -118,8 +132,10 @@ public:
     bool fills() const { return cover_; }
     int retryCount() const { return retryCount_; }
     bool showsRetryCounter() const { return !failed_ && !ready_ && (retrying_ || retryCount_ > 0); }
-    int maxRetries() const { return maximumRetries; }
-    QString title() const { return title_; }
+    int maxRetries() const { return current_ == 0 ? maximumRetries : handOverRetries; }
+    QString layer() const;
+    QString failureDetail() const;
+    QString title() const { return titleNamesServer_ ? sources_[current_].name : title_; }
     bool live() const { return live_; }
     QString fit() const { return cover_ ? QStringLiteral("cover") : QStringLiteral("contain"); }
     bool fullscreen() const { return fullscreen_; }
@@ -148,6 +164,7 @@ Q_SIGNALS:
     void volumeChanged();
     void noticeChanged();
     void qualityChanged();
+    void titleChanged();
     // Entering (the screen leaves the stack) or leaving (the screen comes back) the mini-player.
     void miniPlayerChanged();
 
@@ -163,11 +180,17 @@ private:
 
     const LinkModel &link() const { return sources_[current_].link; }
     bool moveToNextSource();
+    // Back to the chosen link (the manual retry).
+    void returnToFirstSource();
+    // The server now tried changed: the title and the desktop's media panel follow it.
+    void sourceChanged();
+    void claimMediaSession();
     void settleNotice();
     std::chrono::milliseconds noticeLinger_{4000};
 
     QList<PlayerSource> sources_;
     int current_ = 0;
+    bool titleNamesServer_ = false;
     QString notice_;
     int preferredHeight_ = 0; // 0: Auto
     bool started_ = false;

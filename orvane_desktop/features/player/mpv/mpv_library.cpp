@@ -80,6 +80,8 @@ ORVANE_MPV_FORWARD(int, mpv_set_option_string, (mpv_handle * ctx, const char *na
 ORVANE_MPV_FORWARD(int, mpv_command, (mpv_handle * ctx, const char **args), (ctx, args), MPV_ERROR_UNINITIALIZED)
 ORVANE_MPV_FORWARD(int, mpv_command_async, (mpv_handle * ctx, uint64_t reply_userdata, const char **args),
                    (ctx, reply_userdata, args), MPV_ERROR_UNINITIALIZED)
+ORVANE_MPV_FORWARD(int, mpv_command_node_async, (mpv_handle * ctx, uint64_t reply_userdata, mpv_node *args),
+                   (ctx, reply_userdata, args), MPV_ERROR_UNINITIALIZED)
 ORVANE_MPV_FORWARD(int, mpv_set_property, (mpv_handle * ctx, const char *name, mpv_format format, void *data),
                    (ctx, name, format, data), MPV_ERROR_UNINITIALIZED)
 ORVANE_MPV_FORWARD(int, mpv_get_property, (mpv_handle * ctx, const char *name, mpv_format format, void *data),

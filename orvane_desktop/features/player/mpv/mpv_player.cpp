@@ -19,8 +19,18 @@ Q_LOGGING_CATEGORY(lcMpv, "orvane.player.mpv", QtWarningMsg)
 
 namespace {
 
-enum Observed : uint64_t { pDuration = 1, pTimePos, pPause, pCache, pWidth, pHeight, pCacheTime, pIdle, pTracks };
+enum Observed : uint64_t { pDuration = 1, pTimePos, pPause, pCache, pWidth, pHeight, pCacheTime, pIdle, pTracks, pSeekable };
 constexpr uint64_t preloadedHook = 1;
+// The reply to the command that reopens the stream on another variant.
+constexpr uint64_t switchReply = 1;
+
+mpv_node stringNode(const char *text)
+{
+    mpv_node n{};
+    n.format = MPV_FORMAT_STRING;
+    n.u.string = const_cast<char *>(text);
+    return n;
+}
 
 // Keeps a node tree's strings alive while mpv copies it.
 struct NodeMap
@@ -140,6 +150,9 @@ MpvPlayer::MpvPlayer(QString address, HeaderMap headers, QList<std::pair<QString
     mpv_observe_property(mpv_, pHeight, "height", MPV_FORMAT_INT64);
     mpv_observe_property(mpv_, pCacheTime, "demuxer-cache-time", MPV_FORMAT_DOUBLE);
     mpv_observe_property(mpv_, pTracks, "track-list", MPV_FORMAT_NODE);
+    // A live stream cannot be seeked in; mpv gives it a duration all the same (what has been read
+    // so far), so this is what tells its end (its server stopped) from a recording's end.
+    mpv_observe_property(mpv_, pSeekable, "seekable", MPV_FORMAT_FLAG);
     // Between opening the stream and choosing its tracks: where a remembered quality is applied, so
     // the stream starts on that variant rather than switching to it.
     mpv_hook_add(mpv_, preloadedHook, "on_preloaded", 0);
@@ -196,19 +209,33 @@ void MpvPlayer::handleEvent(const mpv_event &event)
     case MPV_EVENT_HOOK:
         onPreloaded(static_cast<const mpv_event_hook *>(event.data)->id);
         return;
-    case MPV_EVENT_FILE_LOADED:
+    case MPV_EVENT_COMMAND_REPLY:
+        if (event.reply_userdata == switchReply && event.error < 0)
+            switchFailed(event.error);
+        return;
+    case MPV_EVENT_FILE_LOADED: {
+        // The stream plays as the pause flag says, also when it was opened again on another variant.
+        switching_ = false;
+        int paused = 1;
+        mpv_get_property(mpv_, "pause", MPV_FORMAT_FLAG, &paused);
+        v.playing = !paused;
+        setValue(v);
         if (loading_) {
             loading_ = false;
             Q_EMIT loadFinished(true, QString());
         }
         return;
+    }
     case MPV_EVENT_END_FILE: {
         const auto *end = static_cast<const mpv_event_end_file *>(event.data);
+        // The stream replaced by itself on another variant: it goes on playing.
+        if (switching_ && end->reason == MPV_END_FILE_REASON_STOP)
+            return;
         QString error;
         if (end->reason == MPV_END_FILE_REASON_ERROR)
             error = QString::fromUtf8(mpv_error_string(end->error));
-        else if (end->reason == MPV_END_FILE_REASON_EOF && value_.duration.count() == 0 && !loading_)
-            error = QStringLiteral("the live stream ended"); // a live stream does not end by itself
+        else if (end->reason == MPV_END_FILE_REASON_EOF && (value_.duration.count() == 0 || !seekable_) && !loading_)
+            error = QStringLiteral("the live stream ended"); // a live stream does not end by itself: its server stopped
         else if (end->reason == MPV_END_FILE_REASON_EOF && loading_)
             error = QStringLiteral("the stream ended before it started");
         if (error.isEmpty()) {
@@ -258,6 +285,11 @@ void MpvPlayer::handleEvent(const mpv_event &event)
                 fetchMaster();
             break;
         }
+        case pSeekable:
+            // Kept past the stream's end, which is where it is read.
+            if (has)
+                seekable_ = *static_cast<int *>(p->data);
+            return;
         case pCacheTime:
             v.buffered.clear();
             if (has)
@@ -497,11 +529,43 @@ void MpvPlayer::chooseVariant(int id)
         if (chosen != video.cend())
             preferredHeight_ = chosen->height;
     }
+    // Named arguments: libmpv 0.38 put an index argument before loadfile's options, so options
+    // given by position mean something else from one version to the next (the switch would fail
+    // there); by name, 0.35 to 0.40 read the command the same. The start position is a per-file
+    // option: it applies to this load only.
     const QByteArray url = address_.toUtf8();
-    const QByteArray start = value_.duration.count() > 0
-        ? "start=" + QByteArray::number(double(value_.position.count()) / 1000.0, 'f', 3) : QByteArray();
-    const char *command[] = {"loadfile", url.constData(), "replace", start.isEmpty() ? nullptr : start.constData(), nullptr};
-    mpv_command_async(mpv_, 0, command);
+    const QByteArray start = QByteArray::number(double(value_.position.count()) / 1000.0, 'f', 3);
+    char startKey[] = "start";
+    char *optionKeys[] = {startKey};
+    mpv_node optionValues[] = {stringNode(start.constData())};
+    mpv_node_list optionList{1, optionValues, optionKeys};
+    mpv_node options{};
+    options.format = MPV_FORMAT_NODE_MAP;
+    options.u.list = &optionList;
+
+    char nameKey[] = "name", urlKey[] = "url", flagsKey[] = "flags", optionsKey[] = "options";
+    char *keys[] = {nameKey, urlKey, flagsKey, optionsKey};
+    mpv_node values[] = {stringNode("loadfile"), stringNode(url.constData()), stringNode("replace"), options};
+    // A live stream has no place to return to: it opens at its live edge.
+    mpv_node_list list{seekable_ && value_.duration.count() > 0 ? 4 : 3, values, keys};
+    mpv_node command{};
+    command.format = MPV_FORMAT_NODE_MAP;
+    command.u.list = &list;
+    switching_ = true;
+    if (const int error = mpv_command_node_async(mpv_, switchReply, &command); error < 0)
+        switchFailed(error);
+}
+
+void MpvPlayer::switchFailed(int error)
+{
+    // The stream is left as the viewer did not ask for it: a failure, as a failed load is, and the
+    // screen's retries open it again on the chosen quality.
+    switching_ = false;
+    const QString reason = QString::fromUtf8(mpv_error_string(error));
+    qCWarning(lcMpv).noquote() << "mpv refused the quality switch:" << reason;
+    VideoValue v = value_;
+    v.error = QStringLiteral("the quality switch failed: ") + reason;
+    setValue(v);
 }
 
 std::unique_ptr<VideoPlayer> MpvPlayerFactory::create(const QString &address, const HeaderMap &headers)

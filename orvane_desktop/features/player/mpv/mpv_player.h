@@ -71,6 +71,8 @@ private:
     // Plays variant `id` (a track id), with the audio that comes with it.
     void selectVariant(int id, const QList<VideoVariant> &video, const QList<std::pair<int, qint64>> &audio);
     void onPreloaded(uint64_t hookId);
+    // mpv refused the command that reopens the stream on another variant.
+    void switchFailed(int error);
     int preferredHeight_ = 0;
     // libmpv 0.35 does not report the variants' bitrates: they are read once from the master
     // playlist itself (with the stream's headers) when a stream has several variants.
@@ -86,6 +88,8 @@ private:
     std::shared_ptr<MpvCore> core_;
     VideoValue value_;
     bool loading_ = false;
+    bool switching_ = false; // reopening the stream on another variant
+    bool seekable_ = false;
 };
 
 // libmpv is opened by the first call into it; this opens it on a pool thread instead (once).

@@ -278,14 +278,14 @@ void TestPlayerPage::deadServersGetAShortRoundEach()
         QStringList titles{page.title()};
         connect(&page, &DesktopPlayerPage::changed, &page, [&] {
             const QString counter = QStringLiteral("%1 / %2").arg(page.retryCount()).arg(page.maxRetries());
-            if (page.layer() == QLatin1StringView("retrying") && (rounds.isEmpty() || rounds.last().second != counter))
+            if (page.layer() == DesktopPlayerPage::Layer::Retrying && (rounds.isEmpty() || rounds.last().second != counter))
                 rounds << std::pair{QUrl(players.addresses.last()).host(), counter};
         });
         connect(&page, &DesktopPlayerPage::titleChanged, &page, [&] { titles << page.title(); });
         QStringList notices;
         connect(&page, &DesktopPlayerPage::noticeChanged, &page, [&] { if (!page.notice().isEmpty()) notices << page.notice(); });
         page.start();
-        QTRY_COMPARE_WITH_TIMEOUT(page.layer(), QStringLiteral("failed"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(page.layer(), DesktopPlayerPage::Layer::Failed, 10000);
 
         QList<std::pair<QString, QString>> expected;
         for (int i = 1; i <= DesktopPlayerPage::maximumRetries; ++i)
@@ -307,7 +307,7 @@ void TestPlayerPage::deadServersGetAShortRoundEach()
         page.manualRetry();
         QCOMPARE(page.title(), c.titleFollows ? QStringLiteral("HD 2") : c.title);
         QVERIFY(page.failureDetail().isEmpty());
-        QTRY_COMPARE(page.layer(), QStringLiteral("retrying"));
+        QTRY_COMPARE(page.layer(), DesktopPlayerPage::Layer::Retrying);
         QCOMPARE(page.maxRetries(), 10);
         QCOMPARE(QUrl(players.addresses.last()).host(), QStringLiteral("cdn2.example"));
         page.close();
@@ -318,7 +318,7 @@ void TestPlayerPage::deadServersGetAShortRoundEach()
     DesktopPlayerPage page(linkTo(stream), QStringLiteral("T"), false, &players, &window);
     page.setRetryDelay(1ms);
     page.start();
-    QTRY_COMPARE_WITH_TIMEOUT(page.layer(), QStringLiteral("failed"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(page.layer(), DesktopPlayerPage::Layer::Failed, 10000);
     QCOMPARE(players.addresses.size(), 11);
     QVERIFY(page.failureDetail().isEmpty());
 }

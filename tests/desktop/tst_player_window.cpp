@@ -711,7 +711,7 @@ void TestPlayerWindow::miniPlayerShowsFailures()
         // Retry: the chosen server again, back up; it plays on in the mini-player. Then the
         // smallest size for the second death.
         alive = true;
-        QTRY_VERIFY_WITH_TIMEOUT(page->layer() == QLatin1StringView("controls") && page->player()->value().playing, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(page->layer() == DesktopPlayerPage::Layer::Controls && page->player()->value().playing, 20000);
         QVERIFY(!inWindow(mini, QStringLiteral("playerErrorCard")));
         QCOMPARE(miniWindow(), mini);
         mini->setWidth(256);

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Orvane
 
 // The built-in player screen: the picture on black, and above it by state the error card, the
@@ -29,7 +30,14 @@ FocusScope {
     }
     Connections {
         target: screen.controller
-        function onLeaveRequested() { screen.navigator.pop() }
+        // Only the screen on top leaves the stack. A covered one (the media panel's Stop reaches it)
+        // stops its stream where it is, and goes when the screens above it have.
+        function onLeaveRequested() {
+            if (screen.StackView.view && screen.StackView.index === screen.StackView.view.depth - 1)
+                screen.navigator.pop()
+            else
+                screen.controller.close()
+        }
     }
 
     Rectangle {
@@ -67,9 +75,9 @@ FocusScope {
         anchors.fill: parent
         sourceComponent: {
             switch (screen.controller.layer) {
-            case "retrying": return retrying
-            case "failed": return errorCard
-            case "controls": return controls
+            case DesktopPlayerPageController.Retrying: return retrying
+            case DesktopPlayerPageController.Failed: return errorCard
+            case DesktopPlayerPageController.Controls: return controls
             default: return opening
             }
         }

@@ -47,7 +47,7 @@ Window {
         onTriggered: mini.host.rememberGeometry(Qt.rect(mini.x, mini.y, mini.width, mini.height))
     }
     QtObject { id: resizing; property bool active: false }
-    readonly property string layer: controller ? controller.layer : "opening"
+    readonly property int layer: controller ? controller.layer : DesktopPlayerPageController.Opening
     readonly property bool small: width < 360
 
     Item {
@@ -92,14 +92,14 @@ Window {
             anchors.centerIn: parent
             width: parent.width - 16
             spacing: 8
-            visible: mini.controller !== null && mini.layer !== "failed"
+            visible: mini.controller !== null && mini.layer !== DesktopPlayerPageController.Failed
             Spinner {
                 anchors.horizontalCenter: parent.horizontalCenter
-                visible: mini.layer === "opening"
+                visible: mini.layer === DesktopPlayerPageController.Opening
             }
             Loader {
                 anchors.horizontalCenter: parent.horizontalCenter
-                active: mini.layer === "retrying"
+                active: mini.layer === DesktopPlayerPageController.Retrying
                 visible: active
                 sourceComponent: PlayerRetryingPanel {
                     controller: mini.controller
@@ -115,7 +115,7 @@ Window {
         }
         Loader {
             anchors.centerIn: parent
-            active: mini.controller !== null && mini.layer === "failed"
+            active: mini.controller !== null && mini.layer === DesktopPlayerPageController.Failed
             sourceComponent: PlayerErrorCard {
                 controller: mini.controller
                 compact: true
@@ -127,7 +127,7 @@ Window {
         // The controls while the pointer is over the window (the error card has its own).
         Item {
             anchors.fill: parent
-            opacity: mini.layer !== "failed" && (pointer.containsMouse || back.hovered || close.hovered || play.hovered) ? 1 : 0
+            opacity: mini.layer !== DesktopPlayerPageController.Failed && (pointer.containsMouse || back.hovered || close.hovered || play.hovered) ? 1 : 0
             visible: opacity > 0
             Behavior on opacity { NumberAnimation { duration: 150 } }
             Rectangle { anchors.fill: parent; color: AppTheme.scrim }
@@ -157,7 +157,7 @@ Window {
             IconButton {
                 id: play
                 objectName: "miniPlayButton"
-                visible: mini.layer === "controls"
+                visible: mini.layer === DesktopPlayerPageController.Controls
                 anchors.centerIn: parent
                 diameter: 52
                 glyphSize: 30

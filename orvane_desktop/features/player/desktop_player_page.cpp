@@ -173,15 +173,15 @@ void DesktopPlayerPage::claimMediaSession()
         media_->claim({title(), artist_, live_});
 }
 
-QString DesktopPlayerPage::layer() const
+DesktopPlayerPage::Layer DesktopPlayerPage::layer() const
 {
     if (showsRetryCounter())
-        return QStringLiteral("retrying");
+        return Layer::Retrying;
     if (failed_)
-        return QStringLiteral("failed");
+        return Layer::Failed;
     if (showsControls())
-        return QStringLiteral("controls");
-    return QStringLiteral("opening");
+        return Layer::Controls;
+    return Layer::Opening;
 }
 
 QString DesktopPlayerPage::failureDetail() const

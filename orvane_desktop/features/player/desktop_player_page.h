@@ -42,9 +42,9 @@ class DesktopPlayerPage : public QObject
     Q_PROPERTY(bool showsRetryCounter READ showsRetryCounter NOTIFY changed)
     // The retries of the link now tried: ten for the one chosen, a short round for those after it.
     Q_PROPERTY(int maxRetries READ maxRetries NOTIFY changed)
-    // What stands over the picture: "failed" (the error card), "retrying" (the counter), "controls"
-    // (playing), or "opening" (a spinner).
-    Q_PROPERTY(QString layer READ layer NOTIFY changed)
+    // What stands over the picture: the error card, the retry counter, the controls (playing), or a
+    // spinner while opening.
+    Q_PROPERTY(Layer layer READ layer NOTIFY changed)
     // The error card's line after every link of a match or channel failed ("All 3 servers were
     // tried."); empty with a single link.
     Q_PROPERTY(QString failureDetail READ failureDetail NOTIFY changed)
@@ -133,7 +133,9 @@ public:
     int retryCount() const { return retryCount_; }
     bool showsRetryCounter() const { return !failed_ && !ready_ && (retrying_ || retryCount_ > 0); }
     int maxRetries() const { return current_ == 0 ? maximumRetries : handOverRetries; }
-    QString layer() const;
+    enum class Layer { Opening, Retrying, Failed, Controls };
+    Q_ENUM(Layer)
+    Layer layer() const;
     QString failureDetail() const;
     QString title() const { return titleNamesServer_ ? sources_[current_].name : title_; }
     bool live() const { return live_; }

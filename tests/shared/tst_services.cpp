@@ -87,8 +87,8 @@ void TestServices::loginStoresTokensAndReadsTheAccount()
     QCOMPARE(req.path, QStringLiteral("/api/user/login"));
     QCOMPARE(req.body, QByteArray(R"({"name":"kyaw","password":"pw","device_model":"M","device_id":"D","platform":"mac"})"));
     QVERIFY(!req.hasHeader("Authorization"));
-    QCOMPARE(rig.secrets.log, QStringList({QStringLiteral("read ACCESS_TOKEN"), QStringLiteral("write ACCESS_TOKEN"),
-                                           QStringLiteral("write REFRESH_TOKEN")}));
+    QCOMPARE(rig.secrets.log, QStringList({QStringLiteral("read ACCESS_TOKEN"), QStringLiteral("read REFRESH_TOKEN"),
+                                           QStringLiteral("write ACCESS_TOKEN"), QStringLiteral("write REFRESH_TOKEN")}));
     QCOMPARE(rig.secrets.values.value(QStringLiteral("REFRESH_TOKEN")), QStringLiteral("R1"));
 
     // From now on both servers receive the bearer token.

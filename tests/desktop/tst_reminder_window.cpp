@@ -258,8 +258,15 @@ void TestReminderWindow::watchWhileAStreamPlays()
         QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("accountButton")), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(!ui.root->updateVersion().isEmpty(), 10000);
         ui.root->dismissUpdate();
-        clickItem(QStringLiteral("accountButton"));
-        QTRY_VERIFY(ui.shows(QStringLiteral("menuLogout")));
+        // A click while the home still settles (its first list, the sign-in's redraw) may be lost:
+        // clicked again only while the menu is not open.
+        QVERIFY(QTest::qWaitFor([&] {
+            if (!ui.shows(QStringLiteral("menuLogout"))) {
+                clickItem(QStringLiteral("accountButton"));
+                QTest::qWait(700);
+            }
+            return ui.shows(QStringLiteral("menuLogout"));
+        }, 10000));
         if (Open(open) == Open::dialog) {
             clickItem(QStringLiteral("menuLogout"));
             QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("confirmDialog")), 5000);

@@ -9,6 +9,7 @@
 //     arrives again, and with nothing arriving (the floor set by the frames themselves).
 // Usage: bench_home DATA_DIR [scroll px per second = 5000]
 
+#include "platform/render_path.h"
 #include "app/orvane_desktop_app.h"
 #include "features/home/desktop_home_page.h"
 #include "fakes.h"
@@ -113,8 +114,11 @@ int main(int argc, char **argv)
 {
     platform::tuneProcessHeap(); // as the app does
     platform::cacheLocalTimeZone();
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    // Drawn as the app would draw on this machine (ORVANE_RENDERER chooses, as for the app).
+    const platform::RenderChoice drawing = platform::chooseRenderPath(0, nullptr);
+    platform::prepareRenderPath(drawing);
     QGuiApplication app(argc, argv);
+    platform::confirmRenderPath(drawing);
     if (argc < 2) {
         std::fprintf(stderr, "usage: bench_home DATA_DIR [scroll px per second]\n");
         return 2;

@@ -1,7 +1,9 @@
 // Whole-process player benchmark, run by bench/player:
 //   bench_player first-frame URL     open the stream in the built-in player's view, exit at its first
 //                                    rendered frame
-//   bench_player play URL SECONDS    play for that long in the view, then exit (CPU is measured outside)
+//   bench_player play URL SECONDS    play for that long in the view, print the frames dropped
+//                                    ("drops <decoder> <output>", libmpv's frame-drop-count and
+//                                    vo-drop-frame-count), then exit (CPU is measured outside)
 //   bench_player cycles URL N        open and close the player N times, printing the resident memory
 //                                    and the heap in use after each (once the app's reclaim has run)
 //   bench_player open-frame URL N    inside one running process, after one warm-up: the time from
@@ -9,12 +11,15 @@
 //   bench_player mini URL N          one stream moved to a small second window and back N times (as
 //                                    the mini-player does), printing the resident memory and the heap
 //                                    in use each time
-// Headers come from ORVANE_BENCH_REFERER, ORVANE_BENCH_UA and ORVANE_BENCH_KEY (X-Demo-Key).
+// Headers come from ORVANE_BENCH_REFERER, ORVANE_BENCH_UA and ORVANE_BENCH_KEY (X-Demo-Key). The
+// window is 1280×720 at the screen's corner, or ORVANE_BENCH_WINDOW=WxH. It draws as the app would on
+// this machine (ORVANE_RENDERER=software|opengl chooses, as for the app).
 
 #include "features/player/mpv/mpv_player.h"
 #include "features/player/mpv/mpv_video_item.h"
 #include "app/app_entry.h"
 #include "platform/qt_platform.h"
+#include "platform/render_path.h"
 
 #include <QCoroSignal>
 #include <QCoroTimer>
@@ -27,6 +32,8 @@
 #include <QTimer>
 
 #include <cstdio>
+
+#include <mpv/client.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -130,16 +137,21 @@ void close(Session *s)
 int main(int argc, char **argv)
 {
     platform::tuneProcessHeap(); // as the app does
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    const platform::RenderChoice drawing = platform::chooseRenderPath(0, nullptr);
+    platform::prepareRenderPath(drawing);
     QGuiApplication app(argc, argv);
+    platform::confirmRenderPath(drawing);
     const QStringList args = app.arguments();
     if (args.size() < 3)
         return 2;
     const QString mode = args[1];
     const QString url = args[2];
     QQuickView view;
-    view.resize(1280, 720);
+    QSize size(1280, 720);
+    if (const QStringList wh = qEnvironmentVariable("ORVANE_BENCH_WINDOW").split(u'x'); wh.size() == 2)
+        size = QSize(wh[0].toInt(), wh[1].toInt());
+    view.setFlags(Qt::Window | Qt::FramelessWindowHint);
+    view.setGeometry(QRect(QPoint(0, 0), size));
     view.show();
     auto *session = new Session;
 
@@ -162,6 +174,13 @@ int main(int argc, char **argv)
         if (mode == QLatin1StringView("play"))
             QTimer::singleShot(seconds * 1000, &app, [] { QCoreApplication::exit(0); });
         const int rc = QGuiApplication::exec();
+        if (mode == QLatin1StringView("play") && session->player) {
+            mpv_handle *mpv = session->player->core()->handle;
+            int64_t decoder = -1, output = -1;
+            mpv_get_property(mpv, "frame-drop-count", MPV_FORMAT_INT64, &decoder);
+            mpv_get_property(mpv, "vo-drop-frame-count", MPV_FORMAT_INT64, &output);
+            std::printf("drops %lld %lld\n", static_cast<long long>(decoder), static_cast<long long>(output));
+        }
         close(session);
         return rc;
     }

@@ -9,6 +9,7 @@
 // each read on the home screen, 5 s after the last screen closed.
 // Usage: bench_tour DATA_DIR MEDIA_DIR
 
+#include "platform/render_path.h"
 #include "app/app_entry.h"
 #include "app/orvane_desktop_app.h"
 #include "app/navigator.h"
@@ -110,9 +111,12 @@ int main(int argc, char **argv)
 {
     platform::tuneProcessHeap(); // as the app does
     platform::cacheLocalTimeZone();
+    // Drawn as the app would draw on this machine (ORVANE_RENDERER chooses, as for the app).
+    const platform::RenderChoice drawing = platform::chooseRenderPath(0, nullptr);
+    platform::prepareRenderPath(drawing);
     QtWebEngineQuick::initialize();
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
+    platform::confirmRenderPath(drawing);
     if (argc < 3) {
         std::fprintf(stderr, "usage: bench_tour DATA_DIR MEDIA_DIR\n");
         return 2;

@@ -5,6 +5,7 @@
 //                             proportional memory (PSS, KiB) of the app and all its web engine
 //                             processes before the first open and after each open and each close
 
+#include "platform/render_path.h"
 #include "app/navigator.h"
 #include "features/web/desktop_embed_page.h"
 #include "platform/qt_platform.h"
@@ -146,10 +147,12 @@ int main(int argc, char **argv)
 {
     // As the host does.
     orvane::platform::tuneProcessHeap();
+    // Drawn as the app would draw on this machine (ORVANE_RENDERER chooses, as for the app).
+    const orvane::platform::RenderChoice drawing = orvane::platform::chooseRenderPath(0, nullptr);
+    orvane::platform::prepareRenderPath(drawing);
     QtWebEngineQuick::initialize();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
+    orvane::platform::confirmRenderPath(drawing);
     qml_register_types_Orvane();
     QQuickView view;
     view.engine()->addImportPath(QStringLiteral("qrc:/"));

@@ -1,5 +1,6 @@
-// Orvane_Live: the host executable. It makes the application object (QtWebEngine initialised first, so
-// web pages can share the window's OpenGL context later), the main window, hidden until the app has
+// Orvane_Live: the host executable. It chooses how the app draws (OpenGL or software, see
+// platform/render_path.h), makes the application object (QtWebEngine initialised first, as it asks),
+// the main window, hidden until the app has
 // sized, centred and shown it, and the real platform facilities, then runs the app's entry routine.
 // Closing the main window quits. A launch while the app already runs brings the running window
 // forward and ends.
@@ -7,6 +8,7 @@
 #include "app/app_entry.h"
 #include "app/startup_trace.h"
 #include "platform/qt_platform.h"
+#include "platform/render_path.h"
 #include "platform/single_instance.h"
 
 #include <QGuiApplication>
@@ -23,16 +25,15 @@ int main(int argc, char **argv)
     QCoreApplication::setOrganizationName(QStringLiteral("Orvane"));
     QCoreApplication::setApplicationName(QStringLiteral("Orvane"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION));
+    const orvane::platform::RenderChoice drawing = orvane::platform::chooseRenderPath(argc, argv);
+    orvane::platform::prepareRenderPath(drawing);
     // Before the application object, as the web engine asks; its QML module (and with it the engine's
     // page machinery) is loaded only with the first web view.
     QtWebEngineQuick::initialize();
-    // The built-in player renders through OpenGL, in a context of its own whose pictures every
-    // window shows (the full player and the mini-player): the contexts share.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
 
     QGuiApplication app(argc, argv);
     orvane::startup::mark("application");
+    orvane::platform::confirmRenderPath(drawing);
     QGuiApplication::setDesktopFileName(QStringLiteral(ORVANE_APP_ID));
     // Two apps would share one preference store and one credential entry and race each other.
     orvane::platform::SingleInstance instance(QStringLiteral(ORVANE_APP_ID));

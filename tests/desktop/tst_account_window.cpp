@@ -2,6 +2,7 @@
 // accounts (premium, expiring soon, expired), checked item by item and saved as screenshots.
 
 #include "app/desktop_services.h"
+#include "drawing.h"
 #include "app/navigator.h"
 #include "app/session_controller.h"
 #include "features/account/account_panel.h"

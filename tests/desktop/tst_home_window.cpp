@@ -22,7 +22,6 @@ class TestHomeWindow : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL); }
     void guestToSignInToMatch();
     void appMessageDialog();
     void carousel();

@@ -17,7 +17,6 @@ class TestIconFontWindow : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL); }
     void iconsDrawWithoutTheSystemFont();
 };
 

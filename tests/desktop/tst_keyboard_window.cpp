@@ -14,7 +14,6 @@ class TestKeyboardWindow : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL); }
     void signsInAndWatchesByKeyboard();
     void everyControlIsNamed();
 };

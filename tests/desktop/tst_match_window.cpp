@@ -31,7 +31,6 @@ private:
 
 void TestMatchWindow::initTestCase()
 {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QDir(media_.path()).mkpath(QStringLiteral("vod"));
     const int rc = QProcess::execute(
         QStringLiteral("ffmpeg"),

@@ -99,7 +99,6 @@ private:
 
 void TestPlayerWindow::initTestCase()
 {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     const int rc = QProcess::execute(QStringLiteral("ffmpeg"),
                                      {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
                                       QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc2=size=640x360:rate=25"),
@@ -155,6 +154,10 @@ void TestPlayerWindow::playsInTheWindow()
     const QImage shot = ui.window.grabWindow();
     const QColor middle = shot.pixelColor(shot.width() / 2, shot.height() / 2);
     QVERIFY2(middle.lightness() > 10, qPrintable(middle.name()));
+    QCOMPARE(middle.alpha(), 255);
+    // On the software path the picture came without any graphics driver in the process.
+    if (orvane::test::drawing.path == orvane::platform::RenderPath::software)
+        QVERIFY2(orvane::test::graphicsDriverLibraries().isEmpty(), qPrintable(orvane::test::graphicsDriverLibraries().join(u' ')));
 
     QVERIFY(page.player()->value().playing);
     QTest::keyClick(&ui.window, Qt::Key_Down);

@@ -86,7 +86,6 @@ private:
 
 void TestReminderWindow::initTestCase()
 {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     const int rc = QProcess::execute(QStringLiteral("ffmpeg"),
                                      {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
                                       QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc2=size=320x180:rate=25"),

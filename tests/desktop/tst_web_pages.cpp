@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QJSEngine>
 #include <QProcess>
+#include <QSet>
 #include <QQuickWindow>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -548,6 +549,16 @@ void TestWebPages::youtubeUnderTheAppsControls()
     QTRY_VERIFY_WITH_TIMEOUT(afterClosed, 15000);
 }
 
+// How many colours a picture shows, sampled on a grid: a page not drawn is one or two.
+static int distinctColours(const QImage &picture)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < picture.height(); y += 8)
+        for (int x = 0; x < picture.width(); x += 8)
+            colours.insert(picture.pixel(x, y));
+    return int(colours.size());
+}
+
 void TestWebPages::referenceServicePage()
 {
     UiHarness ui;
@@ -573,6 +584,14 @@ void TestWebPages::referenceServicePage()
     QVERIFY(evaluate(ui, view, QStringLiteral("var d = document.querySelector('iframe').contentDocument;"
                                               "Object.getOwnPropertyDescriptor(d.defaultView, 'open').writable === false"
                                               " && getComputedStyle(d.querySelector('.promo-strip')).display === 'none'")).toBool());
+    // The page is on screen, drawn by whichever path this machine draws with; on the software path
+    // without any graphics driver in the process.
+    QQuickItem *shown = ui.item(view);
+    QVERIFY(shown);
+    const QRect area = shown->mapRectToScene(shown->boundingRect()).toRect();
+    QTRY_VERIFY_WITH_TIMEOUT(distinctColours(ui.window.grabWindow().copy(area)) > 8, 10000);
+    if (drawing.path == platform::RenderPath::software)
+        QVERIFY2(graphicsDriverLibraries().isEmpty(), qPrintable(graphicsDriverLibraries().join(u' ')));
     // Its move to the advertiser's host (2.5 s after load) is refused: the page stays on its stream.
     QTest::qWait(3500);
     QVERIFY(evaluate(ui, view, QStringLiteral("location.pathname")).toString() == QStringLiteral("/embed/hostile.html"));
@@ -587,7 +606,6 @@ int main(int argc, char **argv)
 {
     // As the host does.
     QtWebEngineQuick::initialize();
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
     TestWebPages test;
     return QTest::qExec(&test, argc, argv);

@@ -5,6 +5,7 @@
 // conditions, save screenshots.
 
 #include "app/orvane_desktop_app.h"
+#include "drawing.h"
 #include "fakes.h"
 #include "app/app_entry.h"
 #include "reference_fixture.h"
@@ -17,13 +18,6 @@
 #include <QTest>
 
 namespace orvane::test {
-
-// The player's pictures are drawn in a context of their own and shown from the windows' contexts,
-// which therefore share (as in the app); this must be set before the application is made.
-inline const bool sharedOpenGl = [] {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    return true;
-}();
 
 class UiHarness
 {

@@ -7,10 +7,13 @@
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
+#include <QQuickWindow>
 #include <QThread>
 
 #include <mpv/client.h>
 #include <mpv/render_gl.h>
+
+#include <cstdlib>
 
 namespace orvane {
 
@@ -39,7 +42,7 @@ MpvFrameExchange::Frame MpvFrameExchange::take(const void *viewer, quint64 seen)
         --slots_[*held].holders;
     ++slots_[front_].holders;
     held_.insert(viewer, front_);
-    return {slots_[front_].texture, slots_[front_].size, serial_};
+    return {slots_[front_].texture, slots_[front_].image, slots_[front_].size, serial_};
 }
 
 void MpvFrameExchange::drop(const void *viewer)
@@ -95,6 +98,22 @@ void MpvFrameExchange::publish(int slot, unsigned texture, QSize size)
     ++serial_;
 }
 
+void MpvFrameExchange::publish(int slot, const QImage &image)
+{
+    QMutexLocker lock(&mutex_);
+    slots_[slot].image = image;
+    slots_[slot].size = image.size();
+    front_ = slot;
+    ++serial_;
+}
+
+bool MpvFrameSource::drawsInSoftware()
+{
+    // Asking for the software "graphics API" only names the scene graph's backend.
+    return QQuickWindow::sceneGraphBackend() == QLatin1StringView("software")
+        || qEnvironmentVariable("QT_QUICK_BACKEND") == QLatin1StringView("software");
+}
+
 void MpvFrameExchange::setRedraw(std::function<void()> redraw)
 {
     QMutexLocker lock(&mutex_);
@@ -104,6 +123,12 @@ void MpvFrameExchange::setRedraw(std::function<void()> redraw)
 MpvFrameSource::MpvFrameSource(mpv_handle *mpv, QObject *parent)
     : QObject(parent), mpv_(mpv), exchange_(std::make_shared<MpvFrameExchange>())
 {
+    // The windows draw in software: so does mpv, into memory, and no OpenGL is touched at all.
+    software_ = drawsInSoftware();
+    if (software_) {
+        startThread();
+        return;
+    }
     QOpenGLContext *share = QOpenGLContext::globalShareContext();
     if (!share) {
         qCWarning(lcFrames) << "no shared OpenGL context: the video cannot be shown";
@@ -121,11 +146,17 @@ MpvFrameSource::MpvFrameSource(mpv_handle *mpv, QObject *parent)
         context_ = nullptr;
         return;
     }
+    startThread();
+}
+
+void MpvFrameSource::startThread()
+{
     thread_ = new QThread;
     thread_->setObjectName(QStringLiteral("mpv-frames"));
     worker_ = new QObject;
     worker_->moveToThread(thread_);
-    context_->moveToThread(thread_);
+    if (context_)
+        context_->moveToThread(thread_);
     exchange_->setRedraw([this] { requestDraw(); });
     thread_->start();
     QMetaObject::invokeMethod(worker_, [this] { start(); }, Qt::QueuedConnection);
@@ -152,6 +183,19 @@ void MpvFrameSource::requestDraw()
 
 void MpvFrameSource::start()
 {
+    if (software_) {
+        int advanced = 0;
+        mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_SW)},
+                                     {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
+                                     {MPV_RENDER_PARAM_INVALID, nullptr}};
+        if (mpv_render_context_create(&render_, mpv_, params) < 0) {
+            qCWarning(lcFrames) << "mpv's software render context could not be made";
+            render_ = nullptr;
+            return;
+        }
+        announceReady();
+        return;
+    }
     if (!context_->makeCurrent(surface_)) {
         qCWarning(lcFrames) << "the video's OpenGL context could not be used";
         return;
@@ -167,6 +211,11 @@ void MpvFrameSource::start()
         render_ = nullptr;
         return;
     }
+    announceReady();
+}
+
+void MpvFrameSource::announceReady()
+{
     mpv_render_context_set_update_callback(
         render_, [](void *self) { static_cast<MpvFrameSource *>(self)->requestDraw(); }, this);
     // Told on the GUI thread, where the player asks.
@@ -179,7 +228,7 @@ void MpvFrameSource::start()
 void MpvFrameSource::draw()
 {
     pending_ = false;
-    if (!render_ || !context_->makeCurrent(surface_))
+    if (!render_)
         return;
     QSize size = exchange_->target();
     if (size.isEmpty())
@@ -190,6 +239,12 @@ void MpvFrameSource::draw()
     const bool shown = slot >= 0;
     if (!shown)
         slot = MpvFrameExchange::maxSlots;
+    if (software_) {
+        drawSoftware(size, slot, shown);
+        return;
+    }
+    if (!context_->makeCurrent(surface_))
+        return;
     while (buffers_.size() <= slot)
         buffers_.append(nullptr);
     QOpenGLFramebufferObject *&fbo = buffers_[slot];
@@ -213,8 +268,56 @@ void MpvFrameSource::draw()
     Q_EMIT frameReady();
 }
 
+void MpvFrameSource::drawSoftware(QSize size, int slot, bool shown)
+{
+    while (memory_.size() <= slot)
+        memory_.append(QImage());
+    QImage &buffer = memory_[slot];
+    if (buffer.size() != size) {
+        // mpv's fast paths want the start and every row on 64 bytes.
+        const qsizetype stride = (qsizetype(size.width()) * 4 + 63) & ~qsizetype(63);
+        void *bits = std::aligned_alloc(64, size_t(stride) * size_t(size.height()));
+        if (!bits) {
+            qCWarning(lcFrames) << "no memory for a picture of" << size;
+            buffer = QImage();
+            return;
+        }
+        buffer = QImage(static_cast<uchar *>(bits), size.width(), size.height(), stride, QImage::Format_RGB32,
+                        [](void *p) { std::free(p); }, bits);
+    }
+    // Written through the constant pointer: the copies windows hold share it and must not detach.
+    auto *bits = const_cast<uchar *>(buffer.constBits());
+    int extent[2] = {size.width(), size.height()};
+    size_t stride = size_t(buffer.bytesPerLine());
+    mpv_render_param params[] = {{MPV_RENDER_PARAM_SW_SIZE, extent},
+                                 {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char *>("bgr0")},
+                                 {MPV_RENDER_PARAM_SW_STRIDE, &stride},
+                                 {MPV_RENDER_PARAM_SW_POINTER, bits},
+                                 {MPV_RENDER_PARAM_INVALID, nullptr}};
+    if (mpv_render_context_render(render_, params) < 0 || !shown)
+        return;
+    // "bgr0" leaves the fourth byte undefined; Qt's RGB32 wants it at 0xff (it copies it into any
+    // picture drawn over, grabs included).
+    for (int y = 0; y < size.height(); ++y) {
+        auto *row = reinterpret_cast<quint32 *>(bits + y * stride);
+        for (int x = 0; x < size.width(); ++x)
+            row[x] |= 0xff000000u;
+    }
+    exchange_->publish(slot, buffer);
+    Q_EMIT frameReady();
+}
+
 void MpvFrameSource::stop()
 {
+    if (software_) {
+        if (render_) {
+            mpv_render_context_set_update_callback(render_, nullptr, nullptr);
+            mpv_render_context_free(render_);
+            render_ = nullptr;
+        }
+        memory_.clear();
+        return;
+    }
     if (!context_)
         return;
     context_->makeCurrent(surface_);

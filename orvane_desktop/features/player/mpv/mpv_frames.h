@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QMutex>
 #include <QObject>
@@ -20,7 +21,8 @@ struct mpv_render_context;
 namespace orvane {
 
 // The hand-over point between the thread that draws an mpv instance's pictures and the windows that
-// show them. Pictures are textures in OpenGL's shared group, so any window of the app can draw them:
+// show them. On the OpenGL path pictures are textures in OpenGL's shared group; on the software path
+// they are images in memory the drawing side owns. Either way any window of the app can draw them:
 // the same instance plays on whichever window shows it (the full player or the mini-player) without
 // its render context — which mpv allows only one of — ever moving. A picture a window holds is
 // never drawn over; the drawing side takes a free buffer or skips the frame.
@@ -29,9 +31,11 @@ class MpvFrameExchange
 public:
     struct Frame
     {
-        unsigned texture = 0;
+        unsigned texture = 0; // OpenGL path
+        QImage image;         // software path: over the drawing side's buffer, valid while held
         QSize size;
         quint64 serial = 0;
+        bool isNull() const { return !texture && image.isNull(); }
     };
 
     // Viewer side (any window's render thread). The newest picture when it is newer than `seen`, held
@@ -47,6 +51,7 @@ public:
     // A buffer nobody holds or shows, its index, or -1.
     int freeSlot();
     void publish(int slot, unsigned texture, QSize size);
+    void publish(int slot, const QImage &image);
     // Called when a new picture is wanted (a size changed); set once by the drawing side.
     void setRedraw(std::function<void()> redraw);
 
@@ -56,6 +61,7 @@ private:
     struct Slot
     {
         unsigned texture = 0;
+        QImage image;
         QSize size;
         int holders = 0;
     };
@@ -68,9 +74,11 @@ private:
     std::function<void()> redraw_;
 };
 
-// Draws one mpv instance's pictures on a thread of its own, with an OpenGL context of its own in the
-// app's shared group (Qt::AA_ShareOpenGLContexts must be set before the application is made). The
-// render context is made there once, when the instance is, and freed there before the instance goes.
+// Draws one mpv instance's pictures on a thread of its own. On the OpenGL path it uses an OpenGL
+// context of its own in the app's shared group (Qt::AA_ShareOpenGLContexts must be set before the
+// application is made) and mpv's OpenGL render API; on the software path (the scene graph draws in
+// software) mpv's software render API, into 64-byte aligned buffers this object owns. The render
+// context is made there once, when the instance is, and freed there before the instance goes.
 class MpvFrameSource : public QObject
 {
     Q_OBJECT
@@ -80,6 +88,9 @@ public:
 
     std::shared_ptr<MpvFrameExchange> exchange() const { return exchange_; }
     bool isReady() const { return ready_; }
+    bool isSoftware() const { return software_; }
+    // Whether the windows draw with the software scene graph (decided before the first window).
+    static bool drawsInSoftware();
 
 Q_SIGNALS:
     // The render context exists: a stream may start.
@@ -88,8 +99,11 @@ Q_SIGNALS:
     void frameReady();
 
 private:
+    void startThread();
     void start();
+    void announceReady();
     void draw();
+    void drawSoftware(QSize size, int slot, bool shown);
     void stop();
     void requestDraw();
 
@@ -101,6 +115,10 @@ private:
     QOpenGLContext *context_ = nullptr; // moved to thread_
     mpv_render_context *render_ = nullptr;
     QList<QOpenGLFramebufferObject *> buffers_; // by slot; drawing thread only
+    // By slot, software path; drawing thread only. Each owns its memory jointly with the copies
+    // windows hold, so a picture being shown outlives this object.
+    QList<QImage> memory_;
+    bool software_ = false;
     std::atomic<bool> pending_{false};
     std::atomic<bool> ready_{false};
 };

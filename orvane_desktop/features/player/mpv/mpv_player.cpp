@@ -101,7 +101,9 @@ MpvPlayer::MpvPlayer(QString address, HeaderMap headers, QList<std::pair<QString
     opt("ytdl", "no");
     opt("tls-verify", "yes");
     opt("network-timeout", "10");
-    opt("hwdec", "auto-safe");
+    // Decoding in hardware pays only when the pictures stay on the GPU; the software path draws them
+    // in memory, and is chosen where there is no GPU to decode on.
+    opt("hwdec", MpvFrameSource::drawsInSoftware() ? "no" : "auto-safe");
     opt("pause", "yes"); // playback starts when asked
     opt("idle", "yes");
     opt("keep-open", "no");

@@ -1,12 +1,53 @@
 #include "features/player/mpv/mpv_video_item.h"
 
+#include <QPainter>
 #include <QQuickWindow>
+#include <QSGRenderNode>
+#include <QSGRendererInterface>
 #include <QSGSimpleTextureNode>
 #include <QtQuick/qsgtexture_platform.h>
 
 namespace orvane {
 
 namespace {
+
+// The software scene graph's picture: painted straight from the memory mpv drew into, with no copy
+// into a texture. It declares its rectangle and that it covers it, so a new picture repaints that
+// rectangle alone and nothing beneath it.
+class SoftwarePictureNode : public QSGRenderNode
+{
+public:
+    explicit SoftwarePictureNode(QQuickWindow *window) : window_(window) {}
+
+    void render(const RenderState *state) override
+    {
+        auto *painter = static_cast<QPainter *>(
+            window_->rendererInterface()->getResource(window_, QSGRendererInterface::PainterResource));
+        if (!painter || image.isNull())
+            return;
+        const QRegion *clip = state->clipRegion();
+        if (clip && !clip->isEmpty())
+            painter->setClipRegion(*clip, Qt::ReplaceClip); // before the transform, which it is not in
+        painter->setTransform(matrix()->toTransform());
+        painter->setOpacity(inheritedOpacity());
+        // Drawn at the size it is shown (the usual case) each pixel is copied as it is; a picture
+        // still at an old size after a resize is filtered.
+        painter->setRenderHint(QPainter::SmoothPixmapTransform, !exact);
+        painter->drawImage(area, image);
+    }
+    RenderingFlags flags() const override
+    {
+        return inheritedOpacity() < 1.0 ? BoundedRectRendering : RenderingFlags(BoundedRectRendering | OpaqueRendering);
+    }
+    QRectF rect() const override { return area; }
+
+    QImage image;
+    QRectF area;
+    bool exact = true;
+
+private:
+    QQuickWindow *window_;
+};
 
 // The item's node: holds the picture it shows until it takes the next one or goes.
 class VideoNode : public QSGNode
@@ -15,13 +56,15 @@ public:
     explicit VideoNode(std::shared_ptr<MpvFrameExchange> frames) : frames(std::move(frames)) {}
     ~VideoNode() override
     {
-        frames->drop(this);
         delete picture; // before the texture it draws
+        delete painted; // and the picture it paints
+        frames->drop(this);
     }
     std::shared_ptr<MpvFrameExchange> frames;
     quint64 serial = 0;
     std::unique_ptr<QSGTexture> texture;
-    QSGSimpleTextureNode *picture = nullptr; // a child once there is a picture
+    QSGSimpleTextureNode *picture = nullptr; // OpenGL path: a child once there is a picture
+    SoftwarePictureNode *painted = nullptr;  // software path: the same
 };
 
 } // namespace
@@ -60,7 +103,17 @@ QSGNode *MpvVideoItem::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     const QSize shown = (size() * ratio).toSize();
     frames_->want(node, shown);
     const MpvFrameExchange::Frame frame = frames_->take(node, node->serial);
-    if (frame.texture) {
+    if (!frame.image.isNull()) {
+        if (!node->painted) {
+            node->painted = new SoftwarePictureNode(window());
+            node->appendChildNode(node->painted);
+        }
+        node->painted->image = frame.image;
+        node->painted->exact = frame.size == shown;
+        node->serial = frame.serial;
+        node->painted->markDirty(QSGNode::DirtyMaterial);
+        QMetaObject::invokeMethod(this, &MpvVideoItem::frameReady, Qt::QueuedConnection);
+    } else if (frame.texture) {
         std::unique_ptr<QSGTexture> texture(QNativeInterface::QSGOpenGLTexture::fromNative(frame.texture, window(), frame.size));
         if (!node->picture) {
             node->picture = new QSGSimpleTextureNode;
@@ -77,6 +130,10 @@ QSGNode *MpvVideoItem::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     }
     if (node->picture)
         node->picture->setRect(boundingRect());
+    if (node->painted && node->painted->area != boundingRect()) {
+        node->painted->area = boundingRect();
+        node->painted->markDirty(QSGNode::DirtyGeometry);
+    }
     return node;
 }
 

@@ -296,13 +296,6 @@ void MpvFrameSource::drawSoftware(QSize size, int slot, bool shown)
                                  {MPV_RENDER_PARAM_INVALID, nullptr}};
     if (mpv_render_context_render(render_, params) < 0 || !shown)
         return;
-    // "bgr0" leaves the fourth byte undefined; Qt's RGB32 wants it at 0xff (it copies it into any
-    // picture drawn over, grabs included).
-    for (int y = 0; y < size.height(); ++y) {
-        auto *row = reinterpret_cast<quint32 *>(bits + y * stride);
-        for (int x = 0; x < size.width(); ++x)
-            row[x] |= 0xff000000u;
-    }
     exchange_->publish(slot, buffer);
     Q_EMIT frameReady();
 }

@@ -32,7 +32,9 @@ public:
     struct Frame
     {
         unsigned texture = 0; // OpenGL path
-        QImage image;         // software path: over the drawing side's buffer, valid while held
+        // Software path: over the drawing side's buffer, valid while held. Its fourth byte is left as
+        // mpv leaves it (undefined): whoever copies the picture sets it (see MpvVideoItem).
+        QImage image;
         QSize size;
         quint64 serial = 0;
         bool isNull() const { return !texture && image.isNull(); }

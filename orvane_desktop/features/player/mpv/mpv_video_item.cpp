@@ -30,10 +30,12 @@ public:
             painter->setClipRegion(*clip, Qt::ReplaceClip); // before the transform, which it is not in
         painter->setTransform(matrix()->toTransform());
         painter->setOpacity(inheritedOpacity());
-        // Drawn at the size it is shown (the usual case) each pixel is copied as it is; a picture
-        // still at an old size after a resize is filtered.
+        if (exact && copyInto(painter))
+            return;
+        // A picture still at an old size after a resize, a fading one, or an unusual target: drawn by
+        // the painter, filtered when scaled, from a copy whose fourth byte is set.
         painter->setRenderHint(QPainter::SmoothPixmapTransform, !exact);
-        painter->drawImage(area, image);
+        painter->drawImage(area, image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
     }
     RenderingFlags flags() const override
     {
@@ -46,6 +48,47 @@ public:
     bool exact = true;
 
 private:
+    // The usual case, a picture drawn at the size it is shown: its rows are copied into the window's
+    // pixels as they are, with the fourth byte (which mpv leaves undefined and Qt's RGB32 wants at
+    // 0xff) set on the way. That is the copy the painter would make anyway, without a separate pass
+    // over the picture. Only for an opaque picture placed on whole pixels of a 32-bit image.
+    bool copyInto(QPainter *painter) const
+    {
+        QPaintDevice *device = painter->device();
+        if (!device || device->devType() != QInternal::Image || painter->opacity() < 1.0)
+            return false;
+        auto *target = static_cast<QImage *>(device);
+        const QImage::Format format = target->format();
+        if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 && format != QImage::Format_ARGB32_Premultiplied)
+            || target->devicePixelRatio() != 1.0)
+            return false;
+        const QTransform transform = painter->transform();
+        if (transform.type() > QTransform::TxTranslate)
+            return false;
+        const QPointF corner = transform.map(area.topLeft());
+        const QPoint origin = corner.toPoint();
+        if (QPointF(origin) != corner || area.size() != QSizeF(image.size()))
+            return false;
+        QRegion region = QRect(origin, image.size()) & target->rect();
+        if (painter->hasClipping())
+            region &= painter->clipRegion().translated(QPointF(transform.dx(), transform.dy()).toPoint());
+        const qsizetype from = image.bytesPerLine();
+        const qsizetype to = target->bytesPerLine();
+        const uchar *source = image.constBits();
+        // The memory the painter draws into (it made the image its own when it began).
+        auto *pixels = const_cast<uchar *>(target->constBits());
+        for (const QRect &r : region) {
+            const int width = r.width();
+            for (int y = r.top(); y <= r.bottom(); ++y) {
+                const auto *in = reinterpret_cast<const quint32 *>(source + (y - origin.y()) * from) + (r.left() - origin.x());
+                auto *out = reinterpret_cast<quint32 *>(pixels + y * to) + r.left();
+                for (int x = 0; x < width; ++x)
+                    out[x] = in[x] | 0xff000000u;
+            }
+        }
+        return true;
+    }
+
     QQuickWindow *window_;
 };
 

@@ -16,6 +16,8 @@ Rectangle {
     readonly property int accelerationMs: 500
     readonly property int decelerationMs: 300
     readonly property int pauseMs: 1000
+    // The smallest move the text makes on screen (pixels).
+    readonly property int step: GraphicsInfo.api === GraphicsInfo.Software ? 2 : 1
 
     visible: text !== ""
     height: visible ? 30 : 0
@@ -34,7 +36,11 @@ Rectangle {
         id: track
         anchors.fill: parent
         Row {
-            x: strip.startPadding - strip.offset
+            // Whole pixels, so the text is drawn crisp and the window is redrawn only when the text
+            // has moved (the animation ticks faster than 50 pixels a second). Drawing in software,
+            // every redraw costs the CPU: the text moves two pixels at a time, 25 times a second at
+            // full speed, which reads the same as a ticker.
+            x: strip.startPadding - Math.round(strip.offset / strip.step) * strip.step
             anchors.verticalCenter: parent.verticalCenter
             spacing: strip.blankSpace
             // Enough copies to fill the strip while one scrolls out.

@@ -183,39 +183,23 @@ void MpvFrameSource::requestDraw()
 
 void MpvFrameSource::start()
 {
-    if (software_) {
-        int advanced = 0;
-        mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_SW)},
-                                     {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
-                                     {MPV_RENDER_PARAM_INVALID, nullptr}};
-        if (mpv_render_context_create(&render_, mpv_, params) < 0) {
-            qCWarning(lcFrames) << "mpv's software render context could not be made";
-            render_ = nullptr;
-            return;
-        }
-        announceReady();
-        return;
-    }
-    if (!context_->makeCurrent(surface_)) {
+    // The software render API needs nothing but the instance; the OpenGL one this thread's context.
+    if (!software_ && !context_->makeCurrent(surface_)) {
         qCWarning(lcFrames) << "the video's OpenGL context could not be used";
         return;
     }
     mpv_opengl_init_params gl{procAddress, nullptr};
     int advanced = 0;
-    mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_OPENGL)},
-                                 {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
-                                 {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
-                                 {MPV_RENDER_PARAM_INVALID, nullptr}};
+    mpv_render_param params[] = {
+        {MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(software_ ? MPV_RENDER_API_TYPE_SW : MPV_RENDER_API_TYPE_OPENGL)},
+        {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
+        {software_ ? MPV_RENDER_PARAM_INVALID : MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
+        {MPV_RENDER_PARAM_INVALID, nullptr}};
     if (mpv_render_context_create(&render_, mpv_, params) < 0) {
         qCWarning(lcFrames) << "mpv's render context could not be made";
         render_ = nullptr;
         return;
     }
-    announceReady();
-}
-
-void MpvFrameSource::announceReady()
-{
     mpv_render_context_set_update_callback(
         render_, [](void *self) { static_cast<MpvFrameSource *>(self)->requestDraw(); }, this);
     // Told on the GUI thread, where the player asks.
@@ -302,28 +286,23 @@ void MpvFrameSource::drawSoftware(QSize size, int slot, bool shown)
 
 void MpvFrameSource::stop()
 {
-    if (software_) {
-        if (render_) {
-            mpv_render_context_set_update_callback(render_, nullptr, nullptr);
-            mpv_render_context_free(render_);
-            render_ = nullptr;
-        }
-        memory_.clear();
+    if (!software_ && !context_)
         return;
-    }
-    if (!context_)
-        return;
-    context_->makeCurrent(surface_);
+    if (context_)
+        context_->makeCurrent(surface_);
     if (render_) {
         mpv_render_context_set_update_callback(render_, nullptr, nullptr);
         mpv_render_context_free(render_);
         render_ = nullptr;
     }
+    memory_.clear();
     qDeleteAll(buffers_);
     buffers_.clear();
-    context_->doneCurrent();
-    delete context_;
-    context_ = nullptr;
+    if (context_) {
+        context_->doneCurrent();
+        delete context_;
+        context_ = nullptr;
+    }
 }
 
 } // namespace orvane

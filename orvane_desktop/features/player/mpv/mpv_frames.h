@@ -103,7 +103,6 @@ Q_SIGNALS:
 private:
     void startThread();
     void start();
-    void announceReady();
     void draw();
     void drawSoftware(QSize size, int slot, bool shown);
     void stop();

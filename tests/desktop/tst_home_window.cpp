@@ -166,6 +166,12 @@ void TestHomeWindow::bottomStripAndListErrors()
     // A guest sees the notice in the bottom strip.
     QTRY_VERIFY(ui.shows(QStringLiteral("marquee")));
     QVERIFY(!ui.shows(QStringLiteral("expiryBanner")));
+    // It scrolls, on whichever path the window draws with, and fades its edges while it moves.
+    QQuickItem *row = ui.item(QStringLiteral("marqueeRow"));
+    QVERIFY(row);
+    const qreal start = row->x();
+    QTRY_VERIFY_WITH_TIMEOUT(row->x() < start - 4, 3000);
+    QVERIFY(ui.shows(QStringLiteral("marqueeFadeLeft")));
 
     // An account in its last days: the expiry banner replaces the notice, and goes when signed out.
     QVERIFY2(await(ui.root->session()->login(QStringLiteral("expiring"), QStringLiteral("expiring1234"))),

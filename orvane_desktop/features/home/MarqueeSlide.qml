@@ -24,36 +24,13 @@ Rectangle {
     color: AppTheme.veilFaint
     clip: true
 
+    // How far the text has moved in the current round.
+    property real offset: 0
+    property bool moving: false
     readonly property real roundLength: label.implicitWidth + blankSpace
     // Distances covered while speeding up and slowing down (mean speed half the full speed).
     readonly property real accelerationLength: velocity * accelerationMs / 2000
     readonly property real decelerationLength: velocity * decelerationMs / 2000
-    readonly property real cruiseMs: Math.max(0, (roundLength - accelerationLength - decelerationLength) / velocity * 1000)
-    readonly property real moveMs: accelerationMs + cruiseMs + decelerationMs
-    readonly property real roundMs: moveMs + pauseMs
-    readonly property bool running: visible && roundLength > blankSpace
-
-    // Time into the current round (ms), which the motion is read from.
-    property real roundTime: 0
-    // How far the text has moved `t` ms into a round: speeding up (quadratic), at full speed,
-    // slowing down (quadratic), then at rest back at the start.
-    function offsetAt(t) {
-        if (t < accelerationMs) {
-            const u = t / accelerationMs
-            return accelerationLength * u * u
-        }
-        t -= accelerationMs
-        if (t < cruiseMs)
-            return accelerationLength + velocity * t / 1000
-        t -= cruiseMs
-        if (t < decelerationMs) {
-            const u = 1 - t / decelerationMs
-            return roundLength - decelerationLength * u * u
-        }
-        return 0
-    }
-    readonly property real offset: offsetAt(roundTime)
-    readonly property bool moving: running && roundTime < moveMs
 
     Item {
         id: track
@@ -111,25 +88,28 @@ Rectangle {
         }
     }
 
-    // Drawing through OpenGL, the round's time follows every frame.
-    NumberAnimation on roundTime {
-        running: strip.running && strip.step === 1
-        from: 0
-        to: strip.roundMs
-        duration: strip.roundMs
+    SequentialAnimation {
+        running: strip.visible && strip.roundLength > strip.blankSpace
         loops: Animation.Infinite
-    }
-    // Drawing in software, every tick of a running animation (60 a second) wakes the app and every
-    // move redraws: a 25 Hz timer moves the text instead, two pixels a tick at full speed.
-    Timer {
-        property double started: 0
-        interval: 40
-        repeat: true
-        running: strip.running && strip.step > 1
-        onRunningChanged: {
-            started = Date.now()
-            strip.roundTime = 0
+        ScriptAction { script: { strip.offset = 0; strip.moving = true } }
+        NumberAnimation {
+            target: strip; property: "offset"
+            to: strip.accelerationLength
+            duration: strip.accelerationMs
+            easing.type: Easing.InQuad
         }
-        onTriggered: strip.roundTime = (Date.now() - started) % strip.roundMs
+        NumberAnimation {
+            target: strip; property: "offset"
+            to: strip.roundLength - strip.decelerationLength
+            duration: Math.max(0, (strip.roundLength - strip.accelerationLength - strip.decelerationLength) / strip.velocity * 1000)
+        }
+        NumberAnimation {
+            target: strip; property: "offset"
+            to: strip.roundLength
+            duration: strip.decelerationMs
+            easing.type: Easing.OutQuad
+        }
+        ScriptAction { script: { strip.moving = false; strip.offset = 0 } }
+        PauseAnimation { duration: strip.pauseMs }
     }
 }

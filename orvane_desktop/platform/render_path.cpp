@@ -16,8 +16,6 @@ Q_LOGGING_CATEGORY(lcRender, "orvane.render", QtInfoMsg)
 
 namespace {
 
-RenderPath inForce = RenderPath::opengl;
-
 std::optional<RenderPath> parsePath(const QByteArray &value)
 {
     const QByteArray v = value.trimmed().toLower();
@@ -44,10 +42,6 @@ bool hasRenderNode()
 }
 
 } // namespace
-
-const char *renderPathName(RenderPath path) { return path == RenderPath::software ? "software" : "opengl"; }
-
-RenderPath renderPath() { return inForce; }
 
 RenderChoice decideRenderPath(const QByteArray &option, const QByteArray &variable, const RenderMachine &machine)
 {
@@ -88,7 +82,6 @@ RenderChoice chooseRenderPath(int argc, char **argv)
 
 void prepareRenderPath(const RenderChoice &choice)
 {
-    inForce = choice.path;
     if (choice.path == RenderPath::software) {
         // Without this, the X11 integration loads the display's GL (and with Mesa, LLVM) as soon as
         // the application is made, whatever the windows then use. A value the user set is kept.
@@ -100,7 +93,7 @@ void prepareRenderPath(const RenderChoice &choice)
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     }
-    qCInfo(lcRender).noquote() << "drawing with" << renderPathName(choice.path) << "-" << choice.reason;
+    qCInfo(lcRender).noquote() << "drawing with" << (choice.path == RenderPath::software ? "software" : "opengl") << "-" << choice.reason;
 }
 
 RenderChoice confirmRenderPath(const RenderChoice &choice)
@@ -119,7 +112,6 @@ RenderChoice confirmRenderPath(const RenderChoice &choice)
     }
     const RenderChoice fallback{RenderPath::software, QStringLiteral("no OpenGL context could be made (%1)").arg(choice.reason)};
     qCWarning(lcRender).noquote() << "drawing with software -" << fallback.reason;
-    inForce = RenderPath::software;
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     return fallback;
 }

@@ -51,8 +51,5 @@ void prepareRenderPath(const RenderChoice &choice);
 // context can be made and falls back to software if not. Returns the path in force.
 RenderChoice confirmRenderPath(const RenderChoice &choice);
 
-// The path in force (after prepare/confirm); OpenGL before either ran.
-RenderPath renderPath();
-const char *renderPathName(RenderPath path);
 
 } // namespace orvane::platform

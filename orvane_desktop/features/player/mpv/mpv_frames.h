@@ -90,7 +90,6 @@ public:
 
     std::shared_ptr<MpvFrameExchange> exchange() const { return exchange_; }
     bool isReady() const { return ready_; }
-    bool isSoftware() const { return software_; }
     // Whether the windows draw with the software scene graph (decided before the first window).
     static bool drawsInSoftware();
 

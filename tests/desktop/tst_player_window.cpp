@@ -103,7 +103,7 @@ void TestPlayerWindow::initTestCase()
                                      {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
                                       QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc2=size=640x360:rate=25"),
                                       QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=frequency=440:sample_rate=48000"),
-                                      QStringLiteral("-t"), QStringLiteral("30"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                                      QStringLiteral("-t"), QStringLiteral("60"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
                                       QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("64k"),
                                       QStringLiteral("-preset"), QStringLiteral("ultrafast"), QStringLiteral("-g"), QStringLiteral("50"),
                                       QStringLiteral("-f"), QStringLiteral("hls"), QStringLiteral("-hls_time"), QStringLiteral("2"),
@@ -399,8 +399,11 @@ void TestPlayerWindow::qualityChoice()
         QCOMPARE(page.qualityLabel(), QStringLiteral("Auto"));
         QTRY_COMPARE_WITH_TIMEOUT(height(page), 720, 15000);
 
-        // The menu from the bar; 360p takes over on the same player, where the picture was.
+        // The menu from the bar; 360p takes over on the same player, where the picture was. The demo
+        // stream is 20 s long: it starts over first, so that a slow machine does not reach its end
+        // (where it stops) before the keys below have been tried.
         QTRY_VERIFY(!ui.item(QStringLiteral("screenStack"))->property("busy").toBool());
+        page.player()->seekTo(std::chrono::milliseconds(0));
         // The bar hides after a few idle seconds, which a busy machine can reach between finding the
         // button and clicking it: the pointer wakes it, and the click is tried again.
         for (int attempt = 0; attempt < 3 && !ui.shows(QStringLiteral("qualityMenuContent")); ++attempt) {
@@ -421,6 +424,7 @@ void TestPlayerWindow::qualityChoice()
         QCOMPARE(page.stateName(), QStringLiteral("ready"));
         QTRY_COMPARE(page.qualityLabel(), QStringLiteral("360p"));
         QCOMPARE(ui.platform().prefs->values.value(DesktopPlayerPage::qualityKey), QStringLiteral("360"));
+        page.player()->seekTo(std::chrono::milliseconds(0));
 
         // The player's keys work at once after the menu has gone, however it went: Space pauses and
         // plays rather than opening the menu again. Then from the keyboard alone: Tab to the quality
@@ -759,7 +763,7 @@ void TestPlayerWindow::desktopMediaControls()
     const QVariantMap metadata = desktop.playerProperty(QStringLiteral("Metadata")).toMap();
     QCOMPARE(metadata.value(QStringLiteral("xesam:title")).toString(), QStringLiteral("Bago Falcons vs Hill Town FC"));
     QCOMPARE(metadata.value(QStringLiteral("xesam:artist")).toStringList(), QStringList{QStringLiteral("Myanmar National League")});
-    QVERIFY(metadata.value(QStringLiteral("mpris:length")).toLongLong() > 25'000'000); // a 30-second stream, in µs
+    QVERIFY(metadata.value(QStringLiteral("mpris:length")).toLongLong() > 55'000'000); // a 60-second stream, in µs
     QCOMPARE(desktop.playerProperty(QStringLiteral("CanSeek")).toBool(), true);
 
     // The desktop's commands reach the real player.

@@ -492,9 +492,10 @@ void TestWebPages::youtubeUnderTheAppsControls()
     QTRY_VERIFY_WITH_TIMEOUT(page->ready() && page->playing(), 20000);
     QVERIFY(!ui.shows(QStringLiteral("youtubeCover")));
     QCOMPARE(page->duration(), 212500);
-    // The player frame came from the privacy-enhanced origin, with a referrer.
+    // The player frame came from the privacy-enhanced origin, with a referrer. (The stand-in API
+    // reports ready without waiting for its frame, which a busy machine may not have asked for yet.)
+    QTRY_VERIFY_WITH_TIMEOUT(!pages.requestsTo(QStringLiteral("/embed/M7lc1UVf-VE")).isEmpty(), 10000);
     const auto embeds = pages.requestsTo(QStringLiteral("/embed/M7lc1UVf-VE"));
-    QVERIFY(!embeds.isEmpty());
     QVERIFY(embeds.last().header("Host").startsWith("localhost"));
     QVERIFY(!embeds.last().header("Referer").isEmpty());
     const QByteArray youtubeAgent = embeds.last().header("User-Agent");

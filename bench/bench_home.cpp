@@ -134,8 +134,10 @@ int main(int argc, char **argv)
     options.configOverrides = {
         {QStringLiteral("app_message"), QJsonValue::Null},
         {QStringLiteral("live_tabs"),
-         QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("First")}, {QStringLiteral("url"), content + QStringLiteral("/bench/a")}},
-                    QJsonObject{{QStringLiteral("name"), QStringLiteral("Second")}, {QStringLiteral("url"), content + QStringLiteral("/bench/b")}}}},
+         QJsonArray{
+             QJsonObject{{QStringLiteral("name"), QStringLiteral("First")}, {QStringLiteral("url"), content + QStringLiteral("/bench/a")}},
+             QJsonObject{{QStringLiteral("name"), QStringLiteral("Second")},
+                         {QStringLiteral("url"), content + QStringLiteral("/bench/b")}}}},
     };
     reference::ReferenceServer server(options);
     QString error;
@@ -153,8 +155,8 @@ int main(int argc, char **argv)
     QQuickView window;
     window.resize(1280, 800);
     test::TestPlatform platform(&window);
-    auto root = startApp(platform.platform, window, OrvaneEndpoints{server.accountBaseUrl(), server.contentBaseUrl()},
-                         server.contentBaseUrl());
+    auto root =
+        startApp(platform.platform, window, OrvaneEndpoints{server.accountBaseUrl(), server.contentBaseUrl()}, server.contentBaseUrl());
     if (!waitFor([&] { return root->home() && findItem(window, QStringLiteral("homePage")); }, 20000)) {
         std::fprintf(stderr, "the home screen did not show\n");
         return 1;
@@ -162,10 +164,12 @@ int main(int argc, char **argv)
     DesktopHomePage *home = root->home();
     home->setSection(HomeSection::live);
     QQuickItem *grid = nullptr;
-    if (!waitFor([&] {
-            grid = findItem(window, QStringLiteral("matchGrid"));
-            return !home->loading() && grid && grid->isVisible() && grid->property("count").toInt() == matchCount;
-        }, 20000)) {
+    if (!waitFor(
+            [&] {
+                grid = findItem(window, QStringLiteral("matchGrid"));
+                return !home->loading() && grid && grid->isVisible() && grid->property("count").toInt() == matchCount;
+            },
+            20000)) {
         std::fprintf(stderr, "the match list did not show\n");
         return 1;
     }
@@ -177,10 +181,13 @@ int main(int argc, char **argv)
     std::vector<qint64> swaps;
     QElapsedTimer clock;
     clock.start();
-    const auto swapped = QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] {
-        const std::lock_guard lock(swapsLock);
-        swaps.push_back(clock.nsecsElapsed());
-    }, Qt::DirectConnection);
+    const auto swapped = QObject::connect(
+        &window, &QQuickWindow::frameSwapped, &window,
+        [&] {
+            const std::lock_guard lock(swapsLock);
+            swaps.push_back(clock.nsecsElapsed());
+        },
+        Qt::DirectConnection);
     const double end = grid->property("contentHeight").toDouble() - grid->height();
     QPropertyAnimation scroll(grid, "contentY");
     scroll.setStartValue(0.0);
@@ -230,26 +237,29 @@ int main(int argc, char **argv)
         });
         // beforeSynchronizing: the items are laid out for the coming frame and this thread is blocked
         // while the scene graph copies them, so they can be read from the render thread.
-        const auto frame = QObject::connect(&window, &QQuickWindow::beforeSynchronizing, &window, [&] {
-            if (arrived >= 0 && shown < 0) {
-                shown = clock.nsecsElapsed();
-                const QLatin1StringView prefix = tab == 0 ? QLatin1StringView("A ") : QLatin1StringView("B ");
-                // The first card's home team name, as drawn. Delegates are found through the item tree
-                // (the view does not make them QObject children).
-                bool found = false;
-                std::function<void(QQuickItem *, bool)> visit = [&](QQuickItem *item, bool inCard) {
-                    if (!item->isVisible())
-                        return;
-                    inCard = inCard || item->objectName() == QLatin1StringView("matchCard0");
-                    if (inCard && item->inherits("QQuickText") && item->property("text").toString().startsWith(prefix))
-                        found = true;
-                    for (QQuickItem *child : item->childItems())
-                        visit(child, inCard);
-                };
-                visit(grid, false);
-                held = found && grid->isVisible();
-            }
-        }, Qt::DirectConnection);
+        const auto frame = QObject::connect(
+            &window, &QQuickWindow::beforeSynchronizing, &window,
+            [&] {
+                if (arrived >= 0 && shown < 0) {
+                    shown = clock.nsecsElapsed();
+                    const QLatin1StringView prefix = tab == 0 ? QLatin1StringView("A ") : QLatin1StringView("B ");
+                    // The first card's home team name, as drawn. Delegates are found through the item tree
+                    // (the view does not make them QObject children).
+                    bool found = false;
+                    std::function<void(QQuickItem *, bool)> visit = [&](QQuickItem *item, bool inCard) {
+                        if (!item->isVisible())
+                            return;
+                        inCard = inCard || item->objectName() == QLatin1StringView("matchCard0");
+                        if (inCard && item->inherits("QQuickText") && item->property("text").toString().startsWith(prefix))
+                            found = true;
+                        for (QQuickItem *child : item->childItems())
+                            visit(child, inCard);
+                    };
+                    visit(grid, false);
+                    held = found && grid->isVisible();
+                }
+            },
+            Qt::DirectConnection);
         if (i == 0) // the list scrolled down first: another tab's list shows from its top
             grid->setProperty("contentY", 20000.0);
         home->chooseTab(tab);
@@ -264,7 +274,8 @@ int main(int argc, char **argv)
         framesHoldingTheList += held;
         QTest::qWait(300);
     }
-    std::printf("tab switch: list at the controller to the next frame prepared, ms median %.1f max %.1f; that frame held the new list %d of %zu times\n",
+    std::printf("tab switch: list at the controller to the next frame prepared, ms median %.1f max %.1f; that frame held the new list %d "
+                "of %zu times\n",
                 percentile(toFrame, 0.5), *std::max_element(toFrame.begin(), toFrame.end()), framesHoldingTheList, toFrame.size());
 
     // The floor: the longest the GUI thread is held with nothing arriving, over the same time. With
@@ -272,8 +283,8 @@ int main(int argc, char **argv)
     std::vector<double> idleStalls;
     for (int i = 0; i < 5; ++i)
         idleStalls.push_back(longestStall([] {}, 1500));
-    std::printf("idle: longest GUI-thread stall over 1.5 s with nothing arriving, ms median %.1f max %.1f\n",
-                percentile(idleStalls, 0.5), *std::max_element(idleStalls.begin(), idleStalls.end()));
+    std::printf("idle: longest GUI-thread stall over 1.5 s with nothing arriving, ms median %.1f max %.1f\n", percentile(idleStalls, 0.5),
+                *std::max_element(idleStalls.begin(), idleStalls.end()));
 
     // A 2,000-match list arriving (a tab chosen, its answer decoded, read, and shown): the longest
     // time the GUI thread is held, over the whole arrival.
@@ -299,8 +310,8 @@ int main(int argc, char **argv)
             return 1;
         }
     }
-    std::printf("list reload: longest GUI-thread stall while the shown %d-match list arrives again, ms median %.1f max %.1f\n",
-                matchCount, percentile(reloadStalls, 0.5), *std::max_element(reloadStalls.begin(), reloadStalls.end()));
+    std::printf("list reload: longest GUI-thread stall while the shown %d-match list arrives again, ms median %.1f max %.1f\n", matchCount,
+                percentile(reloadStalls, 0.5), *std::max_element(reloadStalls.begin(), reloadStalls.end()));
     window.setSource(QUrl());
     root.reset();
     return 0;

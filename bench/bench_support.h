@@ -52,9 +52,6 @@ inline long procFieldKiB(const QString &path, const QByteArray &field)
 }
 
 // The process's resident memory in KiB (0 when it cannot be read).
-inline long residentKiB()
-{
-    return procFieldKiB(QStringLiteral("/proc/self/status"), "VmRSS:");
-}
+inline long residentKiB() { return procFieldKiB(QStringLiteral("/proc/self/status"), "VmRSS:"); }
 
 } // namespace orvane::bench

@@ -62,10 +62,7 @@ void click(QQuickView &window, QQuickItem *item)
     QTest::mouseClick(&window, Qt::LeftButton, {}, centre);
 }
 
-double residentMiB()
-{
-    return double(bench::residentKiB()) / 1024.0;
-}
+double residentMiB() { return double(bench::residentKiB()) / 1024.0; }
 
 // The largest shares of the resident memory by what is mapped (a library, the heap, anonymous).
 void printLargestMappings()
@@ -139,15 +136,14 @@ int main(int argc, char **argv)
     window.resize(1280, 800);
     window.show();
     test::TestPlatform platform(&window);
-    auto root = startApp(platform.platform, window, OrvaneEndpoints{server.accountBaseUrl(), server.contentBaseUrl()},
-                         server.contentBaseUrl());
+    auto root =
+        startApp(platform.platform, window, OrvaneEndpoints{server.accountBaseUrl(), server.contentBaseUrl()}, server.contentBaseUrl());
     if (!waitFor([&] { return root->home() && shows(window, QStringLiteral("homePage")); }, 20000)) {
         std::fprintf(stderr, "the home screen did not show\n");
         return 1;
     }
     bool signedIn = false;
-    QCoro::connect(root->session()->login(QStringLiteral("demo"), QStringLiteral("demo1234")), &window,
-                   [&](bool ok) { signedIn = ok; });
+    QCoro::connect(root->session()->login(QStringLiteral("demo"), QStringLiteral("demo1234")), &window, [&](bool ok) { signedIn = ok; });
     if (!waitFor([&] { return signedIn; }, 20000)) {
         std::fprintf(stderr, "could not sign in\n");
         return 1;
@@ -177,8 +173,9 @@ int main(int argc, char **argv)
     QJSEngine::setObjectOwnership(page, QJSEngine::CppOwnership);
     bool detailClosed = false;
     auto open = [](OrvaneDesktopApp *app, DesktopMatchDetailPage *page, bool *closed) -> QCoro::Task<> {
-        co_await app->navigator()->push(Screen::matchDetail, {{QStringLiteral("controller"), QVariant::fromValue(page)},
-                                                              {QStringLiteral("navigator"), QVariant::fromValue(app->navigator())}});
+        co_await app->navigator()->push(Screen::matchDetail,
+                                        {{QStringLiteral("controller"), QVariant::fromValue(page)},
+                                         {QStringLiteral("navigator"), QVariant::fromValue(app->navigator())}});
         *closed = true;
     };
     QCoro::connect(open(root.get(), page, &detailClosed), page, [] {});
@@ -195,12 +192,14 @@ int main(int argc, char **argv)
             continue;
         click(window, tile);
         QString shown;
-        waitFor([&] {
-            for (const QString &s : screens)
-                if (shows(window, s))
-                    shown = s;
-            return !shown.isEmpty();
-        }, 10000);
+        waitFor(
+            [&] {
+                for (const QString &s : screens)
+                    if (shows(window, s))
+                        shown = s;
+                return !shown.isEmpty();
+            },
+            10000);
         if (shown.isEmpty()) {
             QTest::keyClick(&window, Qt::Key_Escape);
             QTest::qWait(800);
@@ -218,8 +217,8 @@ int main(int argc, char **argv)
     std::printf("screens opened from the match: %s\n", qPrintable(opened.join(QStringLiteral(", "))));
     report("the match screen and its streams");
 
-    QCoro::connect(root->dialogs()->open(Screen::premiumContact, {{QStringLiteral("contacts"), home->property("contactLinks")}}),
-                   &window, [](const QVariant &) {});
+    QCoro::connect(root->dialogs()->open(Screen::premiumContact, {{QStringLiteral("contacts"), home->property("contactLinks")}}), &window,
+                   [](const QVariant &) {});
     QTest::qWait(1500);
     QTest::keyClick(&window, Qt::Key_Escape);
     report("the premium contact dialog");

@@ -32,10 +32,7 @@ using namespace orvane;
 
 namespace {
 
-long pssKb(qint64 pid)
-{
-    return bench::procFieldKiB(QStringLiteral("/proc/%1/smaps_rollup").arg(pid), "Pss:");
-}
+long pssKb(qint64 pid) { return bench::procFieldKiB(QStringLiteral("/proc/%1/smaps_rollup").arg(pid), "Pss:"); }
 
 // The app and every process below it (the web engine's renderer, GPU and utility processes).
 long treePssKb()
@@ -81,9 +78,8 @@ EmbedScreen open(QQmlEngine *engine, QQuickItem *root, Navigator *navigator, con
     s.controller = std::make_unique<DesktopEmbedPage>(link, nullptr, QStringLiteral("bench"), nullptr);
     QJSEngine::setObjectOwnership(s.controller.get(), QJSEngine::CppOwnership);
     QQmlComponent component(engine, ScreenCatalog().url(orvane::Screen::embed));
-    QObject *object = component.createWithInitialProperties(
-        {{QStringLiteral("controller"), QVariant::fromValue(s.controller.get())},
-         {QStringLiteral("navigator"), QVariant::fromValue(navigator)}});
+    QObject *object = component.createWithInitialProperties({{QStringLiteral("controller"), QVariant::fromValue(s.controller.get())},
+                                                             {QStringLiteral("navigator"), QVariant::fromValue(navigator)}});
     if (!object) {
         std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
         std::exit(2);

@@ -61,33 +61,45 @@ void traceStartUp(QQuickView *window, OrvaneDesktopApp *root)
             startup::mark("window-shown");
     });
     // The render thread's steps to the first frame, marked from that thread.
-    QObject::connect(window, &QQuickWindow::sceneGraphInitialized, root, [] { startup::mark("scene-graph"); },
-                     Qt::DirectConnection);
+    QObject::connect(
+        window, &QQuickWindow::sceneGraphInitialized, root, [] { startup::mark("scene-graph"); }, Qt::DirectConnection);
     auto rendered = std::make_shared<std::atomic<int>>(0);
-    QObject::connect(window, &QQuickWindow::beforeRendering, root, [rendered] {
-        if (rendered->load() == 0)
-            startup::mark("render-start");
-    }, Qt::DirectConnection);
-    QObject::connect(window, &QQuickWindow::afterRendering, root, [rendered] {
-        if (rendered->fetch_add(1) == 0)
-            startup::mark("render-end");
-    }, Qt::DirectConnection);
+    QObject::connect(
+        window, &QQuickWindow::beforeRendering, root,
+        [rendered] {
+            if (rendered->load() == 0)
+                startup::mark("render-start");
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        window, &QQuickWindow::afterRendering, root,
+        [rendered] {
+            if (rendered->fetch_add(1) == 0)
+                startup::mark("render-end");
+        },
+        Qt::DirectConnection);
     // The first frame whose scene was synchronised after the gate left: the home screen drawn.
     auto homeSynced = std::make_shared<std::atomic<int>>(0);
-    QObject::connect(window, &QQuickWindow::afterSynchronizing, root, [gateLeft, homeSynced] {
-        if (gateLeft->load() && homeSynced->load() == 0)
-            homeSynced->store(1);
-    }, Qt::DirectConnection);
-    QObject::connect(window, &QQuickWindow::frameSwapped, root, [rendered, homeSynced] {
-        if (rendered->load() == 1)
-            startup::mark("swapped");
-        int synced = 1;
-        if (homeSynced->compare_exchange_strong(synced, 2)) {
-            startup::markWithMemory("home-frame");
-            if (qgetenv("ORVANE_STARTUP_TRACE") == "exit")
-                QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
-        }
-    }, Qt::DirectConnection);
+    QObject::connect(
+        window, &QQuickWindow::afterSynchronizing, root,
+        [gateLeft, homeSynced] {
+            if (gateLeft->load() && homeSynced->load() == 0)
+                homeSynced->store(1);
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, root,
+        [rendered, homeSynced] {
+            if (rendered->load() == 1)
+                startup::mark("swapped");
+            int synced = 1;
+            if (homeSynced->compare_exchange_strong(synced, 2)) {
+                startup::markWithMemory("home-frame");
+                if (qgetenv("ORVANE_STARTUP_TRACE") == "exit")
+                    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+            }
+        },
+        Qt::DirectConnection);
     QObject::connect(root, &OrvaneDesktopApp::phaseChanged, root, [root, gateLeft] {
         if (SessionController *session = root->session()) {
             QObject::connect(session, &SessionController::changed, root, [session, gateLeft] {
@@ -110,16 +122,15 @@ void traceStartUp(QQuickView *window, OrvaneDesktopApp *root)
 
 } // namespace
 
-std::unique_ptr<OrvaneDesktopApp> startApp(platform::Platform &platform, QQuickView &window, OrvaneEndpoints endpoints,
-                                           QString updateHost)
+std::unique_ptr<OrvaneDesktopApp> startApp(platform::Platform &platform, QQuickView &window, OrvaneEndpoints endpoints, QString updateHost)
 {
     // 2: the root logger shows warnings and above; QT_LOGGING_RULES can still open categories up.
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
 
     // 3: the built-in player's engine, with exactly its two protocol white lists.
     const QString whitelist = QString::fromLatin1(videoProtocolWhitelist);
-    platform.video->registerPlayer({{QStringLiteral("avio.protocol_whitelist"), whitelist},
-                                    {QStringLiteral("avformat.protocol_whitelist"), whitelist}});
+    platform.video->registerPlayer(
+        {{QStringLiteral("avio.protocol_whitelist"), whitelist}, {QStringLiteral("avformat.protocol_whitelist"), whitelist}});
 
     // The app speaks English (United States) only; dates and numbers follow it whatever the system's locale.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));

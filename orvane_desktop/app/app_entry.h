@@ -18,8 +18,7 @@ int runApp(platform::Platform &platform, QQuickView &window);
 // Everything the entry routine does before it runs the event loop: logging, the video backend, the
 // window (prepared asynchronously), then the app root. Tests drive the app through this, with their
 // own platform facilities and servers.
-std::unique_ptr<OrvaneDesktopApp> startApp(platform::Platform &platform, QQuickView &window, OrvaneEndpoints endpoints,
-                                           QString updateHost);
+std::unique_ptr<OrvaneDesktopApp> startApp(platform::Platform &platform, QQuickView &window, OrvaneEndpoints endpoints, QString updateHost);
 
 // The protocol white list given to the video backend for both of its protocol options.
 inline constexpr const char *videoProtocolWhitelist =

@@ -9,8 +9,8 @@ namespace orvane {
 // This device as the account server knows it: made once at start, never changed.
 struct DeviceIdentity
 {
-    QString id;       // never empty
-    QString model;    // never empty
+    QString id; // never empty
+    QString model; // never empty
     QString platform; // always "mac": the only desktop platform the service knows
 
     static inline const QString fallbackIdKey = QStringLiteral("orvane_desktop_device_id");

@@ -1,6 +1,5 @@
 #include "app/dialog_service.h"
 
-
 namespace orvane {
 
 QCoro::Task<QVariant> DialogService::open(Screen dialog, QVariantMap properties)

@@ -29,8 +29,7 @@ protected:
 
 CachingNetworkAccessManagerFactory::CachingNetworkAccessManagerFactory(QString cacheDir, qint64 maxBytes)
     : cacheDir_(std::move(cacheDir)), maxBytes_(maxBytes)
-{
-}
+{ }
 
 QString CachingNetworkAccessManagerFactory::defaultCacheDir()
 {

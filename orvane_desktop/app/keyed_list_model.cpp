@@ -15,16 +15,12 @@ KeyedListModel::KeyedListModel(QList<QByteArray> roles, QByteArray key, QObject 
         roleKeys_ << QString::fromLatin1(role);
 }
 
-int KeyedListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : count();
-}
+int KeyedListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : count(); }
 
 QVariant KeyedListModel::data(const QModelIndex &index, int role) const
 {
     const int column = role - Qt::UserRole;
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid) || column < 0
-        || column >= roleKeys_.size())
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid) || column < 0 || column >= roleKeys_.size())
         return {};
     return rowAt(index.row()).value(roleKeys_[column]);
 }

@@ -8,10 +8,10 @@ namespace orvane::link_rules {
 
 bool isOpenableExternally(const QUrl &url)
 {
-    static const QStringList schemes{QStringLiteral("http"),     QStringLiteral("https"),        QStringLiteral("mailto"),
-                                     QStringLiteral("tel"),      QStringLiteral("sms"),          QStringLiteral("tg"),
-                                     QStringLiteral("fb-messenger"), QStringLiteral("viber"),    QStringLiteral("whatsapp"),
-                                     QStringLiteral("skype"),    QStringLiteral("line"),         QStringLiteral("sgnl")};
+    static const QStringList schemes{QStringLiteral("http"),         QStringLiteral("https"), QStringLiteral("mailto"),
+                                     QStringLiteral("tel"),          QStringLiteral("sms"),   QStringLiteral("tg"),
+                                     QStringLiteral("fb-messenger"), QStringLiteral("viber"), QStringLiteral("whatsapp"),
+                                     QStringLiteral("skype"),        QStringLiteral("line"),  QStringLiteral("sgnl")};
     if (!url.isValid() || !schemes.contains(url.scheme().toLower()))
         return false;
     // Some mail programs attach the local file a mail address names: such an address opens nothing.
@@ -23,7 +23,7 @@ bool isOpenableExternally(const QUrl &url)
     }
     // Web addresses need a host; the others carry their target in the path.
     const bool web = url.scheme().compare(QLatin1StringView("http"), Qt::CaseInsensitive) == 0
-                     || url.scheme().compare(QLatin1StringView("https"), Qt::CaseInsensitive) == 0;
+        || url.scheme().compare(QLatin1StringView("https"), Qt::CaseInsensitive) == 0;
     return web ? !url.host().isEmpty() : !url.path().isEmpty() || url.hasQuery() || !url.host().isEmpty();
 }
 

@@ -27,8 +27,7 @@ std::optional<QDateTime> parseLocalDateTime(const QString &text)
 
 QString monthAbbreviation(int month)
 {
-    static const std::array<const char *, 12> months{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    static const std::array<const char *, 12> months{"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     return month >= 1 && month <= 12 ? QString::fromLatin1(months[month - 1]) : QString();
 }
 

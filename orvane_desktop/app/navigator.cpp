@@ -1,6 +1,5 @@
 #include "app/navigator.h"
 
-
 namespace orvane {
 
 QCoro::Task<QVariant> Navigator::push(Screen screen, QVariantMap properties)

@@ -67,8 +67,9 @@ QCoro::Task<> runScreen(QPointer<Navigator> navigator, orvane::Screen screen, Co
     QJSEngine::setObjectOwnership(controller, QJSEngine::CppOwnership);
     QPointer<Controller> guard(controller);
     if (navigator) {
-        auto push = navigator->push(screen, {{QStringLiteral("controller"), QVariant::fromValue(controller)},
-                                          {QStringLiteral("navigator"), QVariant::fromValue(navigator.data())}});
+        auto push = navigator->push(screen,
+                                    {{QStringLiteral("controller"), QVariant::fromValue(controller)},
+                                     {QStringLiteral("navigator"), QVariant::fromValue(navigator.data())}});
         co_await push;
     }
     if (guard && !guard->isClosed())

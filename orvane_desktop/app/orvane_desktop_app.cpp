@@ -13,21 +13,15 @@ namespace orvane {
 Q_LOGGING_CATEGORY(lcApp, "orvane.app", QtWarningMsg)
 
 OrvaneDesktopApp::OrvaneDesktopApp(platform::Platform *platform, OrvaneEndpoints endpoints, QString updateHost, QObject *parent)
-    : QObject(parent)
-    , platform_(platform)
-    , endpoints_(std::move(endpoints))
-    , updater_(platform->updater.get(), std::move(updateHost))
-    , navigator_(new Navigator(this))
-    , dialogs_(new DialogService(this))
-    , messages_(new MessageBar(this))
+    : QObject(parent), platform_(platform), endpoints_(std::move(endpoints)), updater_(platform->updater.get(), std::move(updateHost)),
+      navigator_(new Navigator(this)), dialogs_(new DialogService(this)), messages_(new MessageBar(this))
 {
     if (platform_->updater) {
-        connect(platform_->updater.get(), &platform::AutoUpdater::updateAvailable, this,
-                [this](const QString &version, const QUrl &url) {
-                    updateVersion_ = version;
-                    updateUrl_ = url;
-                    Q_EMIT updateChanged();
-                });
+        connect(platform_->updater.get(), &platform::AutoUpdater::updateAvailable, this, [this](const QString &version, const QUrl &url) {
+            updateVersion_ = version;
+            updateUrl_ = url;
+            Q_EMIT updateChanged();
+        });
     }
 }
 
@@ -35,7 +29,10 @@ OrvaneDesktopApp::~OrvaneDesktopApp() = default;
 
 QString OrvaneDesktopApp::appVersion() const { return platform_->version ? platform_->version->version() : QString(); }
 
-void OrvaneDesktopApp::start() { QCoro::connect(create(), this, [] {}); }
+void OrvaneDesktopApp::start()
+{
+    QCoro::connect(create(), this, [] {});
+}
 
 QCoro::Task<> OrvaneDesktopApp::create()
 {
@@ -61,8 +58,8 @@ QCoro::Task<> OrvaneDesktopApp::create()
         co_return;
     }
     services_ = std::move(services);
-    players_ = std::make_unique<MpvPlayerFactory>(platform_->video ? platform_->video->playerProperties()
-                                                                   : QList<std::pair<QString, QString>>{});
+    players_ =
+        std::make_unique<MpvPlayerFactory>(platform_->video ? platform_->video->playerProperties() : QList<std::pair<QString, QString>>{});
     dispatcher_ = std::make_unique<StreamDispatcher>(services_.get(), navigator_, dialogs_, messages_, players_.get());
     miniPlayer_ = std::make_unique<MiniPlayer>(services_->prefs());
     dispatcher_->setMiniPlayer(miniPlayer_.get(), mainWindow_);
@@ -130,10 +127,7 @@ void OrvaneDesktopApp::watchAnnounced(const QString &matchId)
     home_->openMatchDetail(match);
 }
 
-void OrvaneDesktopApp::releaseMemory()
-{
-    platform::trimProcessHeap();
-}
+void OrvaneDesktopApp::releaseMemory() { platform::trimProcessHeap(); }
 
 void OrvaneDesktopApp::startUpdateCheck()
 {

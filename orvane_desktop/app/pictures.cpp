@@ -41,15 +41,9 @@ QString kindName(PictureRecipe::Kind kind)
     return {};
 }
 
-QString number(qreal value)
-{
-    return QString::number(value, 'g', 10);
-}
+QString number(qreal value) { return QString::number(value, 'g', 10); }
 
-bool usableLength(qreal value)
-{
-    return std::isfinite(value) && value > 0 && value <= maxSide;
-}
+bool usableLength(qreal value) { return std::isfinite(value) && value > 0 && value <= maxSide; }
 
 // The size the picture is made at: the requested one (a 0 side follows the other in `aspect`), else
 // `fallback`.
@@ -158,7 +152,7 @@ QImage readTinted(const PictureRecipe &recipe, QImageReader &reader, QSize reque
 class LocalPictureProvider : public QQuickImageProvider
 {
 public:
-    LocalPictureProvider() : QQuickImageProvider(QQuickImageProvider::Image) {}
+    LocalPictureProvider() : QQuickImageProvider(QQuickImageProvider::Image) { }
 
     QImage requestImage(const QString &id, QSize *size, const QSize &requestedSize) override
     {
@@ -186,14 +180,14 @@ class WebPictureResponse : public QQuickImageResponse
 public:
     WebPictureResponse(std::optional<PictureRecipe> recipe, QSize requested, QPointer<QQmlEngine> engine)
         : recipe_(std::move(recipe)), requested_(requested), engine_(std::move(engine))
-    {
-    }
+    { }
 
     QQuickTextureFactory *textureFactory() const override { return QQuickTextureFactory::textureFactoryForImage(image_); }
     QString errorString() const override { return error_; }
     void cancel() override
     {
-        QMetaObject::invokeMethod(this, [this] { finish(QStringLiteral("Cancelled")); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { finish(QStringLiteral("Cancelled")); }, Qt::QueuedConnection);
     }
 
     void start()
@@ -262,13 +256,14 @@ private:
 class WebPictureProvider : public QQuickAsyncImageProvider
 {
 public:
-    explicit WebPictureProvider(QQmlEngine *engine) : engine_(engine), engineThread_(engine->thread()) {}
+    explicit WebPictureProvider(QQmlEngine *engine) : engine_(engine), engineThread_(engine->thread()) { }
 
     QQuickImageResponse *requestImageResponse(const QString &id, const QSize &requestedSize) override
     {
         auto *response = new WebPictureResponse(PictureRecipe::fromId(id), requestedSize, engine_);
         response->moveToThread(engineThread_);
-        QMetaObject::invokeMethod(response, [response] { response->start(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            response, [response] { response->start(); }, Qt::QueuedConnection);
         return response;
     }
 

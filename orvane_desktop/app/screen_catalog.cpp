@@ -3,10 +3,7 @@
 namespace orvane {
 
 namespace {
-QUrl component(const char *path)
-{
-    return QUrl(QStringLiteral("qrc:/Orvane/") + QLatin1StringView(path));
-}
+QUrl component(const char *path) { return QUrl(QStringLiteral("qrc:/Orvane/") + QLatin1StringView(path)); }
 } // namespace
 
 ScreenCatalog::ScreenCatalog()
@@ -25,9 +22,6 @@ ScreenCatalog::ScreenCatalog()
     };
 }
 
-QUrl ScreenCatalog::appRoot()
-{
-    return component("app/OrvaneDesktopApp.qml");
-}
+QUrl ScreenCatalog::appRoot() { return component("app/OrvaneDesktopApp.qml"); }
 
 } // namespace orvane

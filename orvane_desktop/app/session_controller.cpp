@@ -198,7 +198,10 @@ QCoro::Task<> SessionController::refreshProfile()
     }
 }
 
-void SessionController::requestLogout() { QCoro::connect(logout(false), this, [] {}); }
+void SessionController::requestLogout()
+{
+    QCoro::connect(logout(false), this, [] {});
+}
 
 void SessionController::clearError()
 {

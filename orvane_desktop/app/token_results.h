@@ -18,7 +18,7 @@ namespace orvane {
 class TokenResults
 {
 public:
-    explicit TokenResults(QObject *context) : context_(context) {}
+    explicit TokenResults(QObject *context) : context_(context) { }
     TokenResults(const TokenResults &) = delete;
     TokenResults &operator=(const TokenResults &) = delete;
 
@@ -37,10 +37,13 @@ public:
         results_.insert(token, result);
         if (!waiting_.contains(token))
             return;
-        QMetaObject::invokeMethod(context_, [this, token] {
-            if (const auto waiting = waiting_.take(token))
-                waiting.resume();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            context_,
+            [this, token] {
+                if (const auto waiting = waiting_.take(token))
+                    waiting.resume();
+            },
+            Qt::QueuedConnection);
     }
     bool has(int token) const { return results_.contains(token); }
 

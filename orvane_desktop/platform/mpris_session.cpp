@@ -35,7 +35,7 @@ class MprisRoot : public QDBusAbstractAdaptor
     Q_PROPERTY(QStringList SupportedUriSchemes READ none)
     Q_PROPERTY(QStringList SupportedMimeTypes READ none)
 public:
-    MprisRoot(QObject *parent, MprisSession *session) : QDBusAbstractAdaptor(parent), session_(session) {}
+    MprisRoot(QObject *parent, MprisSession *session) : QDBusAbstractAdaptor(parent), session_(session) { }
     bool canQuit() const { return true; }
     bool canRaise() const { return true; }
     bool hasTrackList() const { return false; }
@@ -69,10 +69,10 @@ class MprisPlayer : public QDBusAbstractAdaptor
     Q_PROPERTY(bool CanSeek READ canSeek)
     Q_PROPERTY(bool CanControl READ yes)
 public:
-    MprisPlayer(QObject *parent, MprisSession *session) : QDBusAbstractAdaptor(parent), session_(session) {}
+    MprisPlayer(QObject *parent, MprisSession *session) : QDBusAbstractAdaptor(parent), session_(session) { }
     QString playbackStatus() const { return session_->playbackStatus(); }
     double one() const { return 1.0; }
-    void ignoreRate(double) {}
+    void ignoreRate(double) { }
     QVariantMap metadata() const { return session_->metadata(); }
     double volume() const { return session_->state().volume / 100.0; }
     void setVolume(double volume) { session_->requestVolume(volume); }
@@ -82,15 +82,15 @@ public:
     bool canSeek() const { return !session_->track().live; }
 
 public Q_SLOTS:
-    void Next() {}
-    void Previous() {}
+    void Next() { }
+    void Previous() { }
     void Pause() { Q_EMIT session_->pauseRequested(); }
     void PlayPause() { Q_EMIT session_->playPauseRequested(); }
     void Stop() { Q_EMIT session_->stopRequested(); }
     void Play() { Q_EMIT session_->playRequested(); }
     void Seek(qlonglong offsetUs) { session_->requestSeek(offsetUs); }
     void SetPosition(const QDBusObjectPath &trackId, qlonglong positionUs) { session_->requestPosition(trackId.path(), positionUs); }
-    void OpenUri(const QString &) {}
+    void OpenUri(const QString &) { }
 
 Q_SIGNALS:
     void Seeked(qlonglong positionUs);
@@ -103,8 +103,7 @@ private:
 
 MprisSession::MprisSession(QWindow *window, QString busName, QString desktopEntry, QObject *parent)
     : MediaSession(parent), window_(window), busName_(std::move(busName)), desktopEntry_(std::move(desktopEntry))
-{
-}
+{ }
 
 MprisSession::~MprisSession() { release(); }
 
@@ -115,9 +114,10 @@ void MprisSession::claim(const Track &track)
     ++trackNumber_;
     sincePublish_.start();
     if (root_) {
-        announce(playerInterface, {{QStringLiteral("Metadata"), metadata()},
-                                   {QStringLiteral("CanSeek"), !track_.live},
-                                   {QStringLiteral("PlaybackStatus"), playbackStatus()}});
+        announce(playerInterface,
+                 {{QStringLiteral("Metadata"), metadata()},
+                  {QStringLiteral("CanSeek"), !track_.live},
+                  {QStringLiteral("PlaybackStatus"), playbackStatus()}});
         return;
     }
     QDBusConnection bus = QDBusConnection::sessionBus();
@@ -208,10 +208,7 @@ void MprisSession::release()
     root_ = nullptr;
 }
 
-QString MprisSession::trackId() const
-{
-    return QStringLiteral("/com/orvane/live/track/%1").arg(trackNumber_);
-}
+QString MprisSession::trackId() const { return QStringLiteral("/com/orvane/live/track/%1").arg(trackNumber_); }
 
 QVariantMap MprisSession::metadata() const
 {
@@ -224,10 +221,7 @@ QVariantMap MprisSession::metadata() const
     return m;
 }
 
-QString MprisSession::playbackStatus() const
-{
-    return state_.playing ? QStringLiteral("Playing") : QStringLiteral("Paused");
-}
+QString MprisSession::playbackStatus() const { return state_.playing ? QStringLiteral("Playing") : QStringLiteral("Paused"); }
 
 qint64 MprisSession::positionUs() const
 {
@@ -262,8 +256,8 @@ void MprisSession::requestVolume(double volume)
 
 void MprisSession::announce(const QString &interface, const QVariantMap &changed)
 {
-    QDBusMessage signal = QDBusMessage::createSignal(objectPath, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                     QStringLiteral("PropertiesChanged"));
+    QDBusMessage signal =
+        QDBusMessage::createSignal(objectPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"));
     signal << interface << changed << QStringList();
     QDBusConnection::sessionBus().send(signal);
 }

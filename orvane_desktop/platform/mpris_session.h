@@ -60,7 +60,7 @@ private:
     int trackNumber_ = 0;
     QElapsedTimer sincePublish_;
     QObject *root_ = nullptr; // carries the two adaptors while claimed
-    int generation_ = 0;      // answers to name requests older than this are stale
+    int generation_ = 0; // answers to name requests older than this are stale
 };
 
 } // namespace orvane::platform

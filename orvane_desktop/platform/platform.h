@@ -24,8 +24,8 @@ namespace orvane::platform {
 
 struct DisplayInfo
 {
-    QSizeF size;                            // the full display
-    std::optional<QSizeF> visibleSize;      // without menu bar, dock or panels
+    QSizeF size; // the full display
+    std::optional<QSizeF> visibleSize; // without menu bar, dock or panels
     std::optional<QPointF> visiblePosition;
 };
 
@@ -143,7 +143,7 @@ class MediaSession : public QObject
 public:
     struct Track
     {
-        QString title;  // "Home vs Away", or the channel's name
+        QString title; // "Home vs Away", or the channel's name
         QString artist; // the league, when there is one
         bool live = true; // a live stream cannot seek
     };

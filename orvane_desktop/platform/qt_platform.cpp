@@ -81,8 +81,8 @@ QPointF QtScreenInfo::cursorPosition() { return QCursor::pos().toPointF(); }
 
 QString QtDeviceInfo::appSpecificId(const QByteArray &machineId)
 {
-    const QByteArray mac = QMessageAuthenticationCode::hash(QByteArrayLiteral("orvane-desktop/device-id/v1"),
-                                                            machineId.trimmed(), QCryptographicHash::Sha256);
+    const QByteArray mac =
+        QMessageAuthenticationCode::hash(QByteArrayLiteral("orvane-desktop/device-id/v1"), machineId.trimmed(), QCryptographicHash::Sha256);
     return QString::fromLatin1(mac.toHex().left(32));
 }
 
@@ -176,10 +176,7 @@ bool QtProcessRunner::restartApplication()
 
 // ---- auto-updater -----------------------------------------------------------------------------
 
-QtAutoUpdater::QtAutoUpdater(QString currentVersion, QObject *parent)
-    : AutoUpdater(parent), current_(std::move(currentVersion))
-{
-}
+QtAutoUpdater::QtAutoUpdater(QString currentVersion, QObject *parent) : AutoUpdater(parent), current_(std::move(currentVersion)) { }
 
 std::optional<QtAutoUpdater::Offer> QtAutoUpdater::newerOffer(const QByteArray &appcast, const QString &current)
 {
@@ -228,7 +225,8 @@ bool QtAutoUpdater::isSecureAddress(const QUrl &url)
     if (scheme == QLatin1StringView("https"))
         return true;
     const QHostAddress address(url.host());
-    const bool loopback = url.host().compare(QLatin1StringView("localhost"), Qt::CaseInsensitive) == 0 || (!address.isNull() && address.isLoopback());
+    const bool loopback =
+        url.host().compare(QLatin1StringView("localhost"), Qt::CaseInsensitive) == 0 || (!address.isNull() && address.isLoopback());
     return scheme == QLatin1StringView("http") && loopback;
 }
 
@@ -253,9 +251,10 @@ QCoro::Task<std::optional<QtAutoUpdater::Offer>> QtAutoUpdater::check()
     if (!guard)
         co_return std::nullopt;
     if (limits.cut() != ReplyLimits::Cut::none) {
-        qCDebug(lcPlatform).noquote() << (limits.cut() == ReplyLimits::Cut::tooLarge
-                                              ? QStringLiteral("update check failed: the feed is larger than %1 bytes").arg(maxBytes_)
-                                              : QStringLiteral("update check failed: the feed did not come within %1 ms").arg(deadline_.count()));
+        qCDebug(lcPlatform).noquote()
+            << (limits.cut() == ReplyLimits::Cut::tooLarge
+                    ? QStringLiteral("update check failed: the feed is larger than %1 bytes").arg(maxBytes_)
+                    : QStringLiteral("update check failed: the feed did not come within %1 ms").arg(deadline_.count()));
         co_return std::nullopt;
     }
     if (reply->error() != QNetworkReply::NoError) {
@@ -274,16 +273,12 @@ QCoro::Task<std::optional<QtAutoUpdater::Offer>> QtAutoUpdater::check()
 // ---- screen saver -----------------------------------------------------------------------------
 
 namespace {
-QDBusConnection busFor(const QString &name)
-{
-    return name.isEmpty() ? QDBusConnection::sessionBus() : QDBusConnection(name);
-}
+QDBusConnection busFor(const QString &name) { return name.isEmpty() ? QDBusConnection::sessionBus() : QDBusConnection(name); }
 } // namespace
 
 DBusScreenSaverInhibitor::DBusScreenSaverInhibitor(QString service, QString busName)
     : service_(std::move(service)), busName_(std::move(busName))
-{
-}
+{ }
 
 DBusScreenSaverInhibitor::~DBusScreenSaverInhibitor()
 {

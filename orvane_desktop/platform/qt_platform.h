@@ -126,8 +126,7 @@ class DBusScreenSaverInhibitor final : public QObject, public ScreenSaverInhibit
 {
     Q_OBJECT
 public:
-    explicit DBusScreenSaverInhibitor(QString service = QStringLiteral("org.freedesktop.ScreenSaver"),
-                                      QString busName = QString());
+    explicit DBusScreenSaverInhibitor(QString service = QStringLiteral("org.freedesktop.ScreenSaver"), QString busName = QString());
     ~DBusScreenSaverInhibitor() override;
     void setInhibited(bool inhibited, const QString &reason) override;
     bool holdsInhibition() const { return cookie_.has_value(); }
@@ -152,7 +151,7 @@ class QtWindowManager final : public WindowManager
 public:
     explicit QtWindowManager(QWindow *window, QObject *parent = nullptr);
     QCoro::Task<> ensureInitialized() override;
-    void waitUntilReadyToShow() override {}
+    void waitUntilReadyToShow() override { }
     void setTitleBarStyle(TitleBarStyle style, bool windowButtonsVisible) override;
     bool isFullScreen() const override;
     bool isMaximized() const override;

@@ -30,9 +30,9 @@ struct RenderChoice
 // What the machine offers, as far as the automatic choice looks.
 struct RenderMachine
 {
-    bool renderNode = true;       // a DRI render node exists
-    QByteArray alwaysSoftware;    // LIBGL_ALWAYS_SOFTWARE
-    QByteArray galliumDriver;     // GALLIUM_DRIVER
+    bool renderNode = true; // a DRI render node exists
+    QByteArray alwaysSoftware; // LIBGL_ALWAYS_SOFTWARE
+    QByteArray galliumDriver; // GALLIUM_DRIVER
 };
 
 // The decision alone. `option` is the value of --renderer (empty: not given), `variable` that of
@@ -50,6 +50,5 @@ void prepareRenderPath(const RenderChoice &choice);
 // After the application object, before the first window: on the OpenGL path, makes sure an OpenGL
 // context can be made and falls back to software if not. Returns the path in force.
 RenderChoice confirmRenderPath(const RenderChoice &choice);
-
 
 } // namespace orvane::platform

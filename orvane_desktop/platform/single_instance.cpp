@@ -39,7 +39,7 @@ class ApplicationAdaptor : public QDBusAbstractAdaptor
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
 public:
-    explicit ApplicationAdaptor(SingleInstance *owner) : QDBusAbstractAdaptor(owner), owner_(owner) {}
+    explicit ApplicationAdaptor(SingleInstance *owner) : QDBusAbstractAdaptor(owner), owner_(owner) { }
 
 public Q_SLOTS:
     void Activate(const QVariantMap &platformData) { activate(platformData); }
@@ -64,7 +64,7 @@ private:
 
 } // namespace
 
-SingleInstance::SingleInstance(QString appId, QObject *parent) : QObject(parent), appId_(std::move(appId)) {}
+SingleInstance::SingleInstance(QString appId, QObject *parent) : QObject(parent), appId_(std::move(appId)) { }
 
 SingleInstance::~SingleInstance() { release(); }
 
@@ -105,9 +105,8 @@ SingleInstance::Outcome SingleInstance::claim()
         new ApplicationAdaptor(this);
     if (!bus.registerObject(objectPath(appId_), this))
         return Outcome::noBus;
-    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
-        bus.interface()->registerService(appId_, QDBusConnectionInterface::DontQueueService,
-                                         QDBusConnectionInterface::DontAllowReplacement);
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = bus.interface()->registerService(
+        appId_, QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
     if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered) {
         owns_ = true;
         return Outcome::first;
@@ -180,8 +179,7 @@ bool startDetachedAlone(const QString &program, const QStringList &arguments, qi
     }
     ::close(report[1]);
     int status = 0;
-    while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) { }
     pid_t started = -1;
     bool failed = !WIFEXITED(status) || WEXITSTATUS(status) != 0;
     Report r{};

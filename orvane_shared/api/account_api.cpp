@@ -9,8 +9,7 @@ QString AccountApi::url(QLatin1StringView path) const
     return client_->endpoints().accountBaseUrl + QLatin1StringView("/api/user/") + path;
 }
 
-QCoro::Task<ResponseModel> AccountApi::login(QString deviceId, QString deviceModel, QString username,
-                                             QString password, QString platform)
+QCoro::Task<ResponseModel> AccountApi::login(QString deviceId, QString deviceModel, QString username, QString password, QString platform)
 {
     QCborMap body;
     body.insert(QStringLiteral("name"), username);
@@ -41,8 +40,8 @@ QCoro::Task<ResponseModel> AccountApi::login(QString deviceId, QString deviceMod
     co_return result;
 }
 
-QCoro::Task<ResponseModel> AccountApi::registerAccount(QString deviceId, QString deviceModel, QString username,
-                                                       QString password, QString platform)
+QCoro::Task<ResponseModel> AccountApi::registerAccount(QString deviceId, QString deviceModel, QString username, QString password,
+                                                       QString platform)
 {
     QCborMap body;
     body.insert(QStringLiteral("name"), username);
@@ -50,8 +49,7 @@ QCoro::Task<ResponseModel> AccountApi::registerAccount(QString deviceId, QString
     ResponseModel result = co_await client_->post(url(L("register")), std::move(body));
     if (!result.status)
         co_return result;
-    co_return co_await login(std::move(deviceId), std::move(deviceModel), std::move(username),
-                             std::move(password), std::move(platform));
+    co_return co_await login(std::move(deviceId), std::move(deviceModel), std::move(username), std::move(password), std::move(platform));
 }
 
 QCoro::Task<ResponseModel> AccountApi::logout(QString deviceId)

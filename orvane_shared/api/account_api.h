@@ -10,12 +10,10 @@ namespace orvane {
 class AccountApi
 {
 public:
-    explicit AccountApi(OrvaneApiClient *client) : client_(client) {}
+    explicit AccountApi(OrvaneApiClient *client) : client_(client) { }
 
-    QCoro::Task<ResponseModel> login(QString deviceId, QString deviceModel, QString username,
-                                     QString password, QString platform);
-    QCoro::Task<ResponseModel> registerAccount(QString deviceId, QString deviceModel, QString username,
-                                               QString password, QString platform);
+    QCoro::Task<ResponseModel> login(QString deviceId, QString deviceModel, QString username, QString password, QString platform);
+    QCoro::Task<ResponseModel> registerAccount(QString deviceId, QString deviceModel, QString username, QString password, QString platform);
     QCoro::Task<ResponseModel> logout(QString deviceId);
     QCoro::Task<ResponseModel> deviceProfile(QString deviceId);
     QCoro::Task<ResponseModel> removeDevice(QString deviceId);

@@ -43,11 +43,16 @@ QUrl buildUrl(const QString &url, const std::optional<QueryParams> &params)
 QByteArray verbFor(RequestMethod method)
 {
     switch (method) {
-    case RequestMethod::get: return "GET";
-    case RequestMethod::post: return "POST";
-    case RequestMethod::put: return "PUT";
-    case RequestMethod::patch: return "PATCH";
-    case RequestMethod::delete_: return "DELETE";
+    case RequestMethod::get:
+        return "GET";
+    case RequestMethod::post:
+        return "POST";
+    case RequestMethod::put:
+        return "PUT";
+    case RequestMethod::patch:
+        return "PATCH";
+    case RequestMethod::delete_:
+        return "DELETE";
     }
     return "GET";
 }
@@ -58,16 +63,13 @@ bool isJsonContentType(const QByteArray &contentType)
     return mime == "application/json" || mime.endsWith("+json") || mime == "text/json";
 }
 
-ResponseModel transportFailure()
-{
-    return ResponseModel{false, QStringLiteral("Error -> Error"), {}};
-}
+ResponseModel transportFailure() { return ResponseModel{false, QStringLiteral("Error -> Error"), {}}; }
 
 bool sameOrigin(const QUrl &a, const QUrl &b)
 {
     const auto port = [](const QUrl &u) { return u.port(u.scheme() == QLatin1StringView("https") ? 443 : 80); };
     return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
-           && port(a) == port(b);
+        && port(a) == port(b);
 }
 
 bool isLoopbackHost(const QString &host)
@@ -78,13 +80,9 @@ bool isLoopbackHost(const QString &host)
 
 } // namespace
 
-OrvaneApiClient::OrvaneApiClient(QNetworkAccessManager *http, SessionStore *store, OrvaneEndpoints endpoints,
-                                 QString accessCode, QObject *parent)
-    : QObject(parent)
-    , http_(http)
-    , store_(store)
-    , endpoints_(std::move(endpoints))
-    , accessCode_(accessCode.toUtf8())
+OrvaneApiClient::OrvaneApiClient(QNetworkAccessManager *http, SessionStore *store, OrvaneEndpoints endpoints, QString accessCode,
+                                 QObject *parent)
+    : QObject(parent), http_(http), store_(store), endpoints_(std::move(endpoints)), accessCode_(accessCode.toUtf8())
 {
     // TLS certificates are always verified (no handler ignores SSL errors). Redirects are followed by
     // request() itself, so that it decides which headers each hop carries.
@@ -160,10 +158,8 @@ std::optional<ResponseModel> OrvaneApiClient::readEnvelope(const QJsonObject &ob
     return result;
 }
 
-QCoro::Task<ResponseModel> OrvaneApiClient::request(RequestMethod method, QString url,
-                                                     std::optional<QCborMap> body,
-                                                     std::optional<QueryParams> params,
-                                                     AnswerReader quickReader)
+QCoro::Task<ResponseModel> OrvaneApiClient::request(RequestMethod method, QString url, std::optional<QCborMap> body,
+                                                    std::optional<QueryParams> params, AnswerReader quickReader)
 {
     QPointer<OrvaneApiClient> guard(this);
     QUrl target = buildUrl(url, params);

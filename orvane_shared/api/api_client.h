@@ -42,8 +42,8 @@ public:
     // Redirects followed per call.
     static constexpr int maxRedirects = 5;
 
-    OrvaneApiClient(QNetworkAccessManager *http, SessionStore *store, OrvaneEndpoints endpoints,
-                    QString accessCode = build::accessCode(), QObject *parent = nullptr);
+    OrvaneApiClient(QNetworkAccessManager *http, SessionStore *store, OrvaneEndpoints endpoints, QString accessCode = build::accessCode(),
+                    QObject *parent = nullptr);
 
     const OrvaneEndpoints &endpoints() const { return endpoints_; }
 
@@ -64,10 +64,8 @@ public:
     QCoro::Task<ResponseModel> patch(QString url, QCborMap body);
     // `quickReader`, when given, reads answers of at least offThreadBytes that are not 401 or a
     // server failure; where it gives nothing, the answer is decoded as every other one is.
-    QCoro::Task<ResponseModel> request(RequestMethod method, QString url,
-                                       std::optional<QCborMap> body = std::nullopt,
-                                       std::optional<QueryParams> params = std::nullopt,
-                                       AnswerReader quickReader = nullptr);
+    QCoro::Task<ResponseModel> request(RequestMethod method, QString url, std::optional<QCborMap> body = std::nullopt,
+                                       std::optional<QueryParams> params = std::nullopt, AnswerReader quickReader = nullptr);
 
     QCoro::Task<> saveTokens(QString access, QString refresh);
     QCoro::Task<> clearSession();

@@ -9,7 +9,7 @@ namespace orvane {
 class ChannelApi
 {
 public:
-    explicit ChannelApi(OrvaneApiClient *client) : client_(client) {}
+    explicit ChannelApi(OrvaneApiClient *client) : client_(client) { }
     // GETs `url` (the default channel list when blank); on success `data` is a QList<ChannelModel>
     // ordered by sort key.
     QCoro::Task<ResponseModel> get(QString url = {});

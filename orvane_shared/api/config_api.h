@@ -9,7 +9,7 @@ namespace orvane {
 class ConfigApiService
 {
 public:
-    explicit ConfigApiService(OrvaneApiClient *client) : client_(client) {}
+    explicit ConfigApiService(OrvaneApiClient *client) : client_(client) { }
     // On success `data` holds a ConfigModel; a wrongly typed member throws RecordFormatError.
     QCoro::Task<ResponseModel> get(QString platform);
 

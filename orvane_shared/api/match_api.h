@@ -15,8 +15,7 @@ class MatchApi
 public:
     explicit MatchApi(OrvaneApiClient *client, std::function<QDate()> today = &QDate::currentDate)
         : client_(client), today_(std::move(today))
-    {
-    }
+    { }
 
     // POSTs today's local date to a tab's list URL; on success `data` is a QList<MatchModel>.
     QCoro::Task<ResponseModel> get(QString url);

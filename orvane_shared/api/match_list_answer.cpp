@@ -24,8 +24,7 @@ using Type = dom::element_type;
 
 // Leaves the quick reader: the general path decodes this answer.
 struct NotQuick
-{
-};
+{ };
 
 // Deeper documents are left to the general path, well before either parser's own depth limit.
 constexpr size_t maxDepth = 64;
@@ -119,9 +118,8 @@ bool readTextMember(const TextMember<Record> (&members)[N], std::string_view key
 }
 
 constexpr TextMember<LeagueModel> leagueTexts[] = {
-    {"_id", &LeagueModel::id},           {"logo", &LeagueModel::logo},
-    {"name", &LeagueModel::name},        {"sub_name", &LeagueModel::subName},
-    {"createdAt", &LeagueModel::createdAt}, {"updatedAt", &LeagueModel::updatedAt},
+    {"_id", &LeagueModel::id},           {"logo", &LeagueModel::logo},           {"name", &LeagueModel::name},
+    {"sub_name", &LeagueModel::subName}, {"createdAt", &LeagueModel::createdAt}, {"updatedAt", &LeagueModel::updatedAt},
 };
 
 constexpr TextMember<LinkModel> linkTexts[] = {

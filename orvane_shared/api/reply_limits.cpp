@@ -6,8 +6,7 @@
 
 namespace orvane {
 
-ReplyLimits::ReplyLimits(QNetworkReply *reply, qint64 maxBytes, std::chrono::milliseconds deadline)
-    : reply_(reply), maxBytes_(maxBytes)
+ReplyLimits::ReplyLimits(QNetworkReply *reply, qint64 maxBytes, std::chrono::milliseconds deadline) : reply_(reply), maxBytes_(maxBytes)
 {
     deadline_.setSingleShot(true);
     QObject::connect(&deadline_, &QTimer::timeout, reply, [this] { abort(Cut::deadline); });

@@ -42,8 +42,7 @@ QList<ChannelModel> sortChannels(QList<ChannelModel> channels)
     keys.reserve(channels.size());
     for (qsizetype i = 0; i < channels.size(); ++i)
         keys.append({channels[i].sort.value_or(i), i});
-    std::stable_sort(keys.begin(), keys.end(),
-                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::stable_sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     QList<ChannelModel> out;
     out.reserve(channels.size());
     for (const auto &k : keys)

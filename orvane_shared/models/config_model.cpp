@@ -89,8 +89,8 @@ QCborMap AppMessage::toJson() const
 
 size_t qHash(const AppMessage &m, size_t seed)
 {
-    return qHashOptionals(seed, m.title, m.cover, m.content, m.version, m.isUpdate, m.showImage,
-                          m.showStatus, m.actionUrl, m.actionText, m.id);
+    return qHashOptionals(seed, m.title, m.cover, m.content, m.version, m.isUpdate, m.showImage, m.showStatus, m.actionUrl, m.actionText,
+                          m.id);
 }
 
 MarqueeText MarqueeText::fromJson(const QJsonObject &json, const JsonPath *path)

@@ -7,10 +7,7 @@
 
 namespace orvane {
 
-RecordFormatError::RecordFormatError(const QString &message)
-    : std::runtime_error(message.toStdString())
-{
-}
+RecordFormatError::RecordFormatError(const QString &message) : std::runtime_error(message.toStdString()) { }
 
 QString JsonPath::toString() const { return jsonPathString(this); }
 
@@ -35,15 +32,20 @@ QString jsonPathString(const JsonPath *path)
 QLatin1StringView jsonTypeName(const QJsonValue &value)
 {
     switch (value.type()) {
-    case QJsonValue::Null: return QLatin1StringView("null");
-    case QJsonValue::Bool: return QLatin1StringView("bool");
+    case QJsonValue::Null:
+        return QLatin1StringView("null");
+    case QJsonValue::Bool:
+        return QLatin1StringView("bool");
     case QJsonValue::Double:
-        return value.toVariant().typeId() == QMetaType::LongLong ? QLatin1StringView("integer")
-                                                                 : QLatin1StringView("number");
-    case QJsonValue::String: return QLatin1StringView("text");
-    case QJsonValue::Array: return QLatin1StringView("array");
-    case QJsonValue::Object: return QLatin1StringView("object");
-    case QJsonValue::Undefined: break;
+        return value.toVariant().typeId() == QMetaType::LongLong ? QLatin1StringView("integer") : QLatin1StringView("number");
+    case QJsonValue::String:
+        return QLatin1StringView("text");
+    case QJsonValue::Array:
+        return QLatin1StringView("array");
+    case QJsonValue::Object:
+        return QLatin1StringView("object");
+    case QJsonValue::Undefined:
+        break;
     }
     return QLatin1StringView("nothing");
 }
@@ -159,13 +161,27 @@ void appendEscaped(QByteArray &out, const QString &s)
     for (const char c : utf8) {
         const auto u = static_cast<unsigned char>(c);
         switch (c) {
-        case '"': out.append("\\\""); break;
-        case '\\': out.append("\\\\"); break;
-        case '\b': out.append("\\b"); break;
-        case '\f': out.append("\\f"); break;
-        case '\n': out.append("\\n"); break;
-        case '\r': out.append("\\r"); break;
-        case '\t': out.append("\\t"); break;
+        case '"':
+            out.append("\\\"");
+            break;
+        case '\\':
+            out.append("\\\\");
+            break;
+        case '\b':
+            out.append("\\b");
+            break;
+        case '\f':
+            out.append("\\f");
+            break;
+        case '\n':
+            out.append("\\n");
+            break;
+        case '\r':
+            out.append("\\r");
+            break;
+        case '\t':
+            out.append("\\t");
+            break;
         default:
             if (u < 0x20) {
                 out.append("\\u00");
@@ -209,8 +225,12 @@ void appendValue(QByteArray &out, const QCborValue &v)
         out.append(']');
         return;
     }
-    case QCborValue::String: appendEscaped(out, v.toString()); return;
-    case QCborValue::Integer: out.append(QByteArray::number(v.toInteger())); return;
+    case QCborValue::String:
+        appendEscaped(out, v.toString());
+        return;
+    case QCborValue::Integer:
+        out.append(QByteArray::number(v.toInteger()));
+        return;
     case QCborValue::Double: {
         const double d = v.toDouble();
         if (std::isfinite(d))
@@ -219,10 +239,16 @@ void appendValue(QByteArray &out, const QCborValue &v)
             out.append("null");
         return;
     }
-    case QCborValue::True: out.append("true"); return;
-    case QCborValue::False: out.append("false"); return;
+    case QCborValue::True:
+        out.append("true");
+        return;
+    case QCborValue::False:
+        out.append("false");
+        return;
     case QCborValue::Null:
-    case QCborValue::Undefined: out.append("null"); return;
+    case QCborValue::Undefined:
+        out.append("null");
+        return;
     default: {
         // Byte arrays, tags and other CBOR-only values: use Qt's own JSON mapping for them.
         const QJsonValue j = v.toJsonValue();

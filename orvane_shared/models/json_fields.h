@@ -48,7 +48,7 @@ QLatin1StringView jsonTypeName(const QJsonValue &value);
 class JsonFields
 {
 public:
-    JsonFields(const QJsonObject &object, const JsonPath *path) : object_(object), path_(path) {}
+    JsonFields(const QJsonObject &object, const JsonPath *path) : object_(object), path_(path) { }
 
     std::optional<QString> text(QLatin1StringView key) const;
     std::optional<bool> boolean(QLatin1StringView key) const;

@@ -31,9 +31,6 @@ QCborMap LeagueModel::toJson() const
     return out;
 }
 
-size_t qHash(const LeagueModel &l, size_t seed)
-{
-    return qHashOptionals(seed, l.id, l.logo, l.name, l.subName, l.createdAt, l.updatedAt);
-}
+size_t qHash(const LeagueModel &l, size_t seed) { return qHashOptionals(seed, l.id, l.logo, l.name, l.subName, l.createdAt, l.updatedAt); }
 
 } // namespace orvane

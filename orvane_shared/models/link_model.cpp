@@ -37,8 +37,7 @@ QCborMap LinkModel::toJson() const
 
 size_t qHash(const LinkModel &l, size_t seed)
 {
-    return qHashOptionals(seed, l.url, l.name, l.type, l.referer, l.userAgent, l.id, l.createdAt,
-                          l.updatedAt, l.customScript, l.V);
+    return qHashOptionals(seed, l.url, l.name, l.type, l.referer, l.userAgent, l.id, l.createdAt, l.updatedAt, l.customScript, l.V);
 }
 
 } // namespace orvane

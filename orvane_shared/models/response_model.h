@@ -36,7 +36,7 @@ struct ResponseModel
 class ApiSessionExpiredException : public std::exception
 {
 public:
-    explicit ApiSessionExpiredException(QString message) : message_(std::move(message)), what_(message_.toStdString()) {}
+    explicit ApiSessionExpiredException(QString message) : message_(std::move(message)), what_(message_.toStdString()) { }
     const QString &message() const { return message_; }
     const char *what() const noexcept override { return what_.c_str(); }
 

@@ -8,10 +8,9 @@ using L = QLatin1StringView;
 
 bool isIso8601DateTime(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        "^([+-]?\\d{4,6})-?(\\d\\d)-?(\\d\\d)"
-        "(?:[ T](\\d\\d)(?::?(\\d\\d)(?::?(\\d\\d)(?:[.,](\\d+))?)?)?"
-        "( ?[zZ]| ?([-+])(\\d\\d)(?::?(\\d\\d))?)?)?$"));
+    static const QRegularExpression pattern(QStringLiteral("^([+-]?\\d{4,6})-?(\\d\\d)-?(\\d\\d)"
+                                                           "(?:[ T](\\d\\d)(?::?(\\d\\d)(?::?(\\d\\d)(?:[.,](\\d+))?)?)?"
+                                                           "( ?[zZ]| ?([-+])(\\d\\d)(?::?(\\d\\d))?)?)?$"));
     return pattern.match(text).hasMatch();
 }
 
@@ -22,8 +21,7 @@ void testDate(const JsonFields &f, QLatin1StringView key)
     const std::optional<QString> v = f.text(key);
     if (v && !isIso8601DateTime(*v)) {
         const JsonPath here = f.path() ? f.path()->child(key) : JsonPath::root(key);
-        throw RecordFormatError(
-            QStringLiteral("Invalid date-time at \"%1\": not an ISO 8601 date-time").arg(here.toString()));
+        throw RecordFormatError(QStringLiteral("Invalid date-time at \"%1\": not an ISO 8601 date-time").arg(here.toString()));
     }
 }
 

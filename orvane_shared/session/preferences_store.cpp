@@ -2,12 +2,9 @@
 
 namespace orvane {
 
-SettingsPreferencesStore::SettingsPreferencesStore() : settings_(std::make_unique<QSettings>()) {}
+SettingsPreferencesStore::SettingsPreferencesStore() : settings_(std::make_unique<QSettings>()) { }
 
-SettingsPreferencesStore::SettingsPreferencesStore(std::unique_ptr<QSettings> settings)
-    : settings_(std::move(settings))
-{
-}
+SettingsPreferencesStore::SettingsPreferencesStore(std::unique_ptr<QSettings> settings) : settings_(std::move(settings)) { }
 
 std::optional<QString> SettingsPreferencesStore::getString(const QString &key) const
 {

@@ -54,7 +54,7 @@ QCoro::Task<std::unique_ptr<JobWaiter>> runJob(QKeychain::Job *job)
 
 } // namespace
 
-KeychainSecretStore::KeychainSecretStore(QString service) : service_(std::move(service)) {}
+KeychainSecretStore::KeychainSecretStore(QString service) : service_(std::move(service)) { }
 
 QCoro::Task<SecretRead> KeychainSecretStore::read(QString key)
 {
@@ -87,7 +87,7 @@ QCoro::Task<bool> KeychainSecretStore::remove(QString key)
 
 // ---------------------------------------------------------------------------------------------
 
-FileSecretStore::FileSecretStore(QString path) : path_(std::move(path)) {}
+FileSecretStore::FileSecretStore(QString path) : path_(std::move(path)) { }
 
 QString FileSecretStore::defaultPath()
 {
@@ -177,8 +177,8 @@ Q_SIGNALS:
 // Waits for a call at most `timeout`. A call that answers later is not lost: `late` (when given) gets
 // its answer, as long as `context` lives.
 template <typename T>
-QCoro::Task<std::optional<T>> awaitWithTimeout(QCoro::Task<T> task, std::chrono::milliseconds timeout,
-                                               QObject *context = nullptr, std::type_identity_t<std::function<void(T)>> late = {})
+QCoro::Task<std::optional<T>> awaitWithTimeout(QCoro::Task<T> task, std::chrono::milliseconds timeout, QObject *context = nullptr,
+                                               std::type_identity_t<std::function<void(T)>> late = {})
 {
     struct State
     {
@@ -209,30 +209,19 @@ QCoro::Task<std::optional<T>> awaitWithTimeout(QCoro::Task<T> task, std::chrono:
 
 // The primary store is shared with its calls so that a call still hanging when the store is
 // destroyed keeps it alive until it ends.
-QCoro::Task<SecretRead> primaryRead(std::shared_ptr<SecretStore> store, QString key)
-{
-    co_return co_await store->read(std::move(key));
-}
+QCoro::Task<SecretRead> primaryRead(std::shared_ptr<SecretStore> store, QString key) { co_return co_await store->read(std::move(key)); }
 QCoro::Task<bool> primaryWrite(std::shared_ptr<SecretStore> store, QString key, QString value)
 {
     co_return co_await store->write(std::move(key), std::move(value));
 }
-QCoro::Task<bool> primaryRemove(std::shared_ptr<SecretStore> store, QString key)
-{
-    co_return co_await store->remove(std::move(key));
-}
+QCoro::Task<bool> primaryRemove(std::shared_ptr<SecretStore> store, QString key) { co_return co_await store->remove(std::move(key)); }
 
 } // namespace
 
-ResilientSecretStore::ResilientSecretStore(std::unique_ptr<SecretStore> primary,
-                                           std::unique_ptr<SecretStore> fallback,
+ResilientSecretStore::ResilientSecretStore(std::unique_ptr<SecretStore> primary, std::unique_ptr<SecretStore> fallback,
                                            QString fallbackDescription, std::chrono::milliseconds timeout)
-    : primary_(std::move(primary))
-    , fallback_(std::move(fallback))
-    , fallbackDescription_(std::move(fallbackDescription))
-    , timeout_(timeout)
-{
-}
+    : primary_(std::move(primary)), fallback_(std::move(fallback)), fallbackDescription_(std::move(fallbackDescription)), timeout_(timeout)
+{ }
 
 ResilientSecretStore::~ResilientSecretStore() = default;
 
@@ -242,8 +231,7 @@ void ResilientSecretStore::switchToFallback(const char *why)
         return;
     fallbackOnly_ = true;
     qCWarning(lcSession).noquote() << "The OS credential store" << why
-                                   << "- session tokens are kept in a file only this user can read:"
-                                   << fallbackDescription_;
+                                   << "- session tokens are kept in a file only this user can read:" << fallbackDescription_;
 }
 
 void ResilientSecretStore::primaryDidNotAnswer()
@@ -252,10 +240,7 @@ void ResilientSecretStore::primaryDidNotAnswer()
     switchToFallback("did not answer in time");
 }
 
-QString ResilientSecretStore::removalMarker(const QString &key)
-{
-    return key + QStringLiteral("#removal-pending");
-}
+QString ResilientSecretStore::removalMarker(const QString &key) { return key + QStringLiteral("#removal-pending"); }
 
 QCoro::Task<> ResilientSecretStore::removeFromPrimary(QString key, bool evenIfSilent)
 {
@@ -397,7 +382,7 @@ QCoro::Task<bool> ResilientSecretStore::remove(QString key)
     if (!guard)
         co_return false;
     QCoro::connect(removeFromPrimary(key), this, [] {});
-    co_return fileRemoved && marked;
+    co_return fileRemoved &&marked;
 }
 
 } // namespace orvane

@@ -77,8 +77,7 @@ class ResilientSecretStore final : public QObject, public SecretStore
 {
     Q_OBJECT
 public:
-    ResilientSecretStore(std::unique_ptr<SecretStore> primary, std::unique_ptr<SecretStore> fallback,
-                         QString fallbackDescription,
+    ResilientSecretStore(std::unique_ptr<SecretStore> primary, std::unique_ptr<SecretStore> fallback, QString fallbackDescription,
                          std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
     ~ResilientSecretStore() override;
 

@@ -8,8 +8,7 @@ namespace orvane {
 
 SessionStore::SessionStore(PreferencesStore *prefs, SecretStore *secrets, QObject *parent)
     : QObject(parent), prefs_(prefs), secrets_(secrets)
-{
-}
+{ }
 
 QCoro::Task<> SessionStore::ensureLoaded()
 {

@@ -64,7 +64,7 @@ class FakeProcesses final : public platform::ProcessRunner
 {
 public:
     QSet<QString> files, folders, programsOnPath;
-    QList<QStringList> ran;     // program + arguments of each run
+    QList<QStringList> ran; // program + arguments of each run
     QList<QStringList> started; // program + arguments of each detached start
     platform::ProcessResult openResult{true, 0, {}};
     bool startWorks = true;

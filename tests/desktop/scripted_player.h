@@ -16,8 +16,14 @@ public:
     bool muted = false;
     VideoValue v;
 
-    void play() override { change([](VideoValue &x) { x.playing = true; }); }
-    void pause() override { change([](VideoValue &x) { x.playing = false; }); }
+    void play() override
+    {
+        change([](VideoValue &x) { x.playing = true; });
+    }
+    void pause() override
+    {
+        change([](VideoValue &x) { x.playing = false; });
+    }
     void seekTo(std::chrono::milliseconds p) override { seeks << p; }
     void setVolume(int p) override { volume = p; }
     void setMuted(bool m) override { muted = m; }

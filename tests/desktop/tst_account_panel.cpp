@@ -80,7 +80,8 @@ void TestAccountPanel::expiryRules_data()
     QTest::newRow("12 h past") << -12 * h << "Expires today" << rules::amber << QStringLiteral("ယနေ့ သက်တမ်းကုန်မည်") + tail << true;
     QTest::newRow("8 d 1 h") << 8 * d + h << "8 days left" << rules::green << "" << false;
     QTest::newRow("7 d 1 h") << 7 * d + h << "7 days left" << rules::amber << QStringLiteral("သက်တမ်းကုန်ရန် 7 ရက်သာ လိုပါတော့သည်") + tail << false;
-    QTest::newRow("1.9 days") << qint64(1.9 * d) << "1 day left" << rules::amber << QStringLiteral("သက်တမ်းကုန်ရန် 1 ရက်သာ လိုပါတော့သည်") + tail << false;
+    QTest::newRow("1.9 days") << qint64(1.9 * d) << "1 day left" << rules::amber << QStringLiteral("သက်တမ်းကုန်ရန် 1 ရက်သာ လိုပါတော့သည်") + tail
+                              << false;
     QTest::newRow("1.5 days past") << -qint64(1.5 * d) << "Expired" << rules::red << QStringLiteral("သက်တမ်းကုန်သွားပါပြီ") + tail << true;
     QTest::newRow("12 days") << 12 * d + 60 << "12 days left" << rules::green << "" << false;
 }
@@ -137,8 +138,10 @@ void TestAccountPanel::datesIconsAndContacts()
 
     Devices device;
     device.deviceModel = QStringLiteral("MacBook Pro");
-    QCOMPARE(rules::removeDeviceQuestion(device), QStringLiteral("Remove \"MacBook Pro\" from your account?\nIt will need to sign in again."));
-    QCOMPARE(rules::removeDeviceQuestion(Devices{}), QStringLiteral("Remove \"this device\" from your account?\nIt will need to sign in again."));
+    QCOMPARE(rules::removeDeviceQuestion(device),
+             QStringLiteral("Remove \"MacBook Pro\" from your account?\nIt will need to sign in again."));
+    QCOMPARE(rules::removeDeviceQuestion(Devices{}),
+             QStringLiteral("Remove \"this device\" from your account?\nIt will need to sign in again."));
 }
 
 void TestAccountPanel::playerChoice()
@@ -147,7 +150,8 @@ void TestAccountPanel::playerChoice()
     auto processes = std::make_unique<FakeProcesses>();
     FakeProcesses *fake = processes.get();
     platform.platform.processes = std::move(processes);
-    auto services = await(DesktopServices::create(&platform.platform, {QStringLiteral("http://127.0.0.1:9"), QStringLiteral("http://127.0.0.1:9")}));
+    auto services =
+        await(DesktopServices::create(&platform.platform, {QStringLiteral("http://127.0.0.1:9"), QStringLiteral("http://127.0.0.1:9")}));
     Answering answering;
     answering.answer = true; // "download"
     AccountPanel panel(nullptr, services.get(), &answering.dialogs, nullptr);

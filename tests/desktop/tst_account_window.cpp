@@ -75,7 +75,8 @@ void TestAccountWindow::panels()
     QVERIFY(!find(root, QStringLiteral("devicesCard"))->isVisible());
     shot(QStringLiteral("40-account-guest"));
 
-    for (const auto &[user, password] : {std::pair{"demo", "demo1234"}, std::pair{"expiring", "expiring1234"}, std::pair{"expired", "expired1234"}}) {
+    for (const auto &[user, password] :
+         {std::pair{"demo", "demo1234"}, std::pair{"expiring", "expiring1234"}, std::pair{"expired", "expired1234"}}) {
         QVERIFY2(await(session.login(QString::fromLatin1(user), QString::fromLatin1(password))), qPrintable(session.errorText()));
         QVERIFY(session.account().has_value());
         QTRY_VERIFY(find(root, QStringLiteral("profileCard"))->isVisible());

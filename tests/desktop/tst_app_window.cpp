@@ -86,9 +86,8 @@ void TestAppWindow::navigationAndDialogsCanBeAwaited()
     ui.root->navigator()->catalog().replace(Screen::matchDetail, QUrl::fromLocalFile(QStringLiteral(ORVANE_TEST_QML "/TestPage.qml")));
     ui.root->dialogs()->catalog().replace(Screen::confirm, QUrl::fromLocalFile(QStringLiteral(ORVANE_TEST_QML "/TestDialog.qml")));
     std::optional<QVariant> popped;
-    QCoro::connect(ui.root->navigator()->push(Screen::matchDetail,
-                                              {{QStringLiteral("label"), QStringLiteral("pushed")}}),
-                   ui.root.get(), [&popped](const QVariant &result) { popped = result; });
+    QCoro::connect(ui.root->navigator()->push(Screen::matchDetail, {{QStringLiteral("label"), QStringLiteral("pushed")}}), ui.root.get(),
+                   [&popped](const QVariant &result) { popped = result; });
     QTRY_VERIFY(ui.shows(QStringLiteral("testPage")));
     QCOMPARE(ui.item(QStringLiteral("testPage"))->property("label").toString(), QStringLiteral("pushed"));
     QCOMPARE(ui.root->navigator()->depth(), 1);
@@ -101,9 +100,8 @@ void TestAppWindow::navigationAndDialogsCanBeAwaited()
     QTRY_VERIFY(ui.shows(QStringLiteral("homePage")));
 
     std::optional<QVariant> answered;
-    QCoro::connect(ui.root->dialogs()->open(Screen::confirm,
-                                            {{QStringLiteral("question"), QStringLiteral("Sure?")}}),
-                   ui.root.get(), [&answered](const QVariant &result) { answered = result; });
+    QCoro::connect(ui.root->dialogs()->open(Screen::confirm, {{QStringLiteral("question"), QStringLiteral("Sure?")}}), ui.root.get(),
+                   [&answered](const QVariant &result) { answered = result; });
     QTRY_VERIFY(ui.item(QStringLiteral("testDialog")));
     QQuickItem *dialog = ui.item(QStringLiteral("testDialog"));
     QVERIFY(dialog->property("opened").toBool());

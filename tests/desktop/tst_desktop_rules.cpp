@@ -79,8 +79,7 @@ void TestDesktopRules::centring()
 {
     FakeScreens screens;
     // Primary 1440 x 900 with a 25-pixel menu bar; a second display to its right.
-    screens.displays = {{QSizeF(1440, 900), QSizeF(1440, 875), QPointF(0, 25)},
-                        {QSizeF(1920, 1080), QSizeF(1920, 1080), QPointF(1440, 0)}};
+    screens.displays = {{QSizeF(1440, 900), QSizeF(1440, 875), QPointF(0, 25)}, {QSizeF(1920, 1080), QSizeF(1920, 1080), QPointF(1440, 0)}};
     screens.cursor = QPointF(100, 100);
     QCOMPARE(centeredPosition(QSize(1280, 800), screens), QPoint(80, 25 + 37));
     // The pointer on the second display: centred there, whatever the size came from.
@@ -103,11 +102,26 @@ void TestDesktopRules::deviceIdentity_data()
     QTest::addColumn<QString>("expectedModel");
     QTest::addColumn<bool>("usesFallbackId");
 
-    QTest::newRow("everything there") << false << " GUID-1 " << " MacBookPro18,3 " << "kyaw-mac" << "MacBookPro18,3" << false;
-    QTest::newRow("empty model: computer name") << false << "G" << "" << " kyaw-mac " << "kyaw-mac" << false;
-    QTest::newRow("blank computer name") << false << "G" << "" << "   " << "Desktop device" << false;
-    QTest::newRow("blank guid: fallback id") << false << "   " << "M" << "c" << "M" << true;
-    QTest::newRow("query fails") << true << "" << "" << "" << "Linux device" << true;
+    QTest::newRow("everything there") << false << " GUID-1 "
+                                      << " MacBookPro18,3 "
+                                      << "kyaw-mac"
+                                      << "MacBookPro18,3" << false;
+    QTest::newRow("empty model: computer name") << false << "G"
+                                                << ""
+                                                << " kyaw-mac "
+                                                << "kyaw-mac" << false;
+    QTest::newRow("blank computer name") << false << "G"
+                                         << ""
+                                         << "   "
+                                         << "Desktop device" << false;
+    QTest::newRow("blank guid: fallback id") << false << "   "
+                                             << "M"
+                                             << "c"
+                                             << "M" << true;
+    QTest::newRow("query fails") << true << ""
+                                 << ""
+                                 << ""
+                                 << "Linux device" << true;
 }
 
 void TestDesktopRules::deviceIdentity()
@@ -121,8 +135,7 @@ void TestDesktopRules::deviceIdentity()
     MemoryPreferencesStore prefs;
     FakeDevice device;
     FakeRandom random;
-    device.details = queryFails ? std::nullopt
-                                : std::optional(platform::DeviceDetails{computerName, modelName, guid});
+    device.details = queryFails ? std::nullopt : std::optional(platform::DeviceDetails{computerName, modelName, guid});
     const DeviceIdentity id = await(DeviceIdentity::load(&prefs, &device, &random));
     QCOMPARE(id.model, expectedModel);
     QCOMPARE(id.platform, QStringLiteral("mac"));
@@ -191,10 +204,10 @@ class FeedServer : public QTcpServer
 {
 public:
     enum class Way {
-        whole,              // announced length, all at once
-        announcedThenHeld,  // announced length, the first KiB, the rest 2 s later
-        unannounced,        // chunked, no length, all at once
-        trickle,            // announced length, in 8 pieces 400 ms apart
+        whole, // announced length, all at once
+        announcedThenHeld, // announced length, the first KiB, the rest 2 s later
+        unannounced, // chunked, no length, all at once
+        trickle, // announced length, in 8 pieces 400 ms apart
     };
     FeedServer(Way way, QByteArray feed) : way_(way), feed_(std::move(feed)) { listen(QHostAddress::LocalHost, 0); }
     QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/installer/macos/appcast.xml").arg(serverPort())); }
@@ -253,7 +266,7 @@ QByteArray paddedFeed()
     return R"(<?xml version="1.0"?>
 <rss version="2.0" xmlns:sparkle="http://www.andymatuschak.org/xml-namespaces/sparkle"><channel>
 <item><title>New</title><enclosure url="https://x/new.dmg" sparkle:version="1.1.0"/></item>)"
-           + QByteArray(200 * 1024, ' ') + "</channel></rss>";
+        + QByteArray(200 * 1024, ' ') + "</channel></rss>";
 }
 } // namespace
 
@@ -332,42 +345,47 @@ void TestDesktopRules::keyedListKeepsIdentity()
     // Each case with rows given whole, and made only when read. A view has read every row before the
     // update (as one showing them all would): the same signals and rows either way.
     for (const bool lazy : {false, true})
-    for (const Case &c : cases) {
-        KeyedListModel model({"id", "text"}, "id");
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        int made = 0;
-        const auto give = [&model, &made, lazy](const QList<QVariantMap> &rows) {
-            if (!lazy)
-                return model.setRows(rows);
-            QStringList keys;
-            for (const QVariantMap &row : rows)
-                keys << row.value(QStringLiteral("id")).toString();
-            model.setLazyRows(keys, [rows, &made](qsizetype i) {
-                ++made;
-                return rows[i];
-            });
-        };
-        give(keyedRows(QLatin1StringView(c.before)));
-        model.rows();
-        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted), removed(&model, &QAbstractItemModel::rowsRemoved),
-            moved(&model, &QAbstractItemModel::rowsMoved), changed(&model, &QAbstractItemModel::dataChanged),
-            reset(&model, &QAbstractItemModel::modelReset), replaced(&model, &KeyedListModel::replaced);
-        const QList<QVariantMap> after = keyedRows(QLatin1StringView(c.after));
-        made = 0;
-        give(after);
-        if (lazy && c.replaced)
-            QCOMPARE(made, 0); // a new list: no row made before a view asks
-        QCOMPARE(model.count(), after.size());
-        for (int i = 0; i < after.size(); ++i)
-            QCOMPARE(model.data(model.index(i), Qt::UserRole + 1), after[i].value(QStringLiteral("text")));
-        if (lazy && c.replaced)
-            QCOMPARE(made, after.size()); // each made once, on first read
-        QVERIFY2(model.rows() == after, c.name);
-        QVERIFY2(inserted.count() == c.inserted && removed.count() == c.removed && moved.count() == c.moved
-                     && changed.count() == c.changed && reset.count() == 0 && replaced.count() == (c.replaced ? 1 : 0),
-                 qPrintable(QStringLiteral("%1%6: +%2 -%3 ~%4 *%5").arg(QLatin1StringView(c.name)).arg(inserted.count())
-                                .arg(removed.count()).arg(moved.count()).arg(changed.count()).arg(lazy ? QStringLiteral(" (lazy)") : QString())));
-    }
+        for (const Case &c : cases) {
+            KeyedListModel model({"id", "text"}, "id");
+            QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+            int made = 0;
+            const auto give = [&model, &made, lazy](const QList<QVariantMap> &rows) {
+                if (!lazy)
+                    return model.setRows(rows);
+                QStringList keys;
+                for (const QVariantMap &row : rows)
+                    keys << row.value(QStringLiteral("id")).toString();
+                model.setLazyRows(keys, [rows, &made](qsizetype i) {
+                    ++made;
+                    return rows[i];
+                });
+            };
+            give(keyedRows(QLatin1StringView(c.before)));
+            model.rows();
+            QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted), removed(&model, &QAbstractItemModel::rowsRemoved),
+                moved(&model, &QAbstractItemModel::rowsMoved), changed(&model, &QAbstractItemModel::dataChanged),
+                reset(&model, &QAbstractItemModel::modelReset), replaced(&model, &KeyedListModel::replaced);
+            const QList<QVariantMap> after = keyedRows(QLatin1StringView(c.after));
+            made = 0;
+            give(after);
+            if (lazy && c.replaced)
+                QCOMPARE(made, 0); // a new list: no row made before a view asks
+            QCOMPARE(model.count(), after.size());
+            for (int i = 0; i < after.size(); ++i)
+                QCOMPARE(model.data(model.index(i), Qt::UserRole + 1), after[i].value(QStringLiteral("text")));
+            if (lazy && c.replaced)
+                QCOMPARE(made, after.size()); // each made once, on first read
+            QVERIFY2(model.rows() == after, c.name);
+            QVERIFY2(inserted.count() == c.inserted && removed.count() == c.removed && moved.count() == c.moved
+                         && changed.count() == c.changed && reset.count() == 0 && replaced.count() == (c.replaced ? 1 : 0),
+                     qPrintable(QStringLiteral("%1%6: +%2 -%3 ~%4 *%5")
+                                    .arg(QLatin1StringView(c.name))
+                                    .arg(inserted.count())
+                                    .arg(removed.count())
+                                    .arg(moved.count())
+                                    .arg(changed.count())
+                                    .arg(lazy ? QStringLiteral(" (lazy)") : QString())));
+        }
 
     // Rows no view has read are neither made nor reported when the list changes, and read as the
     // new list's afterwards; rows read before are compared and reported.
@@ -398,10 +416,7 @@ void TestDesktopRules::keyedListKeepsIdentity()
 
 namespace {
 // The provider's id in an address, as the image loader takes it out.
-QString providerId(const QUrl &address)
-{
-    return address.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority).mid(1);
-}
+QString providerId(const QUrl &address) { return address.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority).mid(1); }
 } // namespace
 
 void TestDesktopRules::pictureAddresses_data()
@@ -436,12 +451,12 @@ void TestDesktopRules::pictureAddresses()
 void TestDesktopRules::malformedPictureAddresses()
 {
     const QString source = QStringLiteral("/qrc%3A%2Fa.png");
-    for (const QString &id : {QString(), QStringLiteral("tinted"), QStringLiteral("blurred/ff000000") + source,
-                              QStringLiteral("tinted/f00") + source, QStringLiteral("tinted/gg000000") + source,
-                              QStringLiteral("tinted/ff000000/"), QStringLiteral("rounded/96x96"),
-                              QStringLiteral("rounded/0x96/22") + source, QStringLiteral("rounded/96/22") + source,
-                              QStringLiteral("rounded/100000x96/22") + source, QStringLiteral("rounded/96x96/-1") + source,
-                              QStringLiteral("rounded/96xnan/22") + source, QStringLiteral("rounded/96x96/inf") + source})
+    for (const QString &id :
+         {QString(), QStringLiteral("tinted"), QStringLiteral("blurred/ff000000") + source, QStringLiteral("tinted/f00") + source,
+          QStringLiteral("tinted/gg000000") + source, QStringLiteral("tinted/ff000000/"), QStringLiteral("rounded/96x96"),
+          QStringLiteral("rounded/0x96/22") + source, QStringLiteral("rounded/96/22") + source,
+          QStringLiteral("rounded/100000x96/22") + source, QStringLiteral("rounded/96x96/-1") + source,
+          QStringLiteral("rounded/96xnan/22") + source, QStringLiteral("rounded/96x96/inf") + source})
         QVERIFY2(!PictureRecipe::fromId(id), qPrintable(id));
     Pictures &pictures = *Pictures::create(nullptr, nullptr);
     QVERIFY(pictures.tinted(QUrl(), Qt::black).isEmpty());

@@ -74,8 +74,9 @@ struct Rig
         platform.platform.processes = std::move(p);
         content.start();
         services = await(DesktopServices::create(&platform.platform, {content.baseUrl(), content.baseUrl()}));
-        dispatcher = std::make_unique<StreamDispatcher>(services.get(), &navigator, &dialogs, &messages, &players,
-                                                        YoutubeOrigins{QStringLiteral("http://yt.invalid"), QStringLiteral("http://nc.invalid")});
+        dispatcher =
+            std::make_unique<StreamDispatcher>(services.get(), &navigator, &dialogs, &messages, &players,
+                                               YoutubeOrigins{QStringLiteral("http://yt.invalid"), QStringLiteral("http://nc.invalid")});
         dispatcher->setHostOs(HostOs::gnuLinux);
         QObject::connect(&navigator, &Navigator::pushRequested, &navigator, [this](int token, const QUrl &page, const QVariantMap &props) {
             navigator.notifyPushed(token);
@@ -83,8 +84,7 @@ struct Rig
             Opened o{page.fileName(), controller->property("title").toString(), {}};
             if (auto *yt = qobject_cast<DesktopYouTubePage *>(controller))
                 o.detail = yt->videoId();
-            if (auto *player = qobject_cast<DesktopPlayerPage *>(controller))
-            {
+            if (auto *player = qobject_cast<DesktopPlayerPage *>(controller)) {
                 o.detail = player->live() ? QStringLiteral("live") : QStringLiteral("not live");
                 for (const PlayerSource &source : player->sources())
                     o.servers << source.name;
@@ -161,9 +161,9 @@ void TestDispatch::routes_data()
     QTest::addColumn<bool>("home");
     QTest::addColumn<QString>("url");
     QTest::addColumn<OptText>("type");
-    QTest::addColumn<int>("player");      // ExternalPlayer
+    QTest::addColumn<int>("player"); // ExternalPlayer
     QTest::addColumn<bool>("installed");
-    QTest::addColumn<QString>("page");    // the screen opened, empty for none
+    QTest::addColumn<QString>("page"); // the screen opened, empty for none
     QTest::addColumn<QString>("detail");
     QTest::addColumn<QString>("notice");
 
@@ -173,16 +173,26 @@ void TestDispatch::routes_data()
     for (const bool home : {true, false}) {
         const QString side = home ? QStringLiteral("home ") : QStringLiteral("match ");
         auto row = [&](const char *name) -> QTestData & { return QTest::newRow(qPrintable(side + QLatin1StringView(name))) << home; };
-        row("youtube, case and spaces") << yt << OptText(QStringLiteral(" YouTube ")) << builtIn << false << "DesktopYouTubePage.qml" << "M7lc1UVf-VE" << "";
-        row("youtube without id") << QStringLiteral("https://www.youtube.com/watch?v=short") << OptText(QStringLiteral("youtube")) << builtIn << false << ""
+        row("youtube, case and spaces") << yt << OptText(QStringLiteral(" YouTube ")) << builtIn << false << "DesktopYouTubePage.qml"
+                                        << "M7lc1UVf-VE"
+                                        << "";
+        row("youtube without id") << QStringLiteral("https://www.youtube.com/watch?v=short") << OptText(QStringLiteral("youtube"))
+                                  << builtIn << false << ""
                                   << "" << (home ? "Cannot extract YouTube video ID" : "");
-        row("embed") << QStringLiteral("https://s.example/live") << OptText(QStringLiteral("EMBED")) << builtIn << false << "DesktopEmbedPage.qml" << "" << "";
-        row("blank address") << QStringLiteral("   ") << OptText(QStringLiteral("embed")) << builtIn << false << "" << "" << (home ? "Invalid stream URL" : "");
+        row("embed") << QStringLiteral("https://s.example/live") << OptText(QStringLiteral("EMBED")) << builtIn << false
+                     << "DesktopEmbedPage.qml"
+                     << ""
+                     << "";
+        row("blank address") << QStringLiteral("   ") << OptText(QStringLiteral("embed")) << builtIn << false << ""
+                             << "" << (home ? "Invalid stream URL" : "");
         row("direct, built-in") << hls << OptText() << builtIn << false << "DesktopPlayerPage.qml" << (home ? "live" : "not live") << "";
-        row("direct, VLC starts") << hls << OptText(QStringLiteral("m3u8")) << vlc << true << "" << "" << "";
-        row("direct, VLC missing") << hls << OptText(QStringLiteral("m3u8")) << vlc << false << "DesktopPlayerPage.qml" << (home ? "live" : "not live")
-                                   << "VLC: VLC not found. Install from videolan.org";
-        row("direct, silent failure") << hls << OptText(QStringLiteral("hls")) << iina << false << "DesktopPlayerPage.qml" << (home ? "live" : "not live") << "";
+        row("direct, VLC starts") << hls << OptText(QStringLiteral("m3u8")) << vlc << true << ""
+                                  << ""
+                                  << "";
+        row("direct, VLC missing") << hls << OptText(QStringLiteral("m3u8")) << vlc << false << "DesktopPlayerPage.qml"
+                                   << (home ? "live" : "not live") << "VLC: VLC not found. Install from videolan.org";
+        row("direct, silent failure") << hls << OptText(QStringLiteral("hls")) << iina << false << "DesktopPlayerPage.qml"
+                                      << (home ? "live" : "not live") << "";
         // A local file or device is never handed to another program; the built-in page refuses it.
         row("local file, VLC chosen") << QStringLiteral("file:///etc/passwd") << OptText() << vlc << false << "DesktopPlayerPage.qml"
                                       << (home ? "live" : "not live") << "";
@@ -471,7 +481,8 @@ void TestDispatch::liveAndHighlightRules()
 void TestDispatch::tileRules()
 {
     QCOMPARE(DesktopMatchDetailPage::tileName(link(QStringLiteral("a"), std::nullopt), 2), QStringLiteral("Server 2"));
-    QCOMPARE(DesktopMatchDetailPage::tileName(link(QStringLiteral("a"), std::nullopt, QStringLiteral("  ")), 3), QStringLiteral("Server 3"));
+    QCOMPARE(DesktopMatchDetailPage::tileName(link(QStringLiteral("a"), std::nullopt, QStringLiteral("  ")), 3),
+             QStringLiteral("Server 3"));
     QCOMPARE(DesktopMatchDetailPage::tileName(link(QStringLiteral("a"), std::nullopt, QStringLiteral(" HD ")), 1), QStringLiteral("HD"));
     QCOMPARE(DesktopMatchDetailPage::tileIcon(link(QStringLiteral("a"), QStringLiteral("YouTube"))), QStringLiteral("smart_display"));
     QCOMPARE(DesktopMatchDetailPage::tileIcon(link(QStringLiteral("a"), QStringLiteral(" youtube "))), QStringLiteral("play_arrow"));

@@ -50,7 +50,8 @@ public:
     bool startDetached(const QString &program, const QStringList &arguments) override
     {
         qint64 pid = 0;
-        const bool started = ::geteuid() != 0 ? QProcess::startDetached(program, arguments, {}, &pid) : startAsNobody(program, arguments, &pid);
+        const bool started =
+            ::geteuid() != 0 ? QProcess::startDetached(program, arguments, {}, &pid) : startAsNobody(program, arguments, &pid);
         if (started)
             pids << pid;
         return started;
@@ -125,10 +126,12 @@ void TestExternalPlayers::storedChoice()
 {
     MemoryPreferencesStore prefs;
     QCOMPARE(ExternalPlayerPrefs::load(&prefs), ExternalPlayer::builtIn);
-    for (const auto &[text, player] : QList<std::pair<QString, ExternalPlayer>>{
-             {QStringLiteral("vlc"), ExternalPlayer::vlc}, {QStringLiteral("iina"), ExternalPlayer::iina},
-             {QStringLiteral("mpvNet"), ExternalPlayer::mpvNet}, {QStringLiteral("mpv"), ExternalPlayer::mpv},
-             {QStringLiteral("VLC"), ExternalPlayer::builtIn}, {QStringLiteral("winamp"), ExternalPlayer::builtIn}}) {
+    for (const auto &[text, player] : QList<std::pair<QString, ExternalPlayer>>{{QStringLiteral("vlc"), ExternalPlayer::vlc},
+                                                                                {QStringLiteral("iina"), ExternalPlayer::iina},
+                                                                                {QStringLiteral("mpvNet"), ExternalPlayer::mpvNet},
+                                                                                {QStringLiteral("mpv"), ExternalPlayer::mpv},
+                                                                                {QStringLiteral("VLC"), ExternalPlayer::builtIn},
+                                                                                {QStringLiteral("winamp"), ExternalPlayer::builtIn}}) {
         prefs.values.insert(QStringLiteral("external_player"), text);
         QCOMPARE(ExternalPlayerPrefs::load(&prefs), player);
     }
@@ -141,7 +144,8 @@ void TestExternalPlayers::storedChoice()
     QCOMPARE(externalPlayerInfo(ExternalPlayer::mpv).shortLabel, QStringLiteral("mpv"));
     QCOMPARE(externalPlayerInfo(ExternalPlayer::mpv).cardLabel, QStringLiteral("mpv player"));
     QCOMPARE(externalPlayerInfo(ExternalPlayer::iina).cardLabel, QStringLiteral("IINA player"));
-    for (ExternalPlayer p : {ExternalPlayer::builtIn, ExternalPlayer::vlc, ExternalPlayer::iina, ExternalPlayer::mpvNet, ExternalPlayer::mpv})
+    for (ExternalPlayer p :
+         {ExternalPlayer::builtIn, ExternalPlayer::vlc, ExternalPlayer::iina, ExternalPlayer::mpvNet, ExternalPlayer::mpv})
         QVERIFY2(QFile::exists(QStringLiteral(":/Orvane/") + externalPlayerInfo(p).iconAsset), qPrintable(externalPlayerInfo(p).iconAsset));
     QCOMPARE(ExternalPlayerPrefs::domainOf(externalPlayerInfo(ExternalPlayer::vlc).downloadUrl), QStringLiteral("videolan.org"));
 }
@@ -166,25 +170,29 @@ void TestExternalPlayers::installedOnMacOS()
 void TestExternalPlayers::vlcOnMacOS()
 {
     FakeProcesses p;
-    PlayerLaunchResult r = await(ExternalPlayerPrefs::launch(ExternalPlayer::vlc, QStringLiteral("a"),
-                                                             headers({{QStringLiteral("User-Agent"), QStringLiteral("u")}}), &p, HostOs::macOS));
+    PlayerLaunchResult r = await(ExternalPlayerPrefs::launch(
+        ExternalPlayer::vlc, QStringLiteral("a"), headers({{QStringLiteral("User-Agent"), QStringLiteral("u")}}), &p, HostOs::macOS));
     QCOMPARE(r.launched, false);
     QCOMPARE(r.message, QStringLiteral("VLC not found. Install from videolan.org"));
 
     p.files.insert(QStringLiteral("/usr/local/bin/vlc"));
-    r = await(ExternalPlayerPrefs::launch(ExternalPlayer::vlc, QStringLiteral("a"),
-                                          headers({{QStringLiteral("Referer"), QStringLiteral("r")}, {QStringLiteral("User-Agent"), QStringLiteral("u")}}),
-                                          &p, HostOs::macOS));
+    r = await(ExternalPlayerPrefs::launch(
+        ExternalPlayer::vlc, QStringLiteral("a"),
+        headers({{QStringLiteral("Referer"), QStringLiteral("r")}, {QStringLiteral("User-Agent"), QStringLiteral("u")}}), &p,
+        HostOs::macOS));
     QVERIFY(r.launched);
-    QCOMPARE(p.started.last(), (QStringList{QStringLiteral("/usr/local/bin/vlc"), QStringLiteral("--http-referrer"), QStringLiteral("r"),
-                                            QStringLiteral("--http-user-agent"), QStringLiteral("u"), QStringLiteral("a"),
-                                            QStringLiteral(":http-referrer=r"), QStringLiteral(":http-user-agent=u")}));
+    QCOMPARE(p.started.last(),
+             (QStringList{QStringLiteral("/usr/local/bin/vlc"), QStringLiteral("--http-referrer"), QStringLiteral("r"),
+                          QStringLiteral("--http-user-agent"), QStringLiteral("u"), QStringLiteral("a"), QStringLiteral(":http-referrer=r"),
+                          QStringLiteral(":http-user-agent=u")}));
     // Other headers do not reach VLC.
-    await(ExternalPlayerPrefs::launch(ExternalPlayer::vlc, QStringLiteral("a"),
-                                      headers({{QStringLiteral("Origin"), QStringLiteral("o")}, {QStringLiteral("User-Agent"), QStringLiteral("u")}}),
-                                      &p, HostOs::macOS));
-    QCOMPARE(p.started.last(), (QStringList{QStringLiteral("/usr/local/bin/vlc"), QStringLiteral("--http-user-agent"), QStringLiteral("u"),
-                                            QStringLiteral("a"), QStringLiteral(":http-user-agent=u")}));
+    await(ExternalPlayerPrefs::launch(
+        ExternalPlayer::vlc, QStringLiteral("a"),
+        headers({{QStringLiteral("Origin"), QStringLiteral("o")}, {QStringLiteral("User-Agent"), QStringLiteral("u")}}), &p,
+        HostOs::macOS));
+    QCOMPARE(p.started.last(),
+             (QStringList{QStringLiteral("/usr/local/bin/vlc"), QStringLiteral("--http-user-agent"), QStringLiteral("u"),
+                          QStringLiteral("a"), QStringLiteral(":http-user-agent=u")}));
 }
 
 void TestExternalPlayers::iinaOnMacOS()
@@ -192,12 +200,14 @@ void TestExternalPlayers::iinaOnMacOS()
     FakeProcesses p;
     const QString address = QStringLiteral("https://s/x.m3u8?a=1&b=2 c");
     PlayerLaunchResult r = await(ExternalPlayerPrefs::launch(
-        ExternalPlayer::iina, address, headers({{QStringLiteral("Origin"), QStringLiteral("o")}, {QStringLiteral("User-Agent"), QStringLiteral("u")}}),
-        &p, HostOs::macOS));
+        ExternalPlayer::iina, address,
+        headers({{QStringLiteral("Origin"), QStringLiteral("o")}, {QStringLiteral("User-Agent"), QStringLiteral("u")}}), &p,
+        HostOs::macOS));
     QVERIFY(r.launched);
-    QCOMPARE(p.ran.last(), (QStringList{QStringLiteral("open"),
-                                        QStringLiteral("iina://open?url=https%3A%2F%2Fs%2Fx.m3u8%3Fa%3D1%26b%3D2%20c"
-                                                       "&mpv-http-header-fields=Origin%3A%20o%2CUser-Agent%3A%20u&mpv-ytdl=no")}));
+    QCOMPARE(p.ran.last(),
+             (QStringList{QStringLiteral("open"),
+                          QStringLiteral("iina://open?url=https%3A%2F%2Fs%2Fx.m3u8%3Fa%3D1%26b%3D2%20c"
+                                         "&mpv-http-header-fields=Origin%3A%20o%2CUser-Agent%3A%20u&mpv-ytdl=no")}));
     QCOMPARE(ExternalPlayerPrefs::iinaOpenUrl(QStringLiteral("a!~*'()b"), {}), QStringLiteral("iina://open?url=a!~*'()b"));
 
     p.openResult = {true, 1, "LSOpenURLsWithRole() failed"};
@@ -219,13 +229,15 @@ void TestExternalPlayers::builtInAndUnofferedPlayers()
     QVERIFY(p.ran.isEmpty() && p.started.isEmpty());
     // On Linux an address that looks like an option is not handed to VLC.
     p.programsOnPath.insert(QStringLiteral("vlc"));
-    const PlayerLaunchResult r = await(ExternalPlayerPrefs::launch(ExternalPlayer::vlc, QStringLiteral("--extraintf=x"), {}, &p, HostOs::gnuLinux));
+    const PlayerLaunchResult r =
+        await(ExternalPlayerPrefs::launch(ExternalPlayer::vlc, QStringLiteral("--extraintf=x"), {}, &p, HostOs::gnuLinux));
     QCOMPARE(r.message, QStringLiteral("Invalid stream address"));
     QVERIFY(p.started.isEmpty());
     // mpv gets every header, and "--" before the address.
     p.programsOnPath.insert(QStringLiteral("mpv"));
     await(ExternalPlayerPrefs::launch(ExternalPlayer::mpv, QStringLiteral("-x"),
-                                      headers({{QStringLiteral("Referer"), QStringLiteral("r")}, {QStringLiteral("X-Key"), QStringLiteral("a,b")},
+                                      headers({{QStringLiteral("Referer"), QStringLiteral("r")},
+                                               {QStringLiteral("X-Key"), QStringLiteral("a,b")},
                                                {QStringLiteral("User-Agent"), QStringLiteral("u")}}),
                                       &p, HostOs::gnuLinux));
     // The headers are not on the command line (every local user can read it): they are in an options
@@ -243,7 +255,8 @@ void TestExternalPlayers::builtInAndUnofferedPlayers()
              QFileDevice::Permissions());
     QVERIFY(options.open(QIODevice::ReadOnly));
     QCOMPARE(options.readAll(), QByteArray("referrer=%1%r\nhttp-header-fields-append=%10%X-Key: a,b\nuser-agent=%1%u\n"));
-    QCOMPARE(QFileInfo(QFileInfo(optionsFile).path()).permissions() & (QFileDevice::ReadOther | QFileDevice::ExeOther | QFileDevice::ReadGroup),
+    QCOMPARE(QFileInfo(QFileInfo(optionsFile).path()).permissions()
+                 & (QFileDevice::ReadOther | QFileDevice::ExeOther | QFileDevice::ReadGroup),
              QFileDevice::Permissions());
     // A value with quotes, line breaks' neighbours and non-ASCII text keeps its exact bytes.
     QCOMPARE(ExternalPlayerPrefs::mpvOptions(headers({{QStringLiteral("Cookie"), QStringLiteral("a=\"b\"; c=ယ")}})),
@@ -276,7 +289,8 @@ void TestExternalPlayers::realPlayersSendTheHeaders()
     QVERIFY(server.start());
     server.setHandler([](const RecordedRequest &r) {
         if (r.path.endsWith(QLatin1StringView(".m3u8")))
-            return CannedReply{200, "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2.0,\nseg0.ts\n#EXT-X-ENDLIST\n", "application/vnd.apple.mpegurl", false};
+            return CannedReply{200, "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2.0,\nseg0.ts\n#EXT-X-ENDLIST\n",
+                               "application/vnd.apple.mpegurl", false};
         return CannedReply{404, "no", "text/plain", false};
     });
     const QString address = server.baseUrl() + QStringLiteral("/live/index.m3u8");

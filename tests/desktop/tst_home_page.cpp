@@ -82,15 +82,17 @@ struct Rig
             "channel_tabs":[{"name":"TV","url":"%1/c?x=1","source_type":" ADMIN ","source_key":"k1","enabled":true}],
             "contact_links":[{"type":"telegram","label":"TG","url":" mailto:help@example.com ","sort":2},{"type":"phone","url":"tel:1","sort":1},{"type":"web","url":"  ","sort":0}],
             "carousel_sliders":[{"cover":"s2.png","sort":5},{"cover":" ","sort":0},{"cover":"s1.png","enabled":false,"sort":1},{"cover":"s3.png"}]}})")
-                     .arg(base).toUtf8();
+                     .arg(base)
+                     .toUtf8();
         server.setHandler([this](const RecordedRequest &r) {
             if (r.path.endsWith(QLatin1StringView("/v1/config/get")) || r.path.contains(QLatin1StringView("config")))
-                return configExpired && !r.header("Authorization").isEmpty() ? CannedReply::json(401, R"({"status":false,"message":"Unauthorized"})")
-                       : configDown  ? CannedReply::json(503, "{}")
-                                     : CannedReply::json(200, config);
+                return configExpired && !r.header("Authorization").isEmpty()
+                    ? CannedReply::json(401, R"({"status":false,"message":"Unauthorized"})")
+                    : configDown ? CannedReply::json(503, "{}")
+                                 : CannedReply::json(200, config);
             if (r.path == QLatin1StringView("/api/user/login") && !refuseSignIn)
-                return CannedReply::json(200, R"({"status":true,"message":"ok","data":{"access_token":"a","refresh_token":"r","auth":)"
-                                                  + account + "}}");
+                return CannedReply::json(
+                    200, R"({"status":true,"message":"ok","data":{"access_token":"a","refresh_token":"r","auth":)" + account + "}}");
             if (r.path == QLatin1StringView("/a"))
                 return CannedReply{200, matchesJson({QStringLiteral("a1"), QStringLiteral("a2")}), "application/json", false, slowMs};
             if (r.path == QLatin1StringView("/b"))
@@ -160,10 +162,22 @@ void TestHomePage::channelUrl_data()
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("admin adds source") << " http://h/c?a=1 " << " Admin " << "k1" << "http://h/c?a=1&source=k1";
-    QTest::newRow("source kept") << "http://h/c?a=1&source=z" << "admin" << "k1" << "http://h/c?a=1&source=z";
-    QTest::newRow("empty key") << "http://h/c?a=1" << "admin" << " " << "http://h/c?a=1";
-    QTest::newRow("default type, trimmed") << "  http://h/c  " << "default" << "k1" << "http://h/c";
+    QTest::newRow("admin adds source") << " http://h/c?a=1 "
+                                       << " Admin "
+                                       << "k1"
+                                       << "http://h/c?a=1&source=k1";
+    QTest::newRow("source kept") << "http://h/c?a=1&source=z"
+                                 << "admin"
+                                 << "k1"
+                                 << "http://h/c?a=1&source=z";
+    QTest::newRow("empty key") << "http://h/c?a=1"
+                               << "admin"
+                               << " "
+                               << "http://h/c?a=1";
+    QTest::newRow("default type, trimmed") << "  http://h/c  "
+                                           << "default"
+                                           << "k1"
+                                           << "http://h/c";
 }
 
 void TestHomePage::channelUrl()
@@ -203,7 +217,8 @@ void TestHomePage::cardRules()
     later.time = QStringLiteral("bad");
     QCOMPARE(rules::timeLabel(later), QString());
     QVERIFY(!rules::isLive(later, now));
-    QCOMPARE(rules::logoUrl(QStringLiteral(" teams/a.png "), QStringLiteral("https://cdn/x/")), QStringLiteral("https://cdn/x//teams/a.png"));
+    QCOMPARE(rules::logoUrl(QStringLiteral(" teams/a.png "), QStringLiteral("https://cdn/x/")),
+             QStringLiteral("https://cdn/x//teams/a.png"));
     QCOMPARE(rules::logoUrl(QStringLiteral("logo.png"), std::nullopt), QStringLiteral("/logo.png"));
     QCOMPARE(rules::logoUrl(QStringLiteral("https://x/a.png"), QStringLiteral("https://cdn")), QStringLiteral("https://x/a.png"));
     QCOMPARE(rules::logoUrl(QStringLiteral("  "), QStringLiteral("https://cdn")), QString());
@@ -322,8 +337,9 @@ void TestHomePage::viewingGate()
     });
     // A guest is sent to sign in.
     QList<std::pair<int, QVariantMap>> screens;
-    connect(&rig.navigator, &Navigator::pushRequested, &rig.navigator,
-            [&](int token, const QUrl &, const QVariantMap &properties) { screens.append({token, properties}); });
+    connect(&rig.navigator, &Navigator::pushRequested, &rig.navigator, [&](int token, const QUrl &, const QVariantMap &properties) {
+        screens.append({token, properties});
+    });
     QVERIFY(!rig.page->ensureCanWatch());
     QCOMPARE(login.count(), 1);
     QVERIFY(dialogs.isEmpty());
@@ -375,8 +391,8 @@ void TestHomePage::externalLinks()
     // premium dialog say "Invalid link" for the others; the support menu refuses them silently.
     rig.platform.urls->opened.clear();
     for (const char *refused : {"file:///etc/passwd", "javascript:alert(1)", "smb://host/share", "vlc://x", "ssh://host",
-                                "data:text/html,x", "help:x", "ghelp:x", "x-scheme-handler:x",
-                                "mailto:help@example.com?attach=/etc/passwd", "MAILTO:help@example.com?subject=x&Attachment=~/.ssh/id_rsa"}) {
+                                "data:text/html,x", "help:x", "ghelp:x", "x-scheme-handler:x", "mailto:help@example.com?attach=/etc/passwd",
+                                "MAILTO:help@example.com?subject=x&Attachment=~/.ssh/id_rsa"}) {
         rig.messages.showError(QString());
         rig.page->openExternalUrl(QString::fromLatin1(refused));
         QCOMPARE(rig.messages.text(), QStringLiteral("Invalid link"));
@@ -385,10 +401,15 @@ void TestHomePage::externalLinks()
         QVERIFY2(rig.messages.text().isEmpty(), refused);
     }
     QVERIFY(rig.platform.urls->opened.isEmpty());
-    const QStringList allowed{QStringLiteral("mailto:help@example.com"), QStringLiteral("tel:+95123"), QStringLiteral("sms:+95123"),
-                              QStringLiteral("tg://resolve?domain=orvane"), QStringLiteral("fb-messenger://user/1"),
-                              QStringLiteral("viber://chat?number=%2B95123"), QStringLiteral("whatsapp://send?phone=95123"),
-                              QStringLiteral("skype:orvane.help?chat"), QStringLiteral("line://ti/p/~orvane"),
+    const QStringList allowed{QStringLiteral("mailto:help@example.com"),
+                              QStringLiteral("tel:+95123"),
+                              QStringLiteral("sms:+95123"),
+                              QStringLiteral("tg://resolve?domain=orvane"),
+                              QStringLiteral("fb-messenger://user/1"),
+                              QStringLiteral("viber://chat?number=%2B95123"),
+                              QStringLiteral("whatsapp://send?phone=95123"),
+                              QStringLiteral("skype:orvane.help?chat"),
+                              QStringLiteral("line://ti/p/~orvane"),
                               QStringLiteral("sgnl://signal.me/#p/+95123")};
     for (const QString &link : allowed)
         rig.page->openExternalUrl(link);
@@ -434,7 +455,8 @@ void TestHomePage::carouselRules()
 
     // The slide rows the carousel draws: trimmed texts, trimmed link, "Open" for a blank button text.
     Rig rig;
-    rig.config.replace(R"({"cover":"s2.png","sort":5})", R"({"cover":"s2.png","sort":5,"title":" Big night ","url":" http://x/y ","button_text":"  "})");
+    rig.config.replace(R"({"cover":"s2.png","sort":5})",
+                       R"({"cover":"s2.png","sort":5,"title":" Big night ","url":" http://x/y ","button_text":"  "})");
     rig.page->load();
     QTRY_VERIFY(!rig.page->loading());
     const QVariantMap row = rig.page->slideRows().at(1).toMap();
@@ -548,7 +570,8 @@ void TestHomePage::appMessageRules()
     // The action address is opened as given when it parses and is a web (or mail, phone, messenger)
     // address; blank, unparsable and refused ones open nothing, and nothing is said.
     TestPlatform platform{nullptr};
-    for (const char *refused : {"", "http://exa mple.com:99999", "news/today", "file:///etc/passwd", "javascript:alert(1)", "smb://host/share"})
+    for (const char *refused :
+         {"", "http://exa mple.com:99999", "news/today", "file:///etc/passwd", "javascript:alert(1)", "smb://host/share"})
         openMessageUrl(&platform.platform, QString::fromLatin1(refused));
     QVERIFY(platform.urls->opened.isEmpty());
     openMessageUrl(&platform.platform, QStringLiteral("viber://chat?number=%2B95123"));
@@ -668,7 +691,8 @@ void TestHomePage::blankTextsTakeTheFallbacks()
         if (r.path.contains(QLatin1StringView("config")))
             return CannedReply::json(200, rig.config);
         if (r.path == QLatin1StringView("/c"))
-            return CannedReply::json(200, R"({"status":true,"message":"ok","data":[{"name":"  ","streams":[]},{"streams":[]},{"name":"TV1"}]})");
+            return CannedReply::json(200,
+                                     R"({"status":true,"message":"ok","data":[{"name":"  ","streams":[]},{"streams":[]},{"name":"TV1"}]})");
         return CannedReply::json(200, R"({"status":true,"message":"ok","data":[
             {"home_team":" ","away_team":"","league_name":" ","league":{"name":"  "}},
             {"league_name":"  ","league":{"name":"Cup"}},
@@ -687,7 +711,8 @@ void TestHomePage::blankTextsTakeTheFallbacks()
     QCOMPARE(rig.page->matchModel()->count(), 3);
     for (int i = 0; i < 3; ++i)
         QCOMPARE(rig.page->matchModel()->rows()[i].value(QStringLiteral("card")), cards[i]);
-    QSignalSpy removed(rig.page->matchModel(), &QAbstractItemModel::rowsRemoved), reset(rig.page->matchModel(), &QAbstractItemModel::modelReset);
+    QSignalSpy removed(rig.page->matchModel(), &QAbstractItemModel::rowsRemoved),
+        reset(rig.page->matchModel(), &QAbstractItemModel::modelReset);
     rig.page->load();
     QTRY_VERIFY(!rig.page->loading());
     QCOMPARE(rig.page->matchModel()->count(), 3);
@@ -734,7 +759,8 @@ void TestHomePage::anotherTabThatDoesNotDeliver()
         rig.page->setSection(HomeSection::live);
         QTRY_VERIFY(!rig.page->loading());
         QCOMPARE(rig.page->matches().size(), 2);
-        rig.server.setHandler([status](const RecordedRequest &) { return CannedReply::json(status, R"({"status":false,"message":"no"})"); });
+        rig.server.setHandler(
+            [status](const RecordedRequest &) { return CannedReply::json(status, R"({"status":false,"message":"no"})"); });
         rig.page->chooseTab(1);
         QTRY_VERIFY(!rig.page->loading());
         QCOMPARE(rig.page->selectedTab(), 1);

@@ -197,9 +197,8 @@ void TestHomeWindow::bottomStripAndListErrors()
     QVERIFY(ui.root->home()->errorText().startsWith(QStringLiteral("Exception: ")));
     QQuickItem *error = ui.item(QStringLiteral("listError"));
     const auto texts = error->findChildren<QQuickItem *>();
-    QVERIFY(std::any_of(texts.begin(), texts.end(), [&](QQuickItem *t) {
-        return t->property("text").toString() == ui.root->home()->errorText();
-    }));
+    QVERIFY(std::any_of(texts.begin(), texts.end(),
+                        [&](QQuickItem *t) { return t->property("text").toString() == ui.root->home()->errorText(); }));
     QTest::qWait(300);
     ui.screenshot(QStringLiteral("68-home-list-error"));
     QQuickItem *retry = nullptr;
@@ -280,19 +279,25 @@ void TestHomeWindow::serviceTextsArePlain()
     lists.setHandler([&tag](const RecordedRequest &r) {
         if (r.path == QLatin1StringView("/channels"))
             return CannedReply::json(200, R"({"status":true,"message":"ok","data":[{"name":")" + tag + R"(","streams":[]}]})");
-        return CannedReply::json(200, R"({"status":true,"message":"ok","data":[{"id":"m1","home_team":")" + tag + R"(","away_team":")" + tag
-                                          + R"(","league_name":")" + tag + R"(","time":"2030-01-01T10:00:00Z"}]})");
+        return CannedReply::json(200,
+                                 R"({"status":true,"message":"ok","data":[{"id":"m1","home_team":")" + tag + R"(","away_team":")" + tag
+                                     + R"(","league_name":")" + tag + R"(","time":"2030-01-01T10:00:00Z"}]})");
     });
     QJsonObject overrides = UiHarness::withoutAppMessage();
     const QString text = QString::fromUtf8(tag);
-    overrides.insert(QStringLiteral("live_tabs"), QJsonArray{QJsonObject{{QStringLiteral("name"), text}, {QStringLiteral("url"), lists.baseUrl() + QStringLiteral("/matches")}}});
+    overrides.insert(
+        QStringLiteral("live_tabs"),
+        QJsonArray{QJsonObject{{QStringLiteral("name"), text}, {QStringLiteral("url"), lists.baseUrl() + QStringLiteral("/matches")}}});
     overrides.insert(QStringLiteral("channel_tabs"),
-                     QJsonArray{QJsonObject{{QStringLiteral("name"), text}, {QStringLiteral("url"), lists.baseUrl() + QStringLiteral("/channels")},
+                     QJsonArray{QJsonObject{{QStringLiteral("name"), text},
+                                            {QStringLiteral("url"), lists.baseUrl() + QStringLiteral("/channels")},
                                             {QStringLiteral("enabled"), true}}});
     overrides.insert(QStringLiteral("marquee_text"), QJsonObject{{QStringLiteral("content"), text}});
     overrides.insert(QStringLiteral("carousel_sliders"),
-                     QJsonArray{QJsonObject{{QStringLiteral("cover"), QStringLiteral("covers/1.png")}, {QStringLiteral("title"), text},
-                                            {QStringLiteral("subtitle"), text}, {QStringLiteral("badge"), text}}});
+                     QJsonArray{QJsonObject{{QStringLiteral("cover"), QStringLiteral("covers/1.png")},
+                                            {QStringLiteral("title"), text},
+                                            {QStringLiteral("subtitle"), text},
+                                            {QStringLiteral("badge"), text}}});
     UiHarness ui({}, overrides);
     ui.start();
     QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("promoCarousel")), 10000);
@@ -325,7 +330,7 @@ void TestHomeWindow::appMessageDialog()
         QVERIFY(ui.shows(QStringLiteral("appMessageAction")));
         QTest::qWait(800); // the picture arrives
         ui.screenshot(QStringLiteral("58-app-message"));
-    QVERIFY2(ui.unnamedControls().isEmpty(), qPrintable(ui.unnamedControls().join(QStringLiteral("; "))));
+        QVERIFY2(ui.unnamedControls().isEmpty(), qPrintable(ui.unnamedControls().join(QStringLiteral("; "))));
         click(ui, ui.item(QStringLiteral("appMessageAction")));
         QTRY_VERIFY(!ui.item(QStringLiteral("appMessageDialog")));
         QTRY_COMPARE(ui.platform().urls->opened.size(), 1);
@@ -480,7 +485,8 @@ void TestHomeWindow::gridGeometryAndLogos()
     QVERIFY(logo);
     QTRY_VERIFY(!UiHarness::visualChild(logo, QStringLiteral("logoFallback"))); // made only when needed
     logo->setProperty("source", ui.server->contentBaseUrl() + QStringLiteral("/images/none/missing.png"));
-    QTRY_VERIFY(UiHarness::visualChild(logo, QStringLiteral("logoFallback")) && UiHarness::visualChild(logo, QStringLiteral("logoFallback"))->isVisible());
+    QTRY_VERIFY(UiHarness::visualChild(logo, QStringLiteral("logoFallback"))
+                && UiHarness::visualChild(logo, QStringLiteral("logoFallback"))->isVisible());
     QCOMPARE(logo->width(), 40.0);
     QCOMPARE(UiHarness::visualChild(logo, QStringLiteral("logoFallback"))->width(), 40.0);
     // Hovering a card frames it.
@@ -544,8 +550,9 @@ void TestHomeWindow::freeAccountAndSignOut()
 void TestHomeWindow::singleTabHasNoBar()
 {
     QJsonObject overrides = UiHarness::withoutAppMessage();
-    overrides.insert(QStringLiteral("highlight_tabs"),
-                     QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("Only")}, {QStringLiteral("url"), QStringLiteral("  ")}}});
+    overrides.insert(
+        QStringLiteral("highlight_tabs"),
+        QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("Only")}, {QStringLiteral("url"), QStringLiteral("  ")}}});
     UiHarness ui({}, overrides);
     ui.start();
     QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("promoCarousel")), 10000);
@@ -583,11 +590,14 @@ void TestHomeWindow::shapedPictures()
     };
     QTRY_VERIFY_WITH_TIMEOUT(coverShown(), 5000);
     // A cover that cannot be fetched leaves the area empty.
-    ui.item(QStringLiteral("appMessageDialog"))->setProperty("coverUrl", ui.server->contentBaseUrl() + QStringLiteral("/images/none/missing.png"));
+    ui.item(QStringLiteral("appMessageDialog"))
+        ->setProperty("coverUrl", ui.server->contentBaseUrl() + QStringLiteral("/images/none/missing.png"));
     QQuickItem *coverPicture = coverArea->childItems().value(0);
     QVERIFY(coverPicture);
     QTRY_COMPARE_WITH_TIMEOUT(coverPicture->property("status").toInt(), 3 /* Image.Error */, 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(colourDistance(pixelAt(ui.window.grabWindow(), coverArea, QPointF(coverArea->width() / 2, coverArea->height() / 2)), surface) < 8, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        colourDistance(pixelAt(ui.window.grabWindow(), coverArea, QPointF(coverArea->width() / 2, coverArea->height() / 2)), surface) < 8,
+        5000);
     click(ui, ui.item(QStringLiteral("appMessageClose")));
     QTRY_VERIFY(!ui.item(QStringLiteral("appMessageDialog")));
     QTRY_VERIFY_WITH_TIMEOUT(!ui.root->updateVersion().isEmpty(), 10000);
@@ -605,8 +615,7 @@ void TestHomeWindow::shapedPictures()
     QVERIFY(colourDistance(black, grey) > 100);
     // (once the pill's fill has turned white; the grey's blue cast sets it apart from the black's
     // edges on white)
-    QTRY_VERIFY(pixelsNear(ui.window.grabWindow(), liveImage, black) >= 12
-                && pixelsNear(ui.window.grabWindow(), liveImage, grey, 12) == 0);
+    QTRY_VERIFY(pixelsNear(ui.window.grabWindow(), liveImage, black) >= 12 && pixelsNear(ui.window.grabWindow(), liveImage, grey, 12) == 0);
 
     // A channel logo fills its square but for the corners, which show the card.
     ui.root->home()->setSection(QStringLiteral("channels"));

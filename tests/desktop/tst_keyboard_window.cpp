@@ -44,10 +44,7 @@ bool tabTo(UiHarness &ui, const QString &objectName, bool backwards = false)
     return focusIsIn(ui, objectName);
 }
 
-void press(UiHarness &ui, Qt::Key key)
-{
-    QTest::keyClick(&ui.window, key);
-}
+void press(UiHarness &ui, Qt::Key key) { QTest::keyClick(&ui.window, key); }
 
 void expectAllNamed(UiHarness &ui, const char *screen, int atLeast)
 {

@@ -104,7 +104,8 @@ void TestKickoffReminders::dueOnceAtKickoff()
 void TestKickoffReminders::badStoredDataIsIgnored()
 {
     MemoryPreferencesStore prefs;
-    for (const QString &stored : {QStringLiteral("not json"), QStringLiteral("{\"a\":1}"), QStringLiteral("[1, \"x\", {}, {\"id\":\"n\"}]")}) {
+    for (const QString &stored :
+         {QStringLiteral("not json"), QStringLiteral("{\"a\":1}"), QStringLiteral("[1, \"x\", {}, {\"id\":\"n\"}]")}) {
         prefs.setString(KickoffReminders::preferencesKey, stored);
         KickoffReminders book(&prefs, [] { return start; });
         QVERIFY2(book.reminders().isEmpty(), qPrintable(stored));

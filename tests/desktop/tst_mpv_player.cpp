@@ -46,27 +46,69 @@ void TestMpvPlayer::initTestCase()
 {
     qputenv("ORVANE_MPV_VO", "null"); // decode without a window
     const int rc = QProcess::execute(QStringLiteral("ffmpeg"),
-                                     {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                                      QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc=size=320x240:rate=25"),
-                                      QStringLiteral("-t"), QStringLiteral("6"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
-                                      QStringLiteral("-preset"), QStringLiteral("ultrafast"), QStringLiteral("-g"), QStringLiteral("50"),
-                                      QStringLiteral("-f"), QStringLiteral("hls"), QStringLiteral("-hls_time"), QStringLiteral("2"),
-                                      QStringLiteral("-hls_playlist_type"), QStringLiteral("vod"), media_.filePath(QStringLiteral("index.m3u8"))});
+                                     {QStringLiteral("-hide_banner"),
+                                      QStringLiteral("-loglevel"),
+                                      QStringLiteral("error"),
+                                      QStringLiteral("-f"),
+                                      QStringLiteral("lavfi"),
+                                      QStringLiteral("-i"),
+                                      QStringLiteral("testsrc=size=320x240:rate=25"),
+                                      QStringLiteral("-t"),
+                                      QStringLiteral("6"),
+                                      QStringLiteral("-c:v"),
+                                      QStringLiteral("libx264"),
+                                      QStringLiteral("-preset"),
+                                      QStringLiteral("ultrafast"),
+                                      QStringLiteral("-g"),
+                                      QStringLiteral("50"),
+                                      QStringLiteral("-f"),
+                                      QStringLiteral("hls"),
+                                      QStringLiteral("-hls_time"),
+                                      QStringLiteral("2"),
+                                      QStringLiteral("-hls_playlist_type"),
+                                      QStringLiteral("vod"),
+                                      media_.filePath(QStringLiteral("index.m3u8"))});
     QCOMPARE(rc, 0);
     const QString dir = variants_.path();
     QCOMPARE(QProcess::execute(QStringLiteral("ffmpeg"),
-                               {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                                QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc=size=320x240:rate=25"),
-                                QStringLiteral("-t"), QStringLiteral("10"),
-                                QStringLiteral("-filter_complex"), QStringLiteral("[0:v]split=2[a][b];[b]scale=160:120[b2]"),
-                                QStringLiteral("-map"), QStringLiteral("[a]"), QStringLiteral("-map"), QStringLiteral("[b2]"),
-                                QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
-                                QStringLiteral("-g"), QStringLiteral("25"), QStringLiteral("-b:v:0"), QStringLiteral("600k"),
-                                QStringLiteral("-b:v:1"), QStringLiteral("150k"), QStringLiteral("-f"), QStringLiteral("hls"),
-                                QStringLiteral("-hls_time"), QStringLiteral("2"), QStringLiteral("-hls_playlist_type"), QStringLiteral("vod"),
-                                QStringLiteral("-master_pl_name"), QStringLiteral("index.m3u8"),
-                                QStringLiteral("-var_stream_map"), QStringLiteral("v:0 v:1"),
-                                QStringLiteral("-hls_segment_filename"), dir + QStringLiteral("/v%v_%d.ts"), dir + QStringLiteral("/v%v.m3u8")}),
+                               {QStringLiteral("-hide_banner"),
+                                QStringLiteral("-loglevel"),
+                                QStringLiteral("error"),
+                                QStringLiteral("-f"),
+                                QStringLiteral("lavfi"),
+                                QStringLiteral("-i"),
+                                QStringLiteral("testsrc=size=320x240:rate=25"),
+                                QStringLiteral("-t"),
+                                QStringLiteral("10"),
+                                QStringLiteral("-filter_complex"),
+                                QStringLiteral("[0:v]split=2[a][b];[b]scale=160:120[b2]"),
+                                QStringLiteral("-map"),
+                                QStringLiteral("[a]"),
+                                QStringLiteral("-map"),
+                                QStringLiteral("[b2]"),
+                                QStringLiteral("-c:v"),
+                                QStringLiteral("libx264"),
+                                QStringLiteral("-preset"),
+                                QStringLiteral("ultrafast"),
+                                QStringLiteral("-g"),
+                                QStringLiteral("25"),
+                                QStringLiteral("-b:v:0"),
+                                QStringLiteral("600k"),
+                                QStringLiteral("-b:v:1"),
+                                QStringLiteral("150k"),
+                                QStringLiteral("-f"),
+                                QStringLiteral("hls"),
+                                QStringLiteral("-hls_time"),
+                                QStringLiteral("2"),
+                                QStringLiteral("-hls_playlist_type"),
+                                QStringLiteral("vod"),
+                                QStringLiteral("-master_pl_name"),
+                                QStringLiteral("index.m3u8"),
+                                QStringLiteral("-var_stream_map"),
+                                QStringLiteral("v:0 v:1"),
+                                QStringLiteral("-hls_segment_filename"),
+                                dir + QStringLiteral("/v%v_%d.ts"),
+                                dir + QStringLiteral("/v%v.m3u8")}),
              0);
 }
 
@@ -77,7 +119,8 @@ void serveFiles(TestHttpServer &server, const QString &dir)
         QFile f(dir + r.path);
         if (!f.open(QIODevice::ReadOnly))
             return CannedReply{404, "missing", "text/plain", false};
-        return CannedReply{200, f.readAll(), r.path.endsWith(QLatin1StringView(".m3u8")) ? "application/vnd.apple.mpegurl" : "video/mp2t", false};
+        return CannedReply{200, f.readAll(), r.path.endsWith(QLatin1StringView(".m3u8")) ? "application/vnd.apple.mpegurl" : "video/mp2t",
+                           false};
     });
 }
 } // namespace

@@ -29,7 +29,7 @@ class ScriptedPlayer final : public orvane::test::ScriptedPlayerBase
 {
 public:
     Outcome outcome;
-    explicit ScriptedPlayer(Outcome o) : outcome(o) {}
+    explicit ScriptedPlayer(Outcome o) : outcome(o) { }
 
     QCoro::Task<> initialize() override
     {
@@ -80,8 +80,8 @@ public:
     bool full = false;
     QList<bool> requests;
     QCoro::Task<> ensureInitialized() override { co_return; }
-    void waitUntilReadyToShow() override {}
-    void setTitleBarStyle(platform::TitleBarStyle, bool) override {}
+    void waitUntilReadyToShow() override { }
+    void setTitleBarStyle(platform::TitleBarStyle, bool) override { }
     bool isFullScreen() const override { return full; }
     bool isMaximized() const override { return false; }
     bool isMinimized() const override { return false; }
@@ -95,16 +95,16 @@ public:
             Q_EMIT on ? enteredFullScreen() : leftFullScreen();
         });
     }
-    void unmaximize() override {}
-    void restore() override {}
-    void setSize(const QSize &) override {}
+    void unmaximize() override { }
+    void restore() override { }
+    void setSize(const QSize &) override { }
     QSize size() const override { return {}; }
-    void setPosition(const QPoint &) override {}
+    void setPosition(const QPoint &) override { }
     QPoint position() const override { return {}; }
-    void setMinimumSize(const QSize &) override {}
-    void setTitle(const QString &) override {}
-    void show() override {}
-    void focus() override {}
+    void setMinimumSize(const QSize &) override { }
+    void setTitle(const QString &) override { }
+    void show() override { }
+    void focus() override { }
 };
 
 LinkModel linkTo(const QString &url)
@@ -252,8 +252,8 @@ class FakeMediaSession final : public platform::MediaSession
 public:
     QStringList titles; // each claim's title
     void claim(const Track &track) override { titles << track.title; }
-    void publish(const State &) override {}
-    void release() override {}
+    void publish(const State &) override { }
+    void release() override { }
 };
 } // namespace
 
@@ -262,7 +262,11 @@ void TestPlayerPage::deadServersGetAShortRoundEach()
     // Five servers of one channel, all dead. The chosen one gets its ten retries; each one moved to
     // after it a short round; then the card says that every server was tried. Where the title is the
     // chosen server's name (a channel's source), the title and the media panel follow the server.
-    struct Case { QString title; bool titleFollows; };
+    struct Case
+    {
+        QString title;
+        bool titleFollows;
+    };
     for (const Case &c : {Case{QStringLiteral("HD 2"), true}, Case{QStringLiteral("Riverside FC vs Northgate Town"), false}}) {
         ScriptedFactory players;
         FakeWindow window;
@@ -283,7 +287,10 @@ void TestPlayerPage::deadServersGetAShortRoundEach()
         });
         connect(&page, &DesktopPlayerPage::titleChanged, &page, [&] { titles << page.title(); });
         QStringList notices;
-        connect(&page, &DesktopPlayerPage::noticeChanged, &page, [&] { if (!page.notice().isEmpty()) notices << page.notice(); });
+        connect(&page, &DesktopPlayerPage::noticeChanged, &page, [&] {
+            if (!page.notice().isEmpty())
+                notices << page.notice();
+        });
         page.start();
         QTRY_COMPARE_WITH_TIMEOUT(page.layer(), DesktopPlayerPage::Layer::Failed, 10000);
 
@@ -296,10 +303,13 @@ void TestPlayerPage::deadServersGetAShortRoundEach()
         QCOMPARE(rounds, expected);
         QCOMPARE(DesktopPlayerPage::handOverRetries, 3);
         QCOMPARE(players.addresses.size(), 11 + 4 * 4); // each server's first attempt and its retries
-        QCOMPARE(notices, (QStringList{QStringLiteral("HD 2 is not answering — trying HD 3"), QStringLiteral("HD 3 is not answering — trying HD 4"),
-                                       QStringLiteral("HD 4 is not answering — trying HD 5"), QStringLiteral("HD 5 is not answering — trying HD 1")}));
+        QCOMPARE(
+            notices,
+            (QStringList{QStringLiteral("HD 2 is not answering — trying HD 3"), QStringLiteral("HD 3 is not answering — trying HD 4"),
+                         QStringLiteral("HD 4 is not answering — trying HD 5"), QStringLiteral("HD 5 is not answering — trying HD 1")}));
         QCOMPARE(page.failureDetail(), QStringLiteral("All 5 servers were tried."));
-        const QStringList serverTitles{QStringLiteral("HD 2"), QStringLiteral("HD 3"), QStringLiteral("HD 4"), QStringLiteral("HD 5"), QStringLiteral("HD 1")};
+        const QStringList serverTitles{QStringLiteral("HD 2"), QStringLiteral("HD 3"), QStringLiteral("HD 4"), QStringLiteral("HD 5"),
+                                       QStringLiteral("HD 1")};
         QCOMPARE(titles, c.titleFollows ? serverTitles : QStringList{c.title});
         QCOMPARE(media.titles, c.titleFollows ? serverTitles : QStringList{c.title});
 
@@ -502,10 +512,18 @@ void TestPlayerPage::qualityRules()
 {
     // A remembered height picks the tallest variant not above it (the richest of equal heights),
     // the lowest when every variant is taller; Auto, or a single variant, picks nothing.
-    const QList<VideoVariant> variants{{11, 720, 1280, 3'000'000}, {12, 480, 854, 1'500'000}, {13, 480, 854, 1'100'000},
-                                       {14, 360, 640, 800'000}, {15, 1080, 1920, 6'000'000}};
-    struct Case { int height; int id; };
-    for (const Case &c : {Case{0, 0}, Case{1080, 15}, Case{720, 11}, Case{719, 12}, Case{500, 12}, Case{360, 14}, Case{240, 14}, Case{4320, 15}})
+    const QList<VideoVariant> variants{{11, 720, 1280, 3'000'000},
+                                       {12, 480, 854, 1'500'000},
+                                       {13, 480, 854, 1'100'000},
+                                       {14, 360, 640, 800'000},
+                                       {15, 1080, 1920, 6'000'000}};
+    struct Case
+    {
+        int height;
+        int id;
+    };
+    for (const Case &c :
+         {Case{0, 0}, Case{1080, 15}, Case{720, 11}, Case{719, 12}, Case{500, 12}, Case{360, 14}, Case{240, 14}, Case{4320, 15}})
         QCOMPARE(MpvPlayer::variantFor(variants, c.height), c.id);
     QCOMPARE(MpvPlayer::variantFor({variants.first()}, 360), 0);
 

@@ -43,10 +43,10 @@ void serveMedia(TestHttpServer &server, const QString &dir, const QByteArray &re
         QFile f(dir + r.path);
         if (!f.open(QIODevice::ReadOnly))
             return CannedReply{404, "missing", "text/plain", false};
-        return CannedReply{200, f.readAll(), r.path.endsWith(QLatin1StringView(".m3u8")) ? "application/vnd.apple.mpegurl" : "video/mp2t", false};
+        return CannedReply{200, f.readAll(), r.path.endsWith(QLatin1StringView(".m3u8")) ? "application/vnd.apple.mpegurl" : "video/mp2t",
+                           false};
     });
 }
-
 
 // The desktop's side of the media controls: calls and property reads on the app's MPRIS name.
 struct MprisClient
@@ -100,14 +100,36 @@ private:
 void TestPlayerWindow::initTestCase()
 {
     const int rc = QProcess::execute(QStringLiteral("ffmpeg"),
-                                     {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                                      QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc2=size=640x360:rate=25"),
-                                      QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=frequency=440:sample_rate=48000"),
-                                      QStringLiteral("-t"), QStringLiteral("60"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
-                                      QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("64k"),
-                                      QStringLiteral("-preset"), QStringLiteral("ultrafast"), QStringLiteral("-g"), QStringLiteral("50"),
-                                      QStringLiteral("-f"), QStringLiteral("hls"), QStringLiteral("-hls_time"), QStringLiteral("2"),
-                                      QStringLiteral("-hls_playlist_type"), QStringLiteral("vod"), media_.filePath(QStringLiteral("index.m3u8"))});
+                                     {QStringLiteral("-hide_banner"),
+                                      QStringLiteral("-loglevel"),
+                                      QStringLiteral("error"),
+                                      QStringLiteral("-f"),
+                                      QStringLiteral("lavfi"),
+                                      QStringLiteral("-i"),
+                                      QStringLiteral("testsrc2=size=640x360:rate=25"),
+                                      QStringLiteral("-f"),
+                                      QStringLiteral("lavfi"),
+                                      QStringLiteral("-i"),
+                                      QStringLiteral("sine=frequency=440:sample_rate=48000"),
+                                      QStringLiteral("-t"),
+                                      QStringLiteral("60"),
+                                      QStringLiteral("-c:v"),
+                                      QStringLiteral("libx264"),
+                                      QStringLiteral("-c:a"),
+                                      QStringLiteral("aac"),
+                                      QStringLiteral("-b:a"),
+                                      QStringLiteral("64k"),
+                                      QStringLiteral("-preset"),
+                                      QStringLiteral("ultrafast"),
+                                      QStringLiteral("-g"),
+                                      QStringLiteral("50"),
+                                      QStringLiteral("-f"),
+                                      QStringLiteral("hls"),
+                                      QStringLiteral("-hls_time"),
+                                      QStringLiteral("2"),
+                                      QStringLiteral("-hls_playlist_type"),
+                                      QStringLiteral("vod"),
+                                      media_.filePath(QStringLiteral("index.m3u8"))});
     QCOMPARE(rc, 0);
 }
 
@@ -195,8 +217,8 @@ void TestPlayerWindow::deadAddressEndsOnTheErrorCard()
     const auto record = connect(&ui.window, &QQuickWindow::afterAnimating, &ui.window, [&] {
         QQuickItem *counter = ui.item(QStringLiteral("retryCounter"));
         const QString now = counter && counter->isVisible() ? counter->property("text").toString()
-                            : ui.shows(QStringLiteral("playerErrorCard")) ? QStringLiteral("error card")
-                                                                          : QStringLiteral("no counter");
+            : ui.shows(QStringLiteral("playerErrorCard"))   ? QStringLiteral("error card")
+                                                            : QStringLiteral("no counter");
         if (painted.isEmpty() || painted.last() != now)
             painted << now;
     });
@@ -272,7 +294,8 @@ void TestPlayerWindow::failsOverToTheNextServer()
         QFile f(dir + r.path.mid(6));
         if (!f.open(QIODevice::ReadOnly))
             return CannedReply{404, "missing", "text/plain", false};
-        return CannedReply{200, f.readAll(), r.path.endsWith(QLatin1StringView(".m3u8")) ? "application/vnd.apple.mpegurl" : "video/mp2t", false};
+        return CannedReply{200, f.readAll(), r.path.endsWith(QLatin1StringView(".m3u8")) ? "application/vnd.apple.mpegurl" : "video/mp2t",
+                           false};
     });
     LinkModel one, page, two, three;
     one.url = media.baseUrl() + QStringLiteral("/one/index.m3u8");
@@ -282,8 +305,10 @@ void TestPlayerWindow::failsOverToTheNextServer()
     two.url = media.baseUrl() + QStringLiteral("/two/index.m3u8");
     two.userAgent = QStringLiteral("AgentTwo/1.0");
     three.url = media.baseUrl() + QStringLiteral("/three/index.m3u8|Referer=https%3A%2F%2Fthree.example%2F");
-    const QList<PlayerSource> servers{{one, QStringLiteral("Server 1")}, {page, QStringLiteral("Web player")},
-                                      {two, QStringLiteral("Server 2")}, {three, QStringLiteral("Server 3")}};
+    const QList<PlayerSource> servers{{one, QStringLiteral("Server 1")},
+                                      {page, QStringLiteral("Web player")},
+                                      {two, QStringLiteral("Server 2")},
+                                      {three, QStringLiteral("Server 3")}};
 
     UiHarness ui;
     ui.start();
@@ -349,7 +374,8 @@ void TestPlayerWindow::failsOverToTheNextServer()
     for (const RecordedRequest &r : media.requests()) {
         const QString folder = r.path.section(QLatin1Char('/'), 1, 1);
         const QByteArray referer = folder == QLatin1StringView("one") ? "https://one.example/"
-                                   : folder == QLatin1StringView("three") ? "https://three.example/" : QByteArray();
+            : folder == QLatin1StringView("three")                    ? "https://three.example/"
+                                                                      : QByteArray();
         QCOMPARE(r.header("Referer"), referer);
         QCOMPARE(r.header("User-Agent") == "AgentTwo/1.0", folder == QLatin1StringView("two"));
     }
@@ -394,8 +420,9 @@ void TestPlayerWindow::qualityChoice()
         QStringList labels;
         for (const QVariant &option : page.qualityOptions())
             labels << option.toMap().value(QStringLiteral("label")).toString();
-        QCOMPARE(labels, (QStringList{QStringLiteral("Auto"), QStringLiteral("720p · 3.2 Mb/s"),
-                                      QStringLiteral("480p · 1.6 Mb/s"), QStringLiteral("360p · 986 kb/s")}));
+        QCOMPARE(labels,
+                 (QStringList{QStringLiteral("Auto"), QStringLiteral("720p · 3.2 Mb/s"), QStringLiteral("480p · 1.6 Mb/s"),
+                              QStringLiteral("360p · 986 kb/s")}));
         QCOMPARE(page.qualityLabel(), QStringLiteral("Auto"));
         QTRY_COMPARE_WITH_TIMEOUT(height(page), 720, 15000);
 
@@ -597,9 +624,9 @@ void TestPlayerWindow::miniPlayer()
     QVERIFY(QTest::qWaitForWindowExposed(mini));
     QTest::mouseMove(mini, QPoint(mini->width() / 2, mini->height() / 2));
     int moves = 0;
-    QTRY_VERIFY_WITH_TIMEOUT((QTest::mouseMove(mini, centre + QPoint(++moves % 2, 0)), closeButton->parentItem()->opacity() == 1.0),
-                             10000);
-    mini->grabWindow().save(qEnvironmentVariable("ORVANE_SCREENSHOT_DIR", QStringLiteral("/tmp")) + QStringLiteral("/16-mini-player-controls.png"));
+    QTRY_VERIFY_WITH_TIMEOUT((QTest::mouseMove(mini, centre + QPoint(++moves % 2, 0)), closeButton->parentItem()->opacity() == 1.0), 10000);
+    mini->grabWindow().save(qEnvironmentVariable("ORVANE_SCREENSHOT_DIR", QStringLiteral("/tmp"))
+                            + QStringLiteral("/16-mini-player-controls.png"));
     QTest::mouseClick(mini, Qt::LeftButton, {}, centre);
     QTRY_VERIFY(ended);
     QTRY_VERIFY(!miniWindow());
@@ -706,7 +733,8 @@ void TestPlayerWindow::miniPlayerShowsFailures()
         // The card fits the window.
         QQuickItem *card = inWindow(mini, QStringLiteral("playerErrorCard"));
         const QRectF onScreen = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
-        QVERIFY2(QRectF(0, 0, mini->width(), mini->height()).contains(onScreen), qPrintable(QStringLiteral("%1x%2").arg(onScreen.width()).arg(onScreen.height())));
+        QVERIFY2(QRectF(0, 0, mini->width(), mini->height()).contains(onScreen),
+                 qPrintable(QStringLiteral("%1x%2").arg(onScreen.width()).arg(onScreen.height())));
 
         QQuickItem *button = inWindow(mini, suffix.isEmpty() ? QStringLiteral("retryButton") : QStringLiteral("errorCloseButton"));
         QVERIFY(button && button->isVisible());
@@ -758,7 +786,8 @@ void TestPlayerWindow::desktopMediaControls()
     // What the media panel shows.
     QTRY_VERIFY(desktop.present());
     QCOMPARE(desktop.get(QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("Identity")).toString(), QStringLiteral("Orvane"));
-    QCOMPARE(desktop.get(QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("DesktopEntry")).toString(), QStringLiteral(ORVANE_APP_ID));
+    QCOMPARE(desktop.get(QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("DesktopEntry")).toString(),
+             QStringLiteral(ORVANE_APP_ID));
     QTRY_COMPARE(desktop.playerProperty(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Playing"));
     const QVariantMap metadata = desktop.playerProperty(QStringLiteral("Metadata")).toMap();
     QCOMPARE(metadata.value(QStringLiteral("xesam:title")).toString(), QStringLiteral("Bago Falcons vs Hill Town FC"));

@@ -42,8 +42,8 @@ public:
         QVariantMap hints;
     };
     QList<Notice> notices;
-    uint Notify(const QString &appName, uint, const QString &icon, const QString &summary, const QString &body,
-                const QStringList &actions, const QVariantMap &hints, int)
+    uint Notify(const QString &appName, uint, const QString &icon, const QString &summary, const QString &body, const QStringList &actions,
+                const QVariantMap &hints, int)
     {
         notices << Notice{appName, icon, summary, body, actions, hints};
         return uint(notices.size());
@@ -55,7 +55,7 @@ class NotificationAdaptor : public QDBusAbstractAdaptor
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 public:
-    explicit NotificationAdaptor(NotificationServer *server) : QDBusAbstractAdaptor(server), server_(server) {}
+    explicit NotificationAdaptor(NotificationServer *server) : QDBusAbstractAdaptor(server), server_(server) { }
 public Q_SLOTS:
     uint Notify(const QString &appName, uint replacesId, const QString &icon, const QString &summary, const QString &body,
                 const QStringList &actions, const QVariantMap &hints, int timeout)
@@ -87,13 +87,33 @@ private:
 void TestReminderWindow::initTestCase()
 {
     const int rc = QProcess::execute(QStringLiteral("ffmpeg"),
-                                     {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                                      QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc2=size=320x180:rate=25"),
-                                      QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=frequency=440:sample_rate=48000"),
-                                      QStringLiteral("-t"), QStringLiteral("20"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
-                                      QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
-                                      QStringLiteral("-g"), QStringLiteral("50"), QStringLiteral("-f"), QStringLiteral("hls"),
-                                      QStringLiteral("-hls_time"), QStringLiteral("2"), QStringLiteral("-hls_playlist_type"), QStringLiteral("vod"),
+                                     {QStringLiteral("-hide_banner"),
+                                      QStringLiteral("-loglevel"),
+                                      QStringLiteral("error"),
+                                      QStringLiteral("-f"),
+                                      QStringLiteral("lavfi"),
+                                      QStringLiteral("-i"),
+                                      QStringLiteral("testsrc2=size=320x180:rate=25"),
+                                      QStringLiteral("-f"),
+                                      QStringLiteral("lavfi"),
+                                      QStringLiteral("-i"),
+                                      QStringLiteral("sine=frequency=440:sample_rate=48000"),
+                                      QStringLiteral("-t"),
+                                      QStringLiteral("20"),
+                                      QStringLiteral("-c:v"),
+                                      QStringLiteral("libx264"),
+                                      QStringLiteral("-c:a"),
+                                      QStringLiteral("aac"),
+                                      QStringLiteral("-preset"),
+                                      QStringLiteral("ultrafast"),
+                                      QStringLiteral("-g"),
+                                      QStringLiteral("50"),
+                                      QStringLiteral("-f"),
+                                      QStringLiteral("hls"),
+                                      QStringLiteral("-hls_time"),
+                                      QStringLiteral("2"),
+                                      QStringLiteral("-hls_playlist_type"),
+                                      QStringLiteral("vod"),
                                       media_.filePath(QStringLiteral("index.m3u8"))});
     QCOMPARE(rc, 0);
 }
@@ -235,7 +255,8 @@ void TestReminderWindow::watchWhileAStreamPlays()
         QFile f(dir + r.path);
         if (!f.open(QIODevice::ReadOnly))
             return CannedReply{404, "missing", "text/plain", false};
-        return CannedReply{200, f.readAll(), r.path.endsWith(QLatin1StringView(".m3u8")) ? "application/vnd.apple.mpegurl" : "video/mp2t", false};
+        return CannedReply{200, f.readAll(), r.path.endsWith(QLatin1StringView(".m3u8")) ? "application/vnd.apple.mpegurl" : "video/mp2t",
+                           false};
     });
 
     UiHarness ui;
@@ -259,44 +280,46 @@ void TestReminderWindow::watchWhileAStreamPlays()
         ui.root->dismissUpdate();
         // A click while the home still settles (its first list, the sign-in's redraw) may be lost:
         // clicked again only while the menu is not open.
-        QVERIFY(QTest::qWaitFor([&] {
-            if (!ui.shows(QStringLiteral("menuLogout"))) {
-                clickItem(QStringLiteral("accountButton"));
-                QTest::qWait(700);
-            }
-            return ui.shows(QStringLiteral("menuLogout"));
-        }, 10000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                if (!ui.shows(QStringLiteral("menuLogout"))) {
+                    clickItem(QStringLiteral("accountButton"));
+                    QTest::qWait(700);
+                }
+                return ui.shows(QStringLiteral("menuLogout"));
+            },
+            10000));
         if (Open(open) == Open::dialog) {
             clickItem(QStringLiteral("menuLogout"));
             QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("confirmDialog")), 5000);
         }
     }
     if (playing) {
-    // A match's screen, and over it a stream in the built-in player.
-    MatchModel first;
-    first.id = QStringLiteral("m-first");
-    first.homeTeam = QStringLiteral("Bago Falcons");
-    first.awayTeam = QStringLiteral("Hill Town FC");
-    ui.root->home()->openMatchDetail(first);
-    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("matchDetailPage")), 5000);
-    QTRY_VERIFY(!stack->property("busy").toBool());
-    LinkModel link;
-    link.url = media.baseUrl() + QStringLiteral("/index.m3u8");
-    DispatchRequest request;
-    request.title = QStringLiteral("Bago Falcons vs Hill Town FC");
-    QCoro::connect(ui.root->dispatcher()->dispatch(link, request), ui.root.get(), [] {});
-    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("playerPage")), 5000);
-    QTRY_VERIFY(!stack->property("busy").toBool());
-    page = ui.item(QStringLiteral("playerPage"))->property("controller").value<DesktopPlayerPage *>();
-    QVERIFY(page);
-    QTRY_VERIFY_WITH_TIMEOUT(page->player() && page->player()->value().playing, 15000);
-    if (mini) {
-        QTest::keyClick(&ui.window, Qt::Key_P);
-        QTRY_VERIFY(ui.root->miniPlayer()->controller() == page);
-        QTRY_VERIFY(!ui.item(QStringLiteral("playerPage")));
-        QVERIFY(page->player() && page->player()->value().playing);
-    }
-    QCOMPARE(ui.root->navigator()->depth(), mini ? 1 : 2);
+        // A match's screen, and over it a stream in the built-in player.
+        MatchModel first;
+        first.id = QStringLiteral("m-first");
+        first.homeTeam = QStringLiteral("Bago Falcons");
+        first.awayTeam = QStringLiteral("Hill Town FC");
+        ui.root->home()->openMatchDetail(first);
+        QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("matchDetailPage")), 5000);
+        QTRY_VERIFY(!stack->property("busy").toBool());
+        LinkModel link;
+        link.url = media.baseUrl() + QStringLiteral("/index.m3u8");
+        DispatchRequest request;
+        request.title = QStringLiteral("Bago Falcons vs Hill Town FC");
+        QCoro::connect(ui.root->dispatcher()->dispatch(link, request), ui.root.get(), [] {});
+        QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("playerPage")), 5000);
+        QTRY_VERIFY(!stack->property("busy").toBool());
+        page = ui.item(QStringLiteral("playerPage"))->property("controller").value<DesktopPlayerPage *>();
+        QVERIFY(page);
+        QTRY_VERIFY_WITH_TIMEOUT(page->player() && page->player()->value().playing, 15000);
+        if (mini) {
+            QTest::keyClick(&ui.window, Qt::Key_P);
+            QTRY_VERIFY(ui.root->miniPlayer()->controller() == page);
+            QTRY_VERIFY(!ui.item(QStringLiteral("playerPage")));
+            QVERIFY(page->player() && page->player()->value().playing);
+        }
+        QCOMPARE(ui.root->navigator()->depth(), mini ? 1 : 2);
     }
 
     // Kick-off of a match the service names no teams for: the notice reads "Home vs Away". No

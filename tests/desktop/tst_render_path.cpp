@@ -37,17 +37,26 @@ void TestRenderPath::decides_data()
     const QByteArray none; // null: no --renderer given
     QTest::newRow("no render node") << none << QByteArray() << false << QByteArray() << QByteArray() << true << "no DRI render node";
     QTest::newRow("render node") << none << QByteArray() << true << QByteArray() << QByteArray() << false << "render node is present";
-    QTest::newRow("Mesa told to rasterize") << none << QByteArray() << true << QByteArray("1") << QByteArray() << true << "LIBGL_ALWAYS_SOFTWARE";
+    QTest::newRow("Mesa told to rasterize") << none << QByteArray() << true << QByteArray("1") << QByteArray() << true
+                                            << "LIBGL_ALWAYS_SOFTWARE";
     QTest::newRow("Mesa told not to") << none << QByteArray() << true << QByteArray("0") << QByteArray() << false << "render node";
-    QTest::newRow("llvmpipe asked for") << none << QByteArray() << true << QByteArray() << QByteArray("llvmpipe") << true << "GALLIUM_DRIVER";
-    QTest::newRow("a hardware gallium driver") << none << QByteArray() << true << QByteArray() << QByteArray("iris") << false << "render node";
-    QTest::newRow("option opengl without a node") << QByteArray("opengl") << QByteArray() << false << QByteArray() << QByteArray() << false << "--renderer";
-    QTest::newRow("option software with a node") << QByteArray("Software") << QByteArray() << true << QByteArray() << QByteArray() << true << "--renderer";
-    QTest::newRow("option beats variable") << QByteArray("software") << QByteArray("opengl") << true << QByteArray() << QByteArray() << true << "--renderer";
+    QTest::newRow("llvmpipe asked for") << none << QByteArray() << true << QByteArray() << QByteArray("llvmpipe") << true
+                                        << "GALLIUM_DRIVER";
+    QTest::newRow("a hardware gallium driver") << none << QByteArray() << true << QByteArray() << QByteArray("iris") << false
+                                               << "render node";
+    QTest::newRow("option opengl without a node")
+        << QByteArray("opengl") << QByteArray() << false << QByteArray() << QByteArray() << false << "--renderer";
+    QTest::newRow("option software with a node")
+        << QByteArray("Software") << QByteArray() << true << QByteArray() << QByteArray() << true << "--renderer";
+    QTest::newRow("option beats variable") << QByteArray("software") << QByteArray("opengl") << true << QByteArray() << QByteArray() << true
+                                           << "--renderer";
     QTest::newRow("variable") << none << QByteArray("opengl") << false << QByteArray() << QByteArray() << false << "ORVANE_RENDERER";
-    QTest::newRow("unknown option: variable") << QByteArray("vulkan") << QByteArray("software") << true << QByteArray() << QByteArray() << true << "--renderer=vulkan is not software or opengl";
-    QTest::newRow("empty option: automatic") << QByteArray("") << QByteArray() << false << QByteArray() << QByteArray() << true << "--renderer= is not";
-    QTest::newRow("unknown variable: automatic") << none << QByteArray("gpu") << true << QByteArray() << QByteArray() << false << "ORVANE_RENDERER=gpu is not";
+    QTest::newRow("unknown option: variable") << QByteArray("vulkan") << QByteArray("software") << true << QByteArray() << QByteArray()
+                                              << true << "--renderer=vulkan is not software or opengl";
+    QTest::newRow("empty option: automatic") << QByteArray("") << QByteArray() << false << QByteArray() << QByteArray() << true
+                                             << "--renderer= is not";
+    QTest::newRow("unknown variable: automatic")
+        << none << QByteArray("gpu") << true << QByteArray() << QByteArray() << false << "ORVANE_RENDERER=gpu is not";
 }
 
 void TestRenderPath::decides()
@@ -83,7 +92,8 @@ void TestRenderPath::executableDraws()
     QFETCH(QString, expected);
     if (expected == QLatin1StringView("auto"))
         expected = QDir(QStringLiteral("/dev/dri")).entryList({QStringLiteral("renderD*")}, QDir::System).isEmpty()
-            ? QStringLiteral("software") : QStringLiteral("opengl");
+            ? QStringLiteral("software")
+            : QStringLiteral("opengl");
 
     QTemporaryDir home;
     QProcess app;

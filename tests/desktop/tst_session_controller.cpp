@@ -151,7 +151,8 @@ void TestSessionController::logout()
 {
     Rig rig;
     QVERIFY(await(rig.session->login(QStringLiteral("demo"), QStringLiteral("demo1234"))));
-    const int accountRequestsBefore = int(rig.server->store().devices(rig.server->store().accountByName(QStringLiteral("demo"))->id).size());
+    const int accountRequestsBefore =
+        int(rig.server->store().devices(rig.server->store().accountByName(QStringLiteral("demo"))->id).size());
     QCOMPARE(accountRequestsBefore, 1);
 
     // Local only: nothing is sent (the device stays registered), the session still ends.

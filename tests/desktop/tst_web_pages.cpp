@@ -37,8 +37,7 @@ QByteArray fixture(const QString &name)
 class PageServer
 {
 public:
-    explicit PageServer(QString clip)
-        : clip_(std::move(clip))
+    explicit PageServer(QString clip) : clip_(std::move(clip))
     {
         QVERIFY(server.start());
         other = QStringLiteral("http://localhost:%1").arg(server.port());
@@ -197,7 +196,8 @@ void TestWebPages::embedPageRefusesHostileBehaviour()
              pages.url(QStringLiteral("/listing?match=42")));
 
     // The corner ad went with its box; the same text beside the video stayed, as did the long box.
-    QTRY_VERIFY_WITH_TIMEOUT(evaluate(ui, QStringLiteral("embedWebView"), QStringLiteral("document.getElementById('corner') === null")).toBool(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        evaluate(ui, QStringLiteral("embedWebView"), QStringLiteral("document.getElementById('corner') === null")).toBool(), 10000);
     QVERIFY(evaluate(ui, QStringLiteral("embedWebView"), QStringLiteral("document.getElementById('keep') !== null")).toBool());
     QVERIFY(evaluate(ui, QStringLiteral("embedWebView"), QStringLiteral("document.getElementById('long') !== null")).toBool());
     // The page background is black.
@@ -335,12 +335,14 @@ void TestWebPages::embedPageStaysOnTheWeb()
     QVERIFY(settings);
     QCOMPARE(settings->property("unknownUrlSchemePolicy").toInt(), 1); // DisallowUnknownUrlSchemes
     evaluate(ui, QStringLiteral("embedWebView"), QStringLiteral("document.getElementById('custom').click(); true"));
-    evaluate(ui, QStringLiteral("embedWebView"), QStringLiteral("document.getElementById('f').contentWindow.location.href = 'orvanetest://frame'; true"));
+    evaluate(ui, QStringLiteral("embedWebView"),
+             QStringLiteral("document.getElementById('f').contentWindow.location.href = 'orvanetest://frame'; true"));
     evaluate(ui, QStringLiteral("embedWebView"), QStringLiteral("document.getElementById('f').src = 'file:///etc/hostname'; true"));
     QTest::qWait(1500);
     QCOMPARE(handler.calls, 0);
     // The frame is still a web page, and the page kept its address.
-    QVERIFY(evaluate(ui, QStringLiteral("embedWebView"), QStringLiteral("location.pathname")).toString() == QStringLiteral("/schemes.html"));
+    QVERIFY(evaluate(ui, QStringLiteral("embedWebView"), QStringLiteral("location.pathname")).toString()
+            == QStringLiteral("/schemes.html"));
     QDesktopServices::unsetUrlHandler(QStringLiteral("orvanetest"));
     QTest::keyClick(&ui.window, Qt::Key_Escape);
     QTRY_VERIFY_WITH_TIMEOUT(closed, 15000);
@@ -354,11 +356,11 @@ void TestWebPages::customScriptVerification()
     QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("homePage")), 10000);
 
     // A script that marks the page runs once; one that never does is tried six times.
-    const QString marks = QStringLiteral(
-        "(function(){navigator.sendBeacon('/beacon/marks');var m=document.createElement('meta');m.id='_injected';document.head.appendChild(m);})();");
+    const QString marks = QStringLiteral("(function(){navigator.sendBeacon('/beacon/marks');var "
+                                         "m=document.createElement('meta');m.id='_injected';document.head.appendChild(m);})();");
     const QString silent = QStringLiteral("(function(){navigator.sendBeacon('/beacon/silent');})();");
-    for (const auto &[script, beacon, times] : {std::tuple{marks, QStringLiteral("/beacon/marks"), 1},
-                                                std::tuple{silent, QStringLiteral("/beacon/silent"), 6}}) {
+    for (const auto &[script, beacon, times] :
+         {std::tuple{marks, QStringLiteral("/beacon/marks"), 1}, std::tuple{silent, QStringLiteral("/beacon/silent"), 6}}) {
         LinkModel link;
         link.url = pages.url(QStringLiteral("/quiet.html"));
         link.customScript = script;
@@ -544,8 +546,7 @@ void TestWebPages::youtubeUnderTheAppsControls()
     bool afterClosed = false;
     embed = openEmbed(ui, after, &afterClosed);
     QTRY_VERIFY_WITH_TIMEOUT(embed->pageLoaded() && !embed->loading(), 20000);
-    QCOMPARE(pages.requestsTo(QStringLiteral("/quiet.html")).last().header("User-Agent"),
-             DesktopEmbedPage::defaultUserAgent.toUtf8());
+    QCOMPARE(pages.requestsTo(QStringLiteral("/quiet.html")).last().header("User-Agent"), DesktopEmbedPage::defaultUserAgent.toUtf8());
     QTest::keyClick(&ui.window, Qt::Key_Escape);
     QTRY_VERIFY_WITH_TIMEOUT(afterClosed, 15000);
 }
@@ -582,9 +583,11 @@ void TestWebPages::referenceServicePage()
     QTRY_VERIFY_WITH_TIMEOUT(evaluate(ui, view, QStringLiteral("document.querySelector('.sponsor-corner') === null")).toBool(), 4000);
     QVERIFY(evaluate(ui, view, QStringLiteral("getComputedStyle(document.querySelector('.ad-banner')).display === 'none'")).toBool());
     // The page scripts run in the player frame too.
-    QVERIFY(evaluate(ui, view, QStringLiteral("var d = document.querySelector('iframe').contentDocument;"
-                                              "Object.getOwnPropertyDescriptor(d.defaultView, 'open').writable === false"
-                                              " && getComputedStyle(d.querySelector('.promo-strip')).display === 'none'")).toBool());
+    QVERIFY(evaluate(ui, view,
+                     QStringLiteral("var d = document.querySelector('iframe').contentDocument;"
+                                    "Object.getOwnPropertyDescriptor(d.defaultView, 'open').writable === false"
+                                    " && getComputedStyle(d.querySelector('.promo-strip')).display === 'none'"))
+                .toBool());
     // The page is on screen, drawn by whichever path this machine draws with; on the software path
     // without any graphics driver in the process.
     QQuickItem *shown = ui.item(view);

@@ -19,15 +19,9 @@ namespace {
 
 using OptText = std::optional<QString>;
 
-OptText opt(const char *text)
-{
-    return QString::fromUtf8(text);
-}
+OptText opt(const char *text) { return QString::fromUtf8(text); }
 
-CustomScript entry(const QString &key, const QString &value)
-{
-    return CustomScript{key, value};
-}
+CustomScript entry(const QString &key, const QString &value) { return CustomScript{key, value}; }
 
 ConfigModel configWith(QList<CustomScript> scripts)
 {
@@ -36,10 +30,7 @@ ConfigModel configWith(QList<CustomScript> scripts)
     return config;
 }
 
-QString b64(const QString &text)
-{
-    return QString::fromLatin1(text.toUtf8().toBase64());
-}
+QString b64(const QString &text) { return QString::fromLatin1(text.toUtf8().toBase64()); }
 
 // A web view that records what it is asked and answers scripts from a rule.
 class ScriptedWebView : public WebViewController
@@ -118,13 +109,14 @@ void TestWebRules::initialUrlAndHost_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<OptText>("url");
     QTest::addColumn<QString>("host");
-    QTest::newRow("plain address keeps no fragment") << "  HTTPS://Stream.Example.com/live/1?x=1#top " << opt("https://stream.example.com/live/1?x=1") << "stream.example.com";
+    QTest::newRow("plain address keeps no fragment")
+        << "  HTTPS://Stream.Example.com/live/1?x=1#top " << opt("https://stream.example.com/live/1?x=1") << "stream.example.com";
     QTest::newRow("snippet frame") << R"(<div><iframe width="100%" SRC = 'https://Player.Example.net/e/abc#frag'></iframe></div>)"
                                    << opt("https://player.example.net/e/abc") << "player.example.net";
     QTest::newRow("first of src and href") << R"(<a href="http://one.example/a">x</a><iframe src="https://two.example/b">)"
                                            << opt("http://one.example/a") << "one.example";
-    QTest::newRow("an address without a host names no page") << R"(<iframe src="https:///1#t"></iframe><a href="https://real.example/p">)"
-                                                             << opt("https://real.example/p") << "real.example";
+    QTest::newRow("an address without a host names no page")
+        << R"(<iframe src="https:///1#t"></iframe><a href="https://real.example/p">)" << opt("https://real.example/p") << "real.example";
     QTest::newRow("relative only") << R"(<iframe src="/player.html"></iframe><a href='//cdn.example/x'>)" << OptText() << "";
     QTest::newRow("blank") << "   " << OptText() << "";
     QTest::newRow("ftp address is markup") << "ftp://files.example/x" << OptText() << "";
@@ -169,10 +161,13 @@ void TestWebRules::navigationRule_data()
     // The engine's own spelling of the same address, and a server's slash or https upgrade, stay allowed.
     const OptText bare(QStringLiteral("http://h.example:8080?page=1"));
     QTest::newRow("empty path written as /") << "h.example" << bare << false << true << false << "http://h.example:8080/?page=1" << false;
-    QTest::newRow("default https port") << "s.example" << OptText(QStringLiteral("https://s.example:443/live/1")) << false << true << false << "https://s.example/live/1" << false;
-    QTest::newRow("default http port") << "s.example" << OptText(QStringLiteral("http://s.example:80/live/1")) << false << true << false << "http://s.example/live/1" << false;
+    QTest::newRow("default https port") << "s.example" << OptText(QStringLiteral("https://s.example:443/live/1")) << false << true << false
+                                        << "https://s.example/live/1" << false;
+    QTest::newRow("default http port") << "s.example" << OptText(QStringLiteral("http://s.example:80/live/1")) << false << true << false
+                                       << "http://s.example/live/1" << false;
     QTest::newRow("added slash") << "s.example" << page << false << true << false << "https://s.example/live/1/" << false;
-    QTest::newRow("upgrade to https") << "s.example" << OptText(QStringLiteral("http://s.example/live/1")) << false << true << false << "https://s.example/live/1" << false;
+    QTest::newRow("upgrade to https") << "s.example" << OptText(QStringLiteral("http://s.example/live/1")) << false << true << false
+                                      << "https://s.example/live/1" << false;
     QTest::newRow("downgrade to http") << "s.example" << page << false << true << false << "http://s.example/live/1" << true;
     QTest::newRow("other port") << "h.example" << bare << false << true << false << "http://h.example:8081/?page=1" << true;
     QTest::newRow("other query") << "h.example" << bare << false << true << false << "http://h.example:8080/?page=2" << true;
@@ -216,7 +211,8 @@ void TestWebRules::adBlockScripts()
     QCOMPARE(prepareDesktopEmbedAdBlockScript(config, QStringLiteral("<iframe src=\"https://streams.example/x\">")),
              OptText(QStringLiteral("generic();\n;\nagain();")));
     QCOMPARE(prepareDesktopEmbedAdBlockScript(std::nullopt, page), OptText());
-    QCOMPARE(prepareDesktopEmbedAdBlockScript(configWith({entry(QStringLiteral("desktop_embed_adblock"), QStringLiteral(" "))}), page), OptText());
+    QCOMPARE(prepareDesktopEmbedAdBlockScript(configWith({entry(QStringLiteral("desktop_embed_adblock"), QStringLiteral(" "))}), page),
+             OptText());
 }
 
 void TestWebRules::initialUserScripts()
@@ -235,13 +231,14 @@ void TestWebRules::initialUserScripts()
 
 void TestWebRules::linkScripts()
 {
-    const auto config = configWith({entry(QStringLiteral("mark"), b64(QStringLiteral("mark();"))),
-                                    entry(QStringLiteral("empty"), QStringLiteral("  ")),
-                                    entry(QStringLiteral("desktop_embed_adblock"), QStringLiteral("generic();"))});
+    const auto config =
+        configWith({entry(QStringLiteral("mark"), b64(QStringLiteral("mark();"))), entry(QStringLiteral("empty"), QStringLiteral("  ")),
+                    entry(QStringLiteral("desktop_embed_adblock"), QStringLiteral("generic();"))});
     QCOMPARE(prepareDesktopEmbedScript(config, QStringLiteral(" mark ")), OptText(QStringLiteral("mark();")));
     // An entry with an empty value, or no entry: the text itself, not decoded.
     QCOMPARE(prepareDesktopEmbedScript(config, QStringLiteral("empty")), OptText(QStringLiteral("empty")));
-    QCOMPARE(prepareDesktopEmbedScript(std::nullopt, QStringLiteral("document.title='x';")), OptText(QStringLiteral("document.title='x';")));
+    QCOMPARE(prepareDesktopEmbedScript(std::nullopt, QStringLiteral("document.title='x';")),
+             OptText(QStringLiteral("document.title='x';")));
     // Named scripts compare exactly.
     QCOMPARE(prepareDesktopEmbedScript(config, QStringLiteral("DESKTOP_EMBED_ADBLOCK")), OptText(QStringLiteral("DESKTOP_EMBED_ADBLOCK")));
     QCOMPARE(prepareDesktopEmbedScript(config, QStringLiteral("   ")), OptText());
@@ -291,20 +288,25 @@ void TestWebRules::consoleLines_data()
     const QString p = QStringLiteral("orvane-0123456789abcdef ");
     QTest::newRow("time update") << p + QLatin1StringView("onTimeUpdate: (212.500, 3.250) {}") << "onTimeUpdate" << 212.5 << 3.25;
     QTest::newRow("whole numbers") << p + QLatin1StringView("onPause: (60, 12) {}") << "onPause" << 60.0 << 12.0;
-    QTest::newRow("no prefix") << "onTimeUpdate: (212.5, 3.25) {}" << "" << 0.0 << 0.0;
-    QTest::newRow("another prefix") << "orvane-ffffffffffffffff onPlay: (1, 2) {}" << "" << 0.0 << 0.0;
+    QTest::newRow("no prefix") << "onTimeUpdate: (212.5, 3.25) {}"
+                               << "" << 0.0 << 0.0;
+    QTest::newRow("another prefix") << "orvane-ffffffffffffffff onPlay: (1, 2) {}"
+                                    << "" << 0.0 << 0.0;
     QTest::newRow("text before") << QLatin1StringView("log: ") + p + QLatin1StringView("onPause: (60, 12) {}") << "" << 0.0 << 0.0;
     QTest::newRow("text after") << p + QLatin1StringView("onPause: (60, 12) {} trailing") << "" << 0.0 << 0.0;
-    QTest::newRow("two lines") << p + QLatin1StringView("onPlay: (1, 2) {}\n") + p + QLatin1StringView("onPause: (3, 4) {}") << "" << 0.0 << 0.0;
+    QTest::newRow("two lines") << p + QLatin1StringView("onPlay: (1, 2) {}\n") + p + QLatin1StringView("onPause: (3, 4) {}") << "" << 0.0
+                               << 0.0;
     QTest::newRow("unknown event") << p + QLatin1StringView("onSeek: (1, 2) {}") << "" << 0.0 << 0.0;
     QTest::newRow("exponent") << p + QLatin1StringView("onTimeUpdate: (212.5, 1e-7) {}") << "" << 0.0 << 0.0;
     QTest::newRow("NaN") << p + QLatin1StringView("onReady: (NaN, 0) {}") << "" << 0.0 << 0.0;
     QTest::newRow("negative") << p + QLatin1StringView("onReady: (-1, 0) {}") << "" << 0.0 << 0.0;
-    QTest::newRow("400 digits") << p + QLatin1StringView("onReady: (") + QString(400, QLatin1Char('9')) + QLatin1StringView(", 0) {}") << "" << 0.0 << 0.0;
+    QTest::newRow("400 digits") << p + QLatin1StringView("onReady: (") + QString(400, QLatin1Char('9')) + QLatin1StringView(", 0) {}") << ""
+                                << 0.0 << 0.0;
     QTest::newRow("beyond the range") << p + QLatin1StringView("onReady: (999999999999, 0) {}") << "" << 0.0 << 0.0;
     QTest::newRow("at the range") << p + QLatin1StringView("onReady: (100000000, 0) {}") << "onReady" << 1e8 << 0.0;
     QTest::newRow("no braces") << p + QLatin1StringView("onReady: (1, 0)") << "" << 0.0 << 0.0;
-    QTest::newRow("api warning") << "Unrecognized feature: 'web-share'." << "" << 0.0 << 0.0;
+    QTest::newRow("api warning") << "Unrecognized feature: 'web-share'."
+                                 << "" << 0.0 << 0.0;
 }
 
 void TestWebRules::consoleLines()
@@ -338,7 +340,7 @@ void TestWebRules::consoleCallbacks()
                              "onPause: (60, 5) {}", "onFinish: (60, 60) {}", "onReady: (60, 0) {}"})
         bridge.onConsoleMessage(nullptr, bridge.options.consolePrefix + QString::fromLatin1(line));
     bridge.onConsoleMessage(nullptr, QStringLiteral("onPlay: (60, 0) {}")); // a line without the prefix
-    const QStringList expected{QStringLiteral("ready(60,0)"), QStringLiteral("play(60,0)"), QStringLiteral("time(212.5,3.25)"),
+    const QStringList expected{QStringLiteral("ready(60,0)"), QStringLiteral("play(60,0)"),    QStringLiteral("time(212.5,3.25)"),
                                QStringLiteral("pause(60,5)"), QStringLiteral("finish(60,60)"), QStringLiteral("ready(60,0)")};
     QCOMPARE(calls, expected);
     // The documents write exactly the lines the parser takes.
@@ -355,7 +357,8 @@ void TestWebRules::colours()
     const QString html = bridge.buildHtmlContent();
     QVERIFY(html.contains(QStringLiteral("background-color: #000000ff")));
     QVERIFY(html.contains(QStringLiteral("src=\"https://www.youtube.com/iframe_api\"")));
-    QVERIFY(html.contains(QStringLiteral("autoplay: 1, loop: 0, mute: 0, controls: 0, rel: 0, modestbranding: 1, start: 0, enablejsapi: 1")));
+    QVERIFY(
+        html.contains(QStringLiteral("autoplay: 1, loop: 0, mute: 0, controls: 0, rel: 0, modestbranding: 1, start: 0, enablejsapi: 1")));
 }
 
 void TestWebRules::timeRounding()
@@ -424,7 +427,8 @@ void TestWebRules::redirectRecoveryIsThrottled()
 {
     ScriptedWebView view;
     DesktopEmbedPage page(linkTo(QStringLiteral("https://s.example/live")), nullptr, {}, nullptr);
-    page.setTiming({.hideAfter = std::chrono::milliseconds(4000), .recoveryWait = std::chrono::milliseconds(20),
+    page.setTiming({.hideAfter = std::chrono::milliseconds(4000),
+                    .recoveryWait = std::chrono::milliseconds(20),
                     .recoveryThrottle = std::chrono::milliseconds(400)});
     page.start();
     page.webViewCreated(&view);
@@ -565,7 +569,9 @@ namespace {
 struct YoutubeFixture
 {
     ScriptedWebView view;
-    DesktopYouTubePage page{QStringLiteral("M7lc1UVf-VE"), QStringLiteral("Clip"), nullptr,
+    DesktopYouTubePage page{QStringLiteral("M7lc1UVf-VE"),
+                            QStringLiteral("Clip"),
+                            nullptr,
                             {QStringLiteral("https://yt.example"), QStringLiteral("https://nc.example")}};
     YoutubeFixture()
     {

@@ -26,10 +26,8 @@ public:
     // members of the service's configuration; by default its start-up message is left out, so that
     // no dialog covers the home screen.
     explicit UiHarness(const QString &mediaDir = {}, QJsonObject configOverrides = withoutAppMessage())
-        : platform_(&window)
-        , server(startReferenceServer(data_.path(), "ui-admin", mediaDir, {}, std::move(configOverrides)))
-    {
-    }
+        : platform_(&window), server(startReferenceServer(data_.path(), "ui-admin", mediaDir, {}, std::move(configOverrides)))
+    { }
     ~UiHarness()
     {
         window.setSource(QUrl());

@@ -27,8 +27,7 @@ void readAndWrite(const QJsonObject &object)
         // What a record writes is JSON that reads back.
         if (QJsonDocument::fromJson(written).isNull())
             __builtin_trap();
-    } catch (const RecordFormatError &) {
-    }
+    } catch (const RecordFormatError &) { }
 }
 
 void readObject(const QJsonObject &object)
@@ -52,12 +51,10 @@ void readLists(const QJsonValue &data)
 {
     try {
         (void)MatchApi::readMatchList(data);
-    } catch (const RecordFormatError &) {
-    }
+    } catch (const RecordFormatError &) { }
     try {
         (void)ChannelApi::readChannelList(data);
-    } catch (const RecordFormatError &) {
-    }
+    } catch (const RecordFormatError &) { }
 }
 
 } // namespace

@@ -19,8 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray feed = newline < 0 ? bytes : bytes.mid(newline + 1);
 
     const auto offer = QtAutoUpdater::newerOffer(feed, current);
-    if (offer && (!QtAutoUpdater::isSecureAddress(offer->downloadUrl)
-                  || QVersionNumber::fromString(offer->version) <= QVersionNumber::fromString(current)))
+    if (offer
+        && (!QtAutoUpdater::isSecureAddress(offer->downloadUrl)
+            || QVersionNumber::fromString(offer->version) <= QVersionNumber::fromString(current)))
         fuzz::broken();
     return 0;
 }

@@ -45,10 +45,8 @@ struct Viewer
     QString id;
 
     Viewer(const ReferenceServer &server, QString deviceId, const QString &accessCode = QStringLiteral("Qelto_NX_ARK"))
-        : client(&nam, &store, OrvaneEndpoints{server.accountBaseUrl(), server.contentBaseUrl()}, accessCode)
-        , id(std::move(deviceId))
-    {
-    }
+        : client(&nam, &store, OrvaneEndpoints{server.accountBaseUrl(), server.contentBaseUrl()}, accessCode), id(std::move(deviceId))
+    { }
 
     ResponseModel login(const QString &name, const QString &password)
     {
@@ -233,14 +231,15 @@ void TestReferenceServer::persistsAcrossRestart()
     Rig rig;
     {
         Viewer d(*rig.server, QStringLiteral("dev-1"));
-        QVERIFY(await(d.account.registerAccount(d.id, {}, QStringLiteral("keeper"), QStringLiteral("keeper99"), QStringLiteral("mac"))).status);
+        QVERIFY(
+            await(d.account.registerAccount(d.id, {}, QStringLiteral("keeper"), QStringLiteral("keeper99"), QStringLiteral("mac"))).status);
     }
     rig.restart();
     Viewer d(*rig.server, QStringLiteral("dev-2"));
     const ResponseModel r = d.login(QStringLiteral("keeper"), QStringLiteral("keeper99"));
     QVERIFY2(r.status, qPrintable(r.message));
     QCOMPARE(r.dataAs<AccountModel>()->devices->size(), 2); // the first device is still signed in
-    QCOMPARE(rig.server->store().accountCount(), 5);        // demo accounts are made only once
+    QCOMPARE(rig.server->store().accountCount(), 5); // demo accounts are made only once
 }
 
 void TestReferenceServer::badInputGetsAClearEnvelope()
@@ -268,10 +267,16 @@ void TestReferenceServer::badInputGetsAClearEnvelope()
         {"oversized body", "POST", login, "{\"name\":\"" + QByteArray(70 * 1024, 'a') + "\"}", 413, "Request body too large"},
         {"wrong method", "GET", login, {}, 405, "Method not allowed"},
         {"unknown path", "POST", rig.server->accountBaseUrl() + QStringLiteral("/api/user/nothing"), "{}", 404, "Not found"},
-        {"bad date", "POST", rig.server->contentBaseUrl() + QStringLiteral("/v1/matches"), R"({"date":"16/12/2026"})", 400, "\"date\" must be a date"},
+        {"bad date", "POST", rig.server->contentBaseUrl() + QStringLiteral("/v1/matches"), R"({"date":"16/12/2026"})", 400,
+         "\"date\" must be a date"},
         {"streamers hold a number", "POST", rig.server->contentBaseUrl() + QStringLiteral("/v1/auto/streams"),
          R"({"type":"x","id":"m","streamers":["a",1]})", 400, "\"streamers\" must be a list of texts"},
-        {"config without platform", "GET", rig.server->contentBaseUrl() + QStringLiteral("/v1/config/get"), {}, 400, "The platform query parameter is required"},
+        {"config without platform",
+         "GET",
+         rig.server->contentBaseUrl() + QStringLiteral("/v1/config/get"),
+         {},
+         400,
+         "The platform query parameter is required"},
     };
     for (const Case &c : cases) {
         const Raw r = raw(c.method, c.url, c.body,
@@ -364,7 +369,8 @@ void TestReferenceServer::mediaNeedsItsHeaders()
     QCOMPARE(ok.body, QByteArray("#EXTM3U\n"));
     // The live stream also needs its custom header; its variants' playlists are made on the fly,
     // sliding over the variant's own segments.
-    QCOMPARE(raw("GET", base + QStringLiteral("/media/live/v1.m3u8"), {}, {{"Referer", referer}, {"User-Agent", "OrvaneDemo/1.0"}}).status, 403);
+    QCOMPARE(raw("GET", base + QStringLiteral("/media/live/v1.m3u8"), {}, {{"Referer", referer}, {"User-Agent", "OrvaneDemo/1.0"}}).status,
+             403);
     const Raw live = raw("GET", base + QStringLiteral("/media/live/v1.m3u8"), {},
                          {{"Referer", referer}, {"User-Agent", "OrvaneDemo/1.0"}, {"X-Demo-Key", "orvane-demo-key"}});
     QCOMPARE(live.status, 200);
@@ -403,7 +409,10 @@ void TestReferenceServer::faultKnobs()
     // A fault on the account server: a 401 ends the session.
     const QString accountKnob = rig.server->accountBaseUrl() + QStringLiteral("/__admin/faults");
     QVERIFY(d.login(QStringLiteral("demo"), QStringLiteral("demo1234")).status);
-    QCOMPARE(raw("POST", accountKnob, "{\"path\":\"/api/user/device-profile\",\"status\":401,\"body\":\"{\\\"message\\\":\\\"Kicked\\\"}\"}", admin).status, 200);
+    QCOMPARE(raw("POST", accountKnob,
+                 "{\"path\":\"/api/user/device-profile\",\"status\":401,\"body\":\"{\\\"message\\\":\\\"Kicked\\\"}\"}", admin)
+                 .status,
+             200);
     try {
         await(d.account.deviceProfile(d.id));
         QFAIL("401 must raise");
@@ -430,7 +439,8 @@ void TestReferenceServer::dataStaysPrivate()
         Viewer viewer(server, QStringLiteral("0123456789abcdef0123456789abcdef"));
         QVERIFY(viewer.login(QStringLiteral("demo"), QStringLiteral("demo1234")).status);
         const auto mode = [](const QString &path) {
-            struct stat st{};
+            struct stat st
+            { };
             return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 0777) : mode_t(07777);
         };
         QCOMPARE(mode(dir), mode_t(0700));
@@ -533,8 +543,8 @@ void TestReferenceServer::passwordHashing()
     QVERIFY2(server.start(&error), qPrintable(error));
     QVERIFY(server.store().accountByName(QStringLiteral("demo"))->password.iterations >= 600'000);
     // An account from an older build, hashed at a tenth of the cost.
-    QCOMPARE(server.store().createAccount(QStringLiteral("old-timer"), hashPassword(QStringLiteral("secret1"), 60'000), QString(),
-                                          2, std::nullopt, QDateTime::currentDateTimeUtc()),
+    QCOMPARE(server.store().createAccount(QStringLiteral("old-timer"), hashPassword(QStringLiteral("secret1"), 60'000), QString(), 2,
+                                          std::nullopt, QDateTime::currentDateTimeUtc()),
              Store::CreateResult::created);
 
     // An unknown name costs what a known one does: no answer time tells which names exist.
@@ -586,7 +596,10 @@ struct RawClient
         QObject::connect(&socket, &QTcpSocket::readyRead, [this] { received += socket.readAll(); });
         socket.connectToHost(QHostAddress::LocalHost, port);
     }
-    bool connected() { return QTest::qWaitFor([this] { return socket.state() == QAbstractSocket::ConnectedState; }, 2000); }
+    bool connected()
+    {
+        return QTest::qWaitFor([this] { return socket.state() == QAbstractSocket::ConnectedState; }, 2000);
+    }
     // Waits until the server closes the connection; how long that took.
     qint64 closedWithin(int ms)
     {
@@ -637,10 +650,14 @@ void TestReferenceServer::clientsAreHeldToLimits()
     const QList<Case> cases{
         // Refused from the announcement alone: the 400 MB are never sent, let alone read.
         {"huge announced body", {"POST /echo HTTP/1.1\r\nContent-Length: 419430400\r\n\r\n"}, "413", "Request body too large"},
-        {"headers beyond the cap", {"GET /echo HTTP/1.1\r\nX-Pad: " + QByteArray(2000, 'p') + "\r\n\r\n"}, "431", "Request headers too large"},
+        {"headers beyond the cap",
+         {"GET /echo HTTP/1.1\r\nX-Pad: " + QByteArray(2000, 'p') + "\r\n\r\n"},
+         "431",
+         "Request headers too large"},
         {"headers dripping past their deadline",
          {"GET /echo HTTP/1.1\r\n", "X-1: a\r\n", "X-2: a\r\n", "X-3: a\r\n", "X-4: a\r\n", "X-5: a\r\n", "X-6: a\r\n", "X-7: a\r\n"},
-         "408", "Request timed out"},
+         "408",
+         "Request timed out"},
         {"a body that stops", {"POST /echo HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc"}, "408", "Request timed out"},
         {"chunked body", {"POST /echo HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n"}, "411", "Content-Length"},
         {"two lengths", {"POST /echo HTTP/1.1\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\nabcd"}, "400", "Malformed Content-Length"},
@@ -722,24 +739,20 @@ QList<RawAnswer> answersIn(const QByteArray &received)
     return out;
 }
 
-quint16 portOf(const QString &baseUrl)
-{
-    return quint16(QUrl(baseUrl).port());
-}
+quint16 portOf(const QString &baseUrl) { return quint16(QUrl(baseUrl).port()); }
 
-QByteArray hostOf(quint16 port)
-{
-    return "127.0.0.1:" + QByteArray::number(port);
-}
+QByteArray hostOf(quint16 port) { return "127.0.0.1:" + QByteArray::number(port); }
 
 QByteArray signInRequest(quint16 port, const QString &name, const QString &password, const QString &device = QStringLiteral("dev-raw"))
 {
-    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("name"), name},
-                                                      {QStringLiteral("password"), password},
-                                                      {QStringLiteral("device_id"), device}})
-                                .toJson(QJsonDocument::Compact);
-    return "POST /api/user/login HTTP/1.1\r\nHost: " + hostOf(port) + "\r\naccess-code: Qelto_NX_ARK\r\n"
-           "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    const QByteArray body =
+        QJsonDocument(
+            QJsonObject{{QStringLiteral("name"), name}, {QStringLiteral("password"), password}, {QStringLiteral("device_id"), device}})
+            .toJson(QJsonDocument::Compact);
+    return "POST /api/user/login HTTP/1.1\r\nHost: " + hostOf(port)
+        + "\r\naccess-code: Qelto_NX_ARK\r\n"
+          "Content-Type: application/json\r\nContent-Length: "
+        + QByteArray::number(body.size()) + "\r\n\r\n" + body;
 }
 
 QByteArray configRequest(quint16 port)
@@ -904,8 +917,8 @@ void TestReferenceServer::foreignHostNamesAreRefused()
     for (const Case &c : cases) {
         RawClient client(port);
         QVERIFY(client.connected());
-        client.socket.write("GET " + c.target + " HTTP/1.1\r\n" + (c.host.isNull() ? QByteArray() : "Host: " + c.host + "\r\n") +
-                            "access-code: Qelto_NX_ARK\r\n\r\n");
+        client.socket.write("GET " + c.target + " HTTP/1.1\r\n" + (c.host.isNull() ? QByteArray() : "Host: " + c.host + "\r\n")
+                            + "access-code: Qelto_NX_ARK\r\n\r\n");
         QTRY_VERIFY2(answersIn(client.received).size() == 1, c.name);
         const RawAnswer a = answersIn(client.received).first();
         QVERIFY2(a.status == c.status, c.name);
@@ -935,7 +948,8 @@ void TestReferenceServer::foreignHostNamesAreRefused()
     QString error;
     QVERIFY2(proxied.start(&error), qPrintable(error));
     const quint16 proxiedPort = proxied.contentPort();
-    for (const auto &[host, status] : {std::pair<QByteArray, int>{"media.example", 200}, {"media.example:443", 200}, {"other.example", 421}}) {
+    for (const auto &[host, status] :
+         {std::pair<QByteArray, int>{"media.example", 200}, {"media.example:443", 200}, {"other.example", 421}}) {
         RawClient client(proxiedPort);
         QVERIFY(client.connected());
         client.socket.write("GET " + config + " HTTP/1.1\r\nHost: " + host + "\r\naccess-code: Qelto_NX_ARK\r\n\r\n");

@@ -29,7 +29,7 @@ struct Client
     SessionStore store{&prefs, &secrets};
     OrvaneApiClient api;
 
-    explicit Client(const QString &base) : api(&nam, &store, OrvaneEndpoints{base, base}, QStringLiteral("Qelto_NX_ARK")) {}
+    explicit Client(const QString &base) : api(&nam, &store, OrvaneEndpoints{base, base}, QStringLiteral("Qelto_NX_ARK")) { }
 };
 
 QJsonValue parse(const char *json)
@@ -71,42 +71,45 @@ void TestApiClient::envelope_data()
     QTest::addColumn<QString>("data");
 
     const QByteArray json = "application/json";
-    QTest::newRow("success") << 200 << json << QByteArray(R"({"status":true,"message":"ok","data":{"a":1}})")
-                             << true << "ok" << R"({"a":1})";
-    QTest::newRow("status as text is not true") << 200 << json << QByteArray(R"({"status":"true","message":"m"})")
-                                                << false << "m" << "absent";
-    QTest::newRow("status as 1 is not true") << 200 << json << QByteArray(R"({"status":1,"message":"m"})")
-                                             << false << "m" << "absent";
-    QTest::newRow("404 without message") << 404 << json << QByteArray(R"({"status":false})")
-                                         << false << "Error -> 404" << "absent";
-    QTest::newRow("null message and data") << 200 << json << QByteArray(R"({"status":true,"message":null,"data":null})")
-                                           << true << "Error -> 200" << "absent";
-    QTest::newRow("array body") << 200 << json << QByteArray("[1,2]") << false << "Error -> 200" << "[1,2]";
-    QTest::newRow("500 is a received answer") << 500 << json
-                                              << QByteArray(R"({"status":false,"message":"boom","data":{"k":"v"}})")
-                                              << false << "boom" << R"({"k":"v"})";
-    QTest::newRow("400 with message") << 400 << json << QByteArray(R"({"status":false,"message":"bad input"})")
-                                      << false << "bad input" << "absent";
-    QTest::newRow("501") << 501 << json << QByteArray(R"({"status":true,"message":"x","data":1})")
-                         << false << "Error -> Error" << "absent";
-    QTest::newRow("503") << 503 << json << QByteArray(R"({"status":true,"message":"x","data":1})")
-                         << false << "Error -> Error" << "absent";
-    QTest::newRow("plain text") << 200 << QByteArray("text/html") << QByteArray("<h1>hello</h1>")
-                                << false << "Error -> 200" << "text:<h1>hello</h1>";
-    QTest::newRow("empty body") << 204 << QByteArray() << QByteArray() << false << "Error -> 204" << "text:";
-    QTest::newRow("JSON that does not decode") << 200 << json << QByteArray(R"({"status":true,)")
-                                               << false << "Error -> Error" << "absent";
-    QTest::newRow("message as number") << 200 << json << QByteArray(R"({"status":true,"message":5,"data":{}})")
-                                       << false << "Error -> Error" << "absent";
+    QTest::newRow("success") << 200 << json << QByteArray(R"({"status":true,"message":"ok","data":{"a":1}})") << true << "ok"
+                             << R"({"a":1})";
+    QTest::newRow("status as text is not true") << 200 << json << QByteArray(R"({"status":"true","message":"m"})") << false << "m"
+                                                << "absent";
+    QTest::newRow("status as 1 is not true") << 200 << json << QByteArray(R"({"status":1,"message":"m"})") << false << "m"
+                                             << "absent";
+    QTest::newRow("404 without message") << 404 << json << QByteArray(R"({"status":false})") << false << "Error -> 404"
+                                         << "absent";
+    QTest::newRow("null message and data") << 200 << json << QByteArray(R"({"status":true,"message":null,"data":null})") << true
+                                           << "Error -> 200"
+                                           << "absent";
+    QTest::newRow("array body") << 200 << json << QByteArray("[1,2]") << false << "Error -> 200"
+                                << "[1,2]";
+    QTest::newRow("500 is a received answer") << 500 << json << QByteArray(R"({"status":false,"message":"boom","data":{"k":"v"}})") << false
+                                              << "boom"
+                                              << R"({"k":"v"})";
+    QTest::newRow("400 with message") << 400 << json << QByteArray(R"({"status":false,"message":"bad input"})") << false << "bad input"
+                                      << "absent";
+    QTest::newRow("501") << 501 << json << QByteArray(R"({"status":true,"message":"x","data":1})") << false << "Error -> Error"
+                         << "absent";
+    QTest::newRow("503") << 503 << json << QByteArray(R"({"status":true,"message":"x","data":1})") << false << "Error -> Error"
+                         << "absent";
+    QTest::newRow("plain text") << 200 << QByteArray("text/html") << QByteArray("<h1>hello</h1>") << false << "Error -> 200"
+                                << "text:<h1>hello</h1>";
+    QTest::newRow("empty body") << 204 << QByteArray() << QByteArray() << false << "Error -> 204"
+                                << "text:";
+    QTest::newRow("JSON that does not decode") << 200 << json << QByteArray(R"({"status":true,)") << false << "Error -> Error"
+                                               << "absent";
+    QTest::newRow("message as number") << 200 << json << QByteArray(R"({"status":true,"message":5,"data":{}})") << false << "Error -> Error"
+                                       << "absent";
     // Answers long enough to be decoded on another thread.
     const QByteArray filler(70 * 1024, 'x');
-    QTest::newRow("long answer") << 200 << json << QByteArray(R"({"status":true,"message":"ok","data":{"a":")" + filler + R"("}})")
-                                 << true << "ok" << QString::fromLatin1(R"({"a":")" + filler + R"("})");
-    QTest::newRow("long JSON that does not decode") << 200 << json << QByteArray(R"({"status":true,"data":")" + filler)
-                                                    << false << "Error -> Error" << "absent";
-    QTest::newRow("Myanmar message") << 200 << json
-                                     << QByteArray(R"({"status":false,"message":"အကောင့်မရှိပါ"})")
-                                     << false << QString::fromUtf8("အကောင့်မရှိပါ") << "absent";
+    QTest::newRow("long answer") << 200 << json << QByteArray(R"({"status":true,"message":"ok","data":{"a":")" + filler + R"("}})") << true
+                                 << "ok" << QString::fromLatin1(R"({"a":")" + filler + R"("})");
+    QTest::newRow("long JSON that does not decode")
+        << 200 << json << QByteArray(R"({"status":true,"data":")" + filler) << false << "Error -> Error"
+        << "absent";
+    QTest::newRow("Myanmar message") << 200 << json << QByteArray(R"({"status":false,"message":"အကောင့်မရှိပါ"})") << false
+                                     << QString::fromUtf8("အကောင့်မရှိပါ") << "absent";
 }
 
 void TestApiClient::envelope()
@@ -174,13 +177,11 @@ void TestApiClient::unauthorizedEndsTheSession_data()
     QTest::addColumn<QByteArray>("contentType");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("message");
-    QTest::newRow("server message") << QByteArray("application/json")
-                                    << QByteArray(R"({"status":false,"message":"Token revoked"})")
+    QTest::newRow("server message") << QByteArray("application/json") << QByteArray(R"({"status":false,"message":"Token revoked"})")
                                     << "Token revoked";
-    QTest::newRow("message as number") << QByteArray("application/json")
-                                       << QByteArray(R"({"status":false,"message":401})") << "Sessions expired";
-    QTest::newRow("body that does not decode") << QByteArray("application/json") << QByteArray("{oops")
-                                               << "Sessions expired";
+    QTest::newRow("message as number") << QByteArray("application/json") << QByteArray(R"({"status":false,"message":401})")
+                                       << "Sessions expired";
+    QTest::newRow("body that does not decode") << QByteArray("application/json") << QByteArray("{oops") << "Sessions expired";
     QTest::newRow("empty body") << QByteArray("text/plain") << QByteArray() << "Sessions expired";
 }
 
@@ -254,12 +255,10 @@ void TestApiClient::bodiesAndQueries()
     body.insert(QStringLiteral("alpha"), QStringLiteral("မြန်မာ \"q\""));
     body.insert(QStringLiteral("list"), QCborArray{QStringLiteral("a"), true});
     await(c.api.post(server.baseUrl() + QStringLiteral("/b"), body));
-    QCOMPARE(server.requests().last().body,
-             QByteArray("{\"zeta\":1,\"alpha\":\"မြန်မာ \\\"q\\\"\",\"list\":[\"a\",true]}"));
+    QCOMPARE(server.requests().last().body, QByteArray("{\"zeta\":1,\"alpha\":\"မြန်မာ \\\"q\\\"\",\"list\":[\"a\",true]}"));
 
     await(c.api.get(server.baseUrl() + QStringLiteral("/q?keep=1"),
-                    QueryParams{{QStringLiteral("platform"), QStringLiteral("mac")},
-                                {QStringLiteral("q"), QStringLiteral("a+b&c=d é")}}));
+                    QueryParams{{QStringLiteral("platform"), QStringLiteral("mac")}, {QStringLiteral("q"), QStringLiteral("a+b&c=d é")}}));
     QCOMPARE(server.requests().last().path, QStringLiteral("/q"));
     QCOMPARE(server.requests().last().query, QStringLiteral("keep=1&platform=mac&q=a%2Bb%26c%3Dd%20%C3%A9"));
     QVERIFY(server.requests().last().body.isEmpty());
@@ -280,7 +279,6 @@ void TestApiClient::concurrentRequestsReadTheStoreOnce()
         QCOMPARE(r.header("Authorization"), QByteArray("Bearer t"));
     QCOMPARE(int(c.secrets.log.count(QStringLiteral("read ACCESS_TOKEN"))), 1);
 }
-
 
 QTEST_GUILESS_MAIN(TestApiClient)
 #include "tst_api_client.moc"

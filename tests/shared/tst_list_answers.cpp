@@ -32,7 +32,8 @@ const QByteArray fullMatch = R"({"league":{"_id":"l1","logo":"https://x/l.png","
                              R"("createdAt":"c","updatedAt":"u","__v":9223372036854775807,"type":"auto","unknown":1.5e3,)"
                              R"("streams":[{"url":"https://s/x.m3u8|Referer=https://r/","name":"HD","type":"m3u8","referer":"r",)"
                              R"("user_agent":"ua","_id":"i","createdAt":"c","updatedAt":"u","custom_script":"go();","__v":0},{}],)"
-                             R"("streamers":["a",)" "\"\\u1000\"]}";
+                             R"("streamers":["a",)"
+                             "\"\\u1000\"]}";
 
 } // namespace
 
@@ -51,7 +52,9 @@ void TestListAnswers::agreesWithGeneralPath_data()
     QTest::newRow("no data") << QByteArray(R"({"status":true,"message":"ok"})") << true;
     QTest::newRow("message null") << QByteArray(R"({"status":true,"message":null,"data":[]})") << true;
     QTest::newRow("no message") << QByteArray(R"({"data":[],"status":true})") << true;
-    QTest::newRow("members twice: the last counts") << QByteArray(R"({"status":false,"status":true,"data":{"matches":[{"id":"a","id":"b","live_now":true,"live_now":null}],"matches":[{"id":"c","id":"d"}]}})") << true;
+    QTest::newRow("members twice: the last counts") << QByteArray(
+        R"({"status":false,"status":true,"data":{"matches":[{"id":"a","id":"b","live_now":true,"live_now":null}],"matches":[{"id":"c","id":"d"}]}})")
+                                                    << true;
     QTest::newRow("escaped key") << answer("[{\"h\\u0032h\":\"x\",\"\\u0069d\":\"m\"}]") << true;
     QTest::newRow("surrounding white space") << " \r\n\t" + answer("[]") + "\n " << true;
     QTest::newRow("extreme numbers in members the records skip")
@@ -77,8 +80,7 @@ void TestListAnswers::agreesWithGeneralPath_data()
     // the data.
     QTest::newRow("underflow in an integer member") << answer(R"([{"total_link":1e-400}])") << false;
     QTest::newRow("negative underflow in a skipped member") << answer(R"([{"id":"m","rating":-1e-400}])") << false;
-    QTest::newRow("half the smallest double in a league")
-        << answer(R"([{"league":{"_id":"l","rank":2.4703282292062327e-324}}])") << false;
+    QTest::newRow("half the smallest double in a league") << answer(R"([{"league":{"_id":"l","rank":2.4703282292062327e-324}}])") << false;
     QTest::newRow("underflow in a skipped list") << answer(R"([{"id":"m","odds":[1.5,{"x":1E-400}]}])") << false;
     QTest::newRow("underflow beside the data") << QByteArray(R"({"status":true,"took":1e-999999999999,"data":[]})") << false;
     QTest::newRow("underflow written out") << answer("[{\"x\":0." + QByteArray(400, '0') + "1}]") << false;

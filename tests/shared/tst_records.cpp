@@ -74,7 +74,8 @@ void TestRecords::readers_data()
         R"({"_id":"a1","name":"kyaw","email":"k@x.mm","device_limit":2,"expiry_date":"2027-01-01",
            "is_banned":false,"show_adult":false,"devices":[{"platform":"mac","device_id":"d1",
            "device_model":"MacBookPro","last_active":"2026-12-01T10:00:00Z"}],
-           "createdAt":"c","updatedAt":"u","is_premium":true})", "");
+           "createdAt":"c","updatedAt":"u","is_premium":true})",
+        "");
     row("account nulls read as absent", "account", R"({"_id":null,"devices":null,"device_limit":null})", "");
     row("account unknown keys ignored", "account", R"({"extra":{"deep":[1,2]}})", "");
     row("account limit as text", "account", R"({"device_limit":"2"})", "device_limit");
@@ -213,26 +214,31 @@ void TestRecords::writeOrders_data()
     a.deviceLimit = 2;
     a.isPremium = true;
     a.devices = QList<Devices>{d};
-    QTest::newRow("account") << toJsonBytes(a.toJson())
+    QTest::newRow("account")
+        << toJsonBytes(a.toJson())
         << QByteArray(R"({"_id":"a","name":null,"email":null,"device_limit":2,"expiry_date":null,"is_banned":null,)"
                       R"("show_adult":null,"devices":[{"platform":"mac","device_id":"d1","device_model":"Mac","last_active":null}],)"
                       R"("createdAt":null,"updatedAt":null,"is_premium":true})");
     a.devices.reset();
-    QTest::newRow("account without devices") << toJsonBytes(a.toJson())
+    QTest::newRow("account without devices")
+        << toJsonBytes(a.toJson())
         << QByteArray(R"({"_id":"a","name":null,"email":null,"device_limit":2,"expiry_date":null,"is_banned":null,)"
                       R"("show_adult":null,"createdAt":null,"updatedAt":null,"is_premium":true})");
 
     const SliderModel s = SliderModel::fromJson(obj(R"({"_id":"s","cover":"c","url":"u","title":"t","subtitle":"st",
         "badge":"b","button_text":"go","enabled":true,"sort":4,"createdAt":"2024-01-01","__v":1})"));
-    QTest::newRow("slider") << toJsonBytes(s.toJson())
-        << QByteArray(R"({"id":"s","cover":"c","url":"u","title":"t","subtitle":"st","badge":"b","button_text":"go","enabled":true,"sort":4})");
+    QTest::newRow("slider")
+        << toJsonBytes(s.toJson())
+        << QByteArray(
+               R"({"id":"s","cover":"c","url":"u","title":"t","subtitle":"st","badge":"b","button_text":"go","enabled":true,"sort":4})");
 
     ConfigModel c;
     c.freeMode = true;
     c.marqueeText = MarqueeText{QStringLiteral("hi"), QStringLiteral("u"), QStringLiteral("m")};
     c.liveTabs = QList<TabModel>{TabModel{QStringLiteral("L"), QStringLiteral("u"), std::nullopt, std::nullopt, true}};
     c.id = QStringLiteral("never written");
-    QTest::newRow("config") << toJsonBytes(c.toJson())
+    QTest::newRow("config")
+        << toJsonBytes(c.toJson())
         << QByteArray(R"({"show_football":null,"allow_zone":null,"app_message":null,"assets_url":null,"ns_url":null,)"
                       R"("marquee_text":{"content":"hi","url":"u"},"custom_scripts":[],)"
                       R"("live_tabs":[{"name":"L","url":"u","source_type":null,"source_key":null,"enabled":true}],)"
@@ -241,33 +247,40 @@ void TestRecords::writeOrders_data()
     const AppMessage m = AppMessage::fromJson(obj(R"({"_id":"i","action_text":"at","action_url":"au","show_status":true,
         "show_image":false,"is_update":true,"version":"2.0","content":"c","cover":"cv","title":"t"})"));
     QTest::newRow("app message") << toJsonBytes(m.toJson())
-        << QByteArray(R"({"title":"t","cover":"cv","content":"c","version":"2.0","is_update":true,"show_image":false,)"
-                      R"("show_status":true,"action_url":"au","action_text":"at","_id":"i"})");
+                                 << QByteArray(
+                                        R"({"title":"t","cover":"cv","content":"c","version":"2.0","is_update":true,"show_image":false,)"
+                                        R"("show_status":true,"action_url":"au","action_text":"at","_id":"i"})");
 
     const ContactLink cl = ContactLink::fromJson(obj(R"({"sort":1,"enabled":true,"url":"u","label":"l","type":"viber","id":"i"})"));
     QTest::newRow("contact") << toJsonBytes(cl.toJson())
-        << QByteArray(R"({"id":"i","type":"viber","label":"l","url":"u","enabled":true,"sort":1})");
+                             << QByteArray(R"({"id":"i","type":"viber","label":"l","url":"u","enabled":true,"sort":1})");
     const CustomScript cs = CustomScript::fromJson(obj(R"({"value":"v","key":"k"})"));
     QTest::newRow("script") << toJsonBytes(cs.toJson()) << QByteArray(R"({"key":"k","value":"v"})");
 
     const LinkModel l = LinkModel::fromJson(obj(R"({"__v":0,"custom_script":"cs","updatedAt":"u","createdAt":"c","_id":"i",
         "user_agent":"ua","referer":"r","type":"m3u8","name":"n","url":"https://s/x.m3u8"})"));
-    QTest::newRow("link") << toJsonBytes(l.toJson())
+    QTest::newRow("link")
+        << toJsonBytes(l.toJson())
         << QByteArray(R"({"url":"https://s/x.m3u8","name":"n","type":"m3u8","referer":"r","user_agent":"ua","custom_script":"cs"})");
 
-    const LeagueModel lg = LeagueModel::fromJson(obj(R"({"updatedAt":"u","createdAt":"c","sub_name":"s","name":"n","logo":"l","_id":"i"})"));
+    const LeagueModel lg =
+        LeagueModel::fromJson(obj(R"({"updatedAt":"u","createdAt":"c","sub_name":"s","name":"n","logo":"l","_id":"i"})"));
     QTest::newRow("league") << toJsonBytes(lg.toJson())
-        << QByteArray(R"({"_id":"i","logo":"l","name":"n","sub_name":"s","createdAt":"c","updatedAt":"u"})");
+                            << QByteArray(R"({"_id":"i","logo":"l","name":"n","sub_name":"s","createdAt":"c","updatedAt":"u"})");
 
-    const ChannelModel ch = ChannelModel::fromJson(obj(R"({"streams":[{"url":"x"}],"sort":2,"name":"MRTV","logo":"l","_id":"c","total_link":1})"));
-    QTest::newRow("channel") << toJsonBytes(ch.toJson())
-        << QByteArray(R"({"logo":"l","name":"MRTV","sort":2,"streams":[{"url":"x","name":null,"type":null,"referer":null,"user_agent":null,"custom_script":null}]})");
+    const ChannelModel ch =
+        ChannelModel::fromJson(obj(R"({"streams":[{"url":"x"}],"sort":2,"name":"MRTV","logo":"l","_id":"c","total_link":1})"));
+    QTest::newRow("channel")
+        << toJsonBytes(ch.toJson())
+        << QByteArray(
+               R"({"logo":"l","name":"MRTV","sort":2,"streams":[{"url":"x","name":null,"type":null,"referer":null,"user_agent":null,"custom_script":null}]})");
 
     const MatchModel mm = MatchModel::fromJson(obj(R"({"__v":1,"total_link":2,"updatedAt":"u","createdAt":"c","id":"m",
         "score":"1-0","time":"t","prediction":"p","team_form":"f","h2h":"h","referee":"r","stadium":"s","is_highlight":false,
         "live_now":true,"away_logo":"al","home_logo":"hl","away_team":"A","home_team":"H","league_logo":"ll",
         "league_name":"ln","league":{"_id":"L1","name":"League"},"type":"auto","streamers":["x"],"streams":[]})"));
-    QTest::newRow("match") << toJsonBytes(mm.toJson())
+    QTest::newRow("match")
+        << toJsonBytes(mm.toJson())
         << QByteArray(R"({"league":"L1","type":"auto","streamers":["x"],"streams":[],"league_name":"ln","league_logo":"ll",)"
                       R"("home_team":"H","away_team":"A","home_logo":"hl","away_logo":"al","live_now":true,"is_highlight":false,)"
                       R"("stadium":"s","referee":"r","h2h":"h","team_form":"f","prediction":"p","time":"t","score":"1-0",)"
@@ -297,12 +310,16 @@ void TestRecords::equalityAndHash()
     AppMessage same = m;
     QCOMPARE(m, same);
     QCOMPARE(qHash(m), qHash(same));
-    const QList<std::function<void(AppMessage &)>> changes{
-        [](AppMessage &x) { x.title = QStringLiteral("T"); }, [](AppMessage &x) { x.cover.reset(); },
-        [](AppMessage &x) { x.content = QString(); }, [](AppMessage &x) { x.version = QStringLiteral("2"); },
-        [](AppMessage &x) { x.isUpdate = true; }, [](AppMessage &x) { x.showImage.reset(); },
-        [](AppMessage &x) { x.showStatus = false; }, [](AppMessage &x) { x.actionUrl = QStringLiteral("v"); },
-        [](AppMessage &x) { x.actionText.reset(); }, [](AppMessage &x) { x.id = QStringLiteral("j"); }};
+    const QList<std::function<void(AppMessage &)>> changes{[](AppMessage &x) { x.title = QStringLiteral("T"); },
+                                                           [](AppMessage &x) { x.cover.reset(); },
+                                                           [](AppMessage &x) { x.content = QString(); },
+                                                           [](AppMessage &x) { x.version = QStringLiteral("2"); },
+                                                           [](AppMessage &x) { x.isUpdate = true; },
+                                                           [](AppMessage &x) { x.showImage.reset(); },
+                                                           [](AppMessage &x) { x.showStatus = false; },
+                                                           [](AppMessage &x) { x.actionUrl = QStringLiteral("v"); },
+                                                           [](AppMessage &x) { x.actionText.reset(); },
+                                                           [](AppMessage &x) { x.id = QStringLiteral("j"); }};
     for (const auto &change : changes) {
         AppMessage other = m;
         change(other);
@@ -345,7 +362,6 @@ void TestRecords::channelsOrderBySortThenPosition()
     QCOMPARE(firstTwo, (QSet<QString>{QStringLiteral("B"), QStringLiteral("C")}));
     QVERIFY(sortChannels({}).isEmpty());
 }
-
 
 QTEST_GUILESS_MAIN(TestRecords)
 #include "tst_records.moc"

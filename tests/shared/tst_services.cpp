@@ -36,8 +36,8 @@ struct Rig
     {
         if (!account.start() || !content.start())
             qFatal("test servers did not start");
-        client = std::make_unique<OrvaneApiClient>(&nam, &store, OrvaneEndpoints{account.baseUrl(), content.baseUrl()},
-                                                   QStringLiteral("code"));
+        client =
+            std::make_unique<OrvaneApiClient>(&nam, &store, OrvaneEndpoints{account.baseUrl(), content.baseUrl()}, QStringLiteral("code"));
         accountApi = std::make_unique<AccountApi>(client.get());
         configApi = std::make_unique<ConfigApiService>(client.get());
         matchApi = std::make_unique<MatchApi>(client.get(), [] { return QDate(2026, 1, 5); });
@@ -87,8 +87,9 @@ void TestServices::loginStoresTokensAndReadsTheAccount()
     QCOMPARE(req.path, QStringLiteral("/api/user/login"));
     QCOMPARE(req.body, QByteArray(R"({"name":"kyaw","password":"pw","device_model":"M","device_id":"D","platform":"mac"})"));
     QVERIFY(!req.hasHeader("Authorization"));
-    QCOMPARE(rig.secrets.log, QStringList({QStringLiteral("read ACCESS_TOKEN"), QStringLiteral("read REFRESH_TOKEN"),
-                                           QStringLiteral("write ACCESS_TOKEN"), QStringLiteral("write REFRESH_TOKEN")}));
+    QCOMPARE(rig.secrets.log,
+             QStringList({QStringLiteral("read ACCESS_TOKEN"), QStringLiteral("read REFRESH_TOKEN"), QStringLiteral("write ACCESS_TOKEN"),
+                          QStringLiteral("write REFRESH_TOKEN")}));
     QCOMPARE(rig.secrets.values.value(QStringLiteral("REFRESH_TOKEN")), QStringLiteral("R1"));
 
     // From now on both servers receive the bearer token.
@@ -100,7 +101,7 @@ void TestServices::loginStoresTokensAndReadsTheAccount()
 
 void TestServices::loginFailuresAndBrokenAnswers()
 {
-    {   // A refused sign-in comes back as it is and stores nothing.
+    { // A refused sign-in comes back as it is and stores nothing.
         Rig rig;
         rig.account.answer(CannedReply::json(200, R"({"status":false,"message":"Wrong password"})"));
         const ResponseModel r = await(rig.accountApi->login({}, {}, QStringLiteral("u"), QStringLiteral("p"), QStringLiteral("mac")));
@@ -108,7 +109,7 @@ void TestServices::loginFailuresAndBrokenAnswers()
         QCOMPARE(r.message, QStringLiteral("Wrong password"));
         QVERIFY(rig.secrets.values.isEmpty());
     }
-    {   // Without `auth` the tokens are stored and the call raises.
+    { // Without `auth` the tokens are stored and the call raises.
         Rig rig;
         rig.account.answer(ok(R"({"access_token":"A","refresh_token":"R"})"));
         QVERIFY_THROWS_EXCEPTION(RecordFormatError,
@@ -116,7 +117,7 @@ void TestServices::loginFailuresAndBrokenAnswers()
         QCOMPARE(rig.secrets.values.value(QStringLiteral("ACCESS_TOKEN")), QStringLiteral("A"));
         QCOMPARE(rig.secrets.values.value(QStringLiteral("REFRESH_TOKEN")), QStringLiteral("R"));
     }
-    {   // A token that is not a text raises before anything is stored.
+    { // A token that is not a text raises before anything is stored.
         Rig rig;
         rig.account.answer(ok(R"({"access_token":"A","refresh_token":7,"auth":{}})"));
         try {
@@ -127,7 +128,7 @@ void TestServices::loginFailuresAndBrokenAnswers()
         }
         QVERIFY(rig.secrets.values.isEmpty());
     }
-    {   // A wrongly typed account member raises, naming it.
+    { // A wrongly typed account member raises, naming it.
         Rig rig;
         rig.account.answer(ok(R"({"access_token":"A","refresh_token":"R","auth":{"is_premium":"yes"}})"));
         try {
@@ -151,11 +152,10 @@ void TestServices::registerSignsInOnlyAfterSuccess()
     QCOMPARE(rig.account.requests().at(0).body, QByteArray(R"({"name":"new","password":"pw"})"));
 
     rig.account.clearRequests();
-    rig.account.setHandler([](const RecordedRequest &req) {
-        return req.path.endsWith(QLatin1StringView("/register")) ? ok("{}") : ok(loginData);
-    });
-    r = await(rig.accountApi->registerAccount(QStringLiteral("D"), QStringLiteral("M"), QStringLiteral("new"),
-                                              QStringLiteral("pw"), QStringLiteral("mac")));
+    rig.account.setHandler(
+        [](const RecordedRequest &req) { return req.path.endsWith(QLatin1StringView("/register")) ? ok("{}") : ok(loginData); });
+    r = await(rig.accountApi->registerAccount(QStringLiteral("D"), QStringLiteral("M"), QStringLiteral("new"), QStringLiteral("pw"),
+                                              QStringLiteral("mac")));
     QVERIFY(r.dataAs<AccountModel>());
     QCOMPARE(rig.account.requests().size(), 2);
     QCOMPARE(rig.account.requests().at(1).path, QStringLiteral("/api/user/login"));
@@ -230,7 +230,8 @@ void TestServices::matchLists_data()
     QByteArray longList = R"({"matches":[)";
     QStringList longIds;
     for (int i = 0; i < 900; ++i) {
-        longList += (i ? "," : "") + QStringLiteral(R"({"id":"m%1","league_name":"Premier League %2"})").arg(i).arg(QString(40, QLatin1Char('x'))).toUtf8();
+        longList += (i ? "," : "")
+            + QStringLiteral(R"({"id":"m%1","league_name":"Premier League %2"})").arg(i).arg(QString(40, QLatin1Char('x'))).toUtf8();
         longIds << QStringLiteral("m%1").arg(i);
     }
     QTest::newRow("long list") << longList + "]}" << longIds;
@@ -347,7 +348,6 @@ void TestServices::sessionExpiryFromTheContentServer()
     await(rig.configApi->get(QStringLiteral("mac")));
     QVERIFY(!rig.content.requests().last().hasHeader("Authorization"));
 }
-
 
 QTEST_GUILESS_MAIN(TestServices)
 #include "tst_services.moc"

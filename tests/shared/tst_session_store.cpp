@@ -22,7 +22,8 @@ namespace {
 
 mode_t modeOf(const QString &path)
 {
-    struct stat st{};
+    struct stat st
+    { };
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return 0;
     return st.st_mode & 0777;
@@ -58,16 +59,19 @@ void TestSessionStore::writesAndRemovalsInOrder()
     QCOMPARE(await(store.getAccessToken()), QStringLiteral("a"));
     await(store.clear());
     QVERIFY(!await(store.getAccessToken()));
-    QCOMPARE(secrets.log, QStringList({QStringLiteral("read ACCESS_TOKEN"), QStringLiteral("read REFRESH_TOKEN"), QStringLiteral("write ACCESS_TOKEN"),
-                                       QStringLiteral("write REFRESH_TOKEN"), QStringLiteral("remove ACCESS_TOKEN"),
-                                       QStringLiteral("remove REFRESH_TOKEN")}));
+    QCOMPARE(secrets.log,
+             QStringList({QStringLiteral("read ACCESS_TOKEN"), QStringLiteral("read REFRESH_TOKEN"), QStringLiteral("write ACCESS_TOKEN"),
+                          QStringLiteral("write REFRESH_TOKEN"), QStringLiteral("remove ACCESS_TOKEN"),
+                          QStringLiteral("remove REFRESH_TOKEN")}));
     QVERIFY(prefs.values.isEmpty()); // tokens never touch the preferences store
 }
 
 void TestSessionStore::tokensLeftInPreferencesMoveToTheSecretStore()
 {
     MemoryPreferencesStore prefs;
-    prefs.values = {{accessKey, QStringLiteral("old-a")}, {refreshKey, QStringLiteral("old-r")}, {QStringLiteral("external_player"), QStringLiteral("vlc")}};
+    prefs.values = {{accessKey, QStringLiteral("old-a")},
+                    {refreshKey, QStringLiteral("old-r")},
+                    {QStringLiteral("external_player"), QStringLiteral("vlc")}};
     MemorySecretStore secrets;
     SessionStore store(&prefs, &secrets);
     QCOMPARE(await(store.getAccessToken()), QStringLiteral("old-a"));
@@ -150,7 +154,8 @@ void TestSessionStore::realCredentialStore()
 {
     // Runs against the Secret Service on the test run's private D-Bus session (gnome-keyring).
     const bool required = qEnvironmentVariableIsSet("ORVANE_REQUIRE_KEYCHAIN");
-    auto keychain = std::make_unique<KeychainSecretStore>(QStringLiteral("OrvaneTest-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    auto keychain =
+        std::make_unique<KeychainSecretStore>(QStringLiteral("OrvaneTest-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
     const QString key = QStringLiteral("ACCESS_TOKEN");
     if (!await(keychain->write(key, QStringLiteral("probe")))) {
         if (required)
@@ -176,7 +181,6 @@ void TestSessionStore::realCredentialStore()
     QCOMPARE(await(secrets.read(accessKey)).outcome, SecretRead::Outcome::notFound);
 }
 
-
 void TestSessionStore::signOutReachesEveryStore()
 {
     QTemporaryDir tmp;
@@ -186,7 +190,8 @@ void TestSessionStore::signOutReachesEveryStore()
     MemoryPreferencesStore prefs;
     {
         // One slow answer: the run keeps the tokens in the file, and the keyring's write lands late.
-        ResilientSecretStore secrets(std::make_unique<ForwardingSecretStore>(&keyring), std::make_unique<FileSecretStore>(path), path, 100ms);
+        ResilientSecretStore secrets(std::make_unique<ForwardingSecretStore>(&keyring), std::make_unique<FileSecretStore>(path), path,
+                                     100ms);
         SessionStore store(&prefs, &secrets);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("credential store.*user can read")));
         QVERIFY(!await(store.getAccessToken()));
@@ -200,7 +205,8 @@ void TestSessionStore::signOutReachesEveryStore()
     // The next start, the keyring answering at once: still signed out.
     keyring.mode = MemorySecretStore::Mode::working;
     {
-        ResilientSecretStore secrets(std::make_unique<ForwardingSecretStore>(&keyring), std::make_unique<FileSecretStore>(path), path, 100ms);
+        ResilientSecretStore secrets(std::make_unique<ForwardingSecretStore>(&keyring), std::make_unique<FileSecretStore>(path), path,
+                                     100ms);
         SessionStore store(&prefs, &secrets);
         QVERIFY(!await(store.getAccessToken()));
     }
@@ -211,7 +217,8 @@ void TestSessionStore::signOutReachesEveryStore()
     keyring.mode = MemorySecretStore::Mode::hanging;
     keyring.hangMs = 60000;
     {
-        ResilientSecretStore secrets(std::make_unique<ForwardingSecretStore>(&keyring), std::make_unique<FileSecretStore>(path), path, 100ms);
+        ResilientSecretStore secrets(std::make_unique<ForwardingSecretStore>(&keyring), std::make_unique<FileSecretStore>(path), path,
+                                     100ms);
         SessionStore store(&prefs, &secrets);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("credential store.*user can read")));
         await(store.saveTokens(QStringLiteral("tok2"), QStringLiteral("ref2")));
@@ -223,7 +230,8 @@ void TestSessionStore::signOutReachesEveryStore()
     QTRY_COMPARE(keyring.pending(), 0);
     keyring.values = unanswered;
     {
-        ResilientSecretStore secrets(std::make_unique<ForwardingSecretStore>(&keyring), std::make_unique<FileSecretStore>(path), path, 100ms);
+        ResilientSecretStore secrets(std::make_unique<ForwardingSecretStore>(&keyring), std::make_unique<FileSecretStore>(path), path,
+                                     100ms);
         SessionStore store(&prefs, &secrets);
         QVERIFY(!await(store.getAccessToken()));
         QVERIFY(!keyring.values.contains(QStringLiteral("ACCESS_TOKEN")));
@@ -252,7 +260,8 @@ void TestSessionStore::aKeyringThatStoppedAnsweringIsNotWaitedOnAgain()
     MemorySecretStore keyring;
     MemoryPreferencesStore prefs;
     {
-        ResilientSecretStore secrets(std::make_unique<ForwardingSecretStore>(&keyring), std::make_unique<FileSecretStore>(path), path, 200ms);
+        ResilientSecretStore secrets(std::make_unique<ForwardingSecretStore>(&keyring), std::make_unique<FileSecretStore>(path), path,
+                                     200ms);
         SessionStore store(&prefs, &secrets);
         await(store.saveTokens(QStringLiteral("tok"), QStringLiteral("ref")));
         QCOMPARE(keyring.values.size(), 2);

@@ -31,7 +31,7 @@ inline std::optional<ResponseModel> generalListAnswer(const QByteArray &body, in
 inline bool sameListAnswer(const ResponseModel &a, const ResponseModel &b)
 {
     return a.status == b.status && a.message == b.message && a.dataAs<QList<MatchModel>>()
-           && a.dataAs<QList<MatchModel>>() == b.dataAs<QList<MatchModel>>();
+        && a.dataAs<QList<MatchModel>>() == b.dataAs<QList<MatchModel>>();
 }
 
 } // namespace orvane::test

@@ -29,7 +29,7 @@ class MemorySecretStore final : public SecretStore
 {
 public:
     enum class Mode { working, unavailable, hanging };
-    explicit MemorySecretStore(Mode mode = Mode::working) : mode(mode) {}
+    explicit MemorySecretStore(Mode mode = Mode::working) : mode(mode) { }
 
     QCoro::Task<SecretRead> read(QString key) override
     {
@@ -90,7 +90,7 @@ private:
 class ForwardingSecretStore final : public SecretStore
 {
 public:
-    explicit ForwardingSecretStore(MemorySecretStore *target) : target_(target) {}
+    explicit ForwardingSecretStore(MemorySecretStore *target) : target_(target) { }
     QCoro::Task<SecretRead> read(QString key) override { co_return co_await target_->read(std::move(key)); }
     QCoro::Task<bool> write(QString key, QString value) override { co_return co_await target_->write(std::move(key), std::move(value)); }
     QCoro::Task<bool> remove(QString key) override { co_return co_await target_->remove(std::move(key)); }

@@ -15,8 +15,7 @@
 namespace orvane::test {
 
 inline std::unique_ptr<reference::ReferenceServer> startReferenceServer(const QString &dataDir, const QByteArray &adminToken,
-                                                                        const QString &mediaDir = {},
-                                                                        std::function<QDateTime()> clock = {},
+                                                                        const QString &mediaDir = {}, std::function<QDateTime()> clock = {},
                                                                         QJsonObject configOverrides = {})
 {
     reference::ServerOptions o;

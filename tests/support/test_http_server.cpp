@@ -84,9 +84,8 @@ bool TestHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket
     }
     if (reply.delayMs > 0) {
         auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
-        QTimer::singleShot(reply.delayMs, this, [held, reply] {
-            held->write(reply.body, reply.contentType, QHttpServerResponder::StatusCode(reply.status));
-        });
+        QTimer::singleShot(reply.delayMs, this,
+                           [held, reply] { held->write(reply.body, reply.contentType, QHttpServerResponder::StatusCode(reply.status)); });
         return true;
     }
     responder.write(reply.body, reply.contentType, QHttpServerResponder::StatusCode(reply.status));

@@ -15,7 +15,7 @@ struct RecordedRequest
 {
     QByteArray method; // "GET", "POST", ...
     QString path;
-    QString query;     // as sent, percent-encoded
+    QString query; // as sent, percent-encoded
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
 
@@ -31,7 +31,7 @@ struct CannedReply
     QByteArray body;
     QByteArray contentType = "application/json";
     bool neverAnswer = false; // keep the connection open and say nothing
-    int delayMs = 0;          // answer this much later
+    int delayMs = 0; // answer this much later
     QList<std::pair<QByteArray, QByteArray>> headers; // besides Content-Type (a Location, say)
 
     static CannedReply json(int status, const QByteArray &body) { return {status, body, "application/json", false}; }

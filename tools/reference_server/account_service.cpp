@@ -24,8 +24,8 @@ std::optional<QJsonObject> jsonBody(const HttpRequest &r, HttpResponse *error)
     QJsonParseError parseError{};
     const QJsonDocument doc = QJsonDocument::fromJson(r.body, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
-        *error = HttpResponse::envelope(false, QStringLiteral("Malformed JSON body: %1").arg(parseError.errorString()),
-                                        QJsonValue::Null, 400);
+        *error =
+            HttpResponse::envelope(false, QStringLiteral("Malformed JSON body: %1").arg(parseError.errorString()), QJsonValue::Null, 400);
         return std::nullopt;
     }
     if (!doc.isObject()) {
@@ -131,7 +131,8 @@ void AccountService::queuePasswordWork(PasswordJob job)
     // request and closed straight away is seen to be gone, and its work is never started.
     if (!startScheduled_) {
         startScheduled_ = true;
-        QMetaObject::invokeMethod(&context_, [this] { startPasswordWork(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &context_, [this] { startPasswordWork(); }, Qt::QueuedConnection);
     }
 }
 
@@ -219,7 +220,8 @@ void AccountService::registerAccount(const HttpRequest &r, const HttpServer::Res
     const QString trimmed = name->trimmed();
     static const QRegularExpression allowed(QStringLiteral("^[A-Za-z0-9_.-]{3,32}$"));
     if (!allowed.match(trimmed).hasMatch())
-        return respond(HttpResponse::envelope(false, QStringLiteral("User names are 3 to 32 letters, digits, dots, dashes or underscores")));
+        return respond(
+            HttpResponse::envelope(false, QStringLiteral("User names are 3 to 32 letters, digits, dots, dashes or underscores")));
     if (password->size() < 6 || password->size() > 128)
         return respond(HttpResponse::envelope(false, QStringLiteral("Passwords are 6 to 128 characters long")));
     if (store_->accountByName(trimmed))
@@ -235,7 +237,8 @@ void AccountService::registerAccount(const HttpRequest &r, const HttpServer::Res
             QString id;
             switch (store_->createAccount(trimmed, *hash, QString(), 2, std::nullopt, now_(), &id)) {
             case Store::CreateResult::created:
-                return respond(HttpResponse::envelope(true, QStringLiteral("Registration successful"), QJsonObject{{QStringLiteral("_id"), id}}));
+                return respond(
+                    HttpResponse::envelope(true, QStringLiteral("Registration successful"), QJsonObject{{QStringLiteral("_id"), id}}));
             case Store::CreateResult::nameTaken:
                 return respond(HttpResponse::envelope(false, QStringLiteral("This user name is already taken")));
             case Store::CreateResult::failed:
@@ -319,9 +322,10 @@ HttpResponse AccountService::finishLogin(const std::optional<Account> &account, 
                                                   {QStringLiteral("refresh_token"), tokens.refresh},
                                                   {QStringLiteral("auth"), accountJson(*account)}});
     case Store::SignInResult::deviceLimitReached:
-        return HttpResponse::envelope(false, QStringLiteral("Device limit reached: this account is signed in on %1 of %1 "
-                                                            "devices. Remove a device to sign in here.")
-                                                 .arg(account->deviceLimit));
+        return HttpResponse::envelope(false,
+                                      QStringLiteral("Device limit reached: this account is signed in on %1 of %1 "
+                                                     "devices. Remove a device to sign in here.")
+                                          .arg(account->deviceLimit));
     case Store::SignInResult::failed:
         break;
     }

@@ -23,9 +23,9 @@ struct PasswordWorkLimits
 // What became of password work so far (for tests and benchmarks).
 struct PasswordWorkCounts
 {
-    int hashed = 0;    // hashes computed: sign-in checks and registrations
+    int hashed = 0; // hashes computed: sign-in checks and registrations
     int abandoned = 0; // dropped before they started, their client gone
-    int refused = 0;   // turned away, the queue full
+    int refused = 0; // turned away, the queue full
 };
 
 // The account server: register, login, device-profile, logout and remove-device under "/api/user/".
@@ -89,9 +89,9 @@ private:
     struct PasswordJob
     {
         std::function<bool()> abandoned; // asked just before the work would start; may be null
-        std::function<void()> work;      // on a worker
-        std::function<void()> done;      // after the work
-        std::function<void()> dropped;   // instead of both, when the client has gone
+        std::function<void()> work; // on a worker
+        std::function<void()> done; // after the work
+        std::function<void()> dropped; // instead of both, when the client has gone
     };
     std::optional<HttpResponse> refuseWhileBusy();
     void queuePasswordWork(PasswordJob job);

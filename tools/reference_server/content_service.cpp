@@ -28,14 +28,9 @@ QString htmlEscape(const QString &s) { return s.toHtmlEscaped(); }
 } // namespace
 
 ContentService::ContentService(QString publicBase, QString mediaDir, QByteArray accessCode, Clock clock)
-    : base_(std::move(publicBase))
-    , mediaDir_(std::move(mediaDir))
-    , accessCode_(std::move(accessCode))
-    , now_(std::move(clock))
-    , demo_(base_)
-    , demoFreeMode_(demo_.config().value(QStringLiteral("free_mode")).toBool(false))
-{
-}
+    : base_(std::move(publicBase)), mediaDir_(std::move(mediaDir)), accessCode_(std::move(accessCode)), now_(std::move(clock)),
+      demo_(base_), demoFreeMode_(demo_.config().value(QStringLiteral("free_mode")).toBool(false))
+{ }
 
 void ContentService::install(HttpServer &server)
 {
@@ -140,8 +135,8 @@ HttpResponse ContentService::matchList(const HttpRequest &r, bool highlights)
     const QDate day = QDate::fromString(*date, QStringLiteral("yyyy-MM-dd"));
     if (!day.isValid())
         return HttpResponse::envelope(false, QStringLiteral("\"date\" must be a date written yyyy-MM-dd"), QJsonValue::Null, 400);
-    const QString tab = r.query.queryItemValue(QStringLiteral("tab")).isEmpty() ? QStringLiteral("all")
-                                                                                : r.query.queryItemValue(QStringLiteral("tab"));
+    const QString tab =
+        r.query.queryItemValue(QStringLiteral("tab")).isEmpty() ? QStringLiteral("all") : r.query.queryItemValue(QStringLiteral("tab"));
     const QJsonArray list = highlights ? demo_.highlights(tab, day, now_()) : demo_.matches(tab, day, now_());
     // Browsing is open to everybody; the links only to those who may watch.
     return HttpResponse::envelope(true, QStringLiteral("Matches"),
@@ -241,7 +236,8 @@ HttpResponse ContentService::livePlaylist(int variant) const
     for (qint64 s = first; s <= sequence; ++s) {
         if (s % liveSegmentCount == 0 && s != first)
             out += "#EXT-X-DISCONTINUITY\n";
-        out += "#EXTINF:" + QByteArray::number(liveSegmentSeconds) + ".000,\nv" + QByteArray::number(variant) + '_' + QByteArray::number(s % liveSegmentCount) + ".ts\n";
+        out += "#EXTINF:" + QByteArray::number(liveSegmentSeconds) + ".000,\nv" + QByteArray::number(variant) + '_'
+            + QByteArray::number(s % liveSegmentCount) + ".ts\n";
     }
     HttpResponse response = HttpResponse::content("application/vnd.apple.mpegurl", out);
     response.headers.append(qMakePair(QByteArray("Cache-Control"), QByteArray("no-cache")));
@@ -283,22 +279,24 @@ HttpResponse ContentService::image(const HttpRequest &r)
 
 HttpResponse ContentService::appcast(const HttpRequest &)
 {
-    const QByteArray xml = QStringLiteral(
-        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-        "<rss version=\"2.0\" xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\">\n"
-        "  <channel>\n"
-        "    <title>Orvane</title>\n"
-        "    <item>\n"
-        "      <title>Version 1.1.0</title>\n"
-        "      <pubDate>Mon, 14 Dec 2026 10:00:00 +0000</pubDate>\n"
-        "      <sparkle:version>1.1.0</sparkle:version>\n"
-        "      <sparkle:shortVersionString>1.1.0</sparkle:shortVersionString>\n"
-        "      <description><![CDATA[<p>Faster channel lists and a new player.</p>]]></description>\n"
-        "      <enclosure url=\"%1/installer/macos/Orvane-1.1.0.dmg\" sparkle:version=\"1.1.0\" length=\"1048576\" "
-        "type=\"application/octet-stream\"/>\n"
-        "    </item>\n"
-        "  </channel>\n"
-        "</rss>\n").arg(base_).toUtf8();
+    const QByteArray xml =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                       "<rss version=\"2.0\" xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\">\n"
+                       "  <channel>\n"
+                       "    <title>Orvane</title>\n"
+                       "    <item>\n"
+                       "      <title>Version 1.1.0</title>\n"
+                       "      <pubDate>Mon, 14 Dec 2026 10:00:00 +0000</pubDate>\n"
+                       "      <sparkle:version>1.1.0</sparkle:version>\n"
+                       "      <sparkle:shortVersionString>1.1.0</sparkle:shortVersionString>\n"
+                       "      <description><![CDATA[<p>Faster channel lists and a new player.</p>]]></description>\n"
+                       "      <enclosure url=\"%1/installer/macos/Orvane-1.1.0.dmg\" sparkle:version=\"1.1.0\" length=\"1048576\" "
+                       "type=\"application/octet-stream\"/>\n"
+                       "    </item>\n"
+                       "  </channel>\n"
+                       "</rss>\n")
+            .arg(base_)
+            .toUtf8();
     return HttpResponse::content("application/rss+xml; charset=utf-8", xml);
 }
 
@@ -313,12 +311,30 @@ QString hslHex(int hue, int saturationPercent, int lightnessPercent)
     const double x = c * (1 - std::abs(std::fmod(h, 2.0) - 1));
     double r = 0, g = 0, b = 0;
     switch (int(h) % 6) {
-    case 0: r = c; g = x; break;
-    case 1: r = x; g = c; break;
-    case 2: g = c; b = x; break;
-    case 3: g = x; b = c; break;
-    case 4: r = x; b = c; break;
-    default: r = c; b = x; break;
+    case 0:
+        r = c;
+        g = x;
+        break;
+    case 1:
+        r = x;
+        g = c;
+        break;
+    case 2:
+        g = c;
+        b = x;
+        break;
+    case 3:
+        g = x;
+        b = c;
+        break;
+    case 4:
+        r = x;
+        b = c;
+        break;
+    default:
+        r = c;
+        b = x;
+        break;
     }
     const double m = l - c / 2;
     auto channel = [m](double v) { return QStringLiteral("%1").arg(int(std::lround((v + m) * 255)), 2, 16, QLatin1Char('0')); };
@@ -354,13 +370,12 @@ QByteArray demoImageSvg(const QString &kind, const QString &name)
     }
     if (kind == QLatin1StringView("team") || kind == QLatin1StringView("league")) {
         // A crest: shield with stripes and initials.
-        return QStringLiteral(
-                   "<svg xmlns='http://www.w3.org/2000/svg' width='256' height='256' viewBox='0 0 256 256'>"
-                   "<path d='M128 12 L228 48 V120 C228 184 184 226 128 244 C72 226 28 184 28 120 V48 Z' fill='%1' "
-                   "stroke='%2' stroke-width='10'/>"
-                   "<path d='M128 12 L128 244 C72 226 28 184 28 120 V48 Z' fill='#000000' fill-opacity='0.18'/>"
-                   "<text x='128' y='150' font-family='DejaVu Sans, sans-serif' font-size='%3' font-weight='bold' "
-                   "fill='#ffffff' text-anchor='middle'>%4</text></svg>")
+        return QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' width='256' height='256' viewBox='0 0 256 256'>"
+                              "<path d='M128 12 L228 48 V120 C228 184 184 226 128 244 C72 226 28 184 28 120 V48 Z' fill='%1' "
+                              "stroke='%2' stroke-width='10'/>"
+                              "<path d='M128 12 L128 244 C72 226 28 184 28 120 V48 Z' fill='#000000' fill-opacity='0.18'/>"
+                              "<text x='128' y='150' font-family='DejaVu Sans, sans-serif' font-size='%3' font-weight='bold' "
+                              "fill='#ffffff' text-anchor='middle'>%4</text></svg>")
             .arg(hslHex(hue, 65, 42))
             .arg(hslHex(hue2, 70, 80))
             .arg(initials.size() > 2 ? 62 : 78)
@@ -368,12 +383,11 @@ QByteArray demoImageSvg(const QString &kind, const QString &name)
             .toUtf8();
     }
     // Channel logos and anything else: a rounded tile with initials.
-    return QStringLiteral(
-               "<svg xmlns='http://www.w3.org/2000/svg' width='256' height='256' viewBox='0 0 256 256'>"
-               "<rect x='8' y='8' width='240' height='240' rx='48' fill='%1'/>"
-               "<rect x='8' y='168' width='240' height='80' rx='0' fill='%2'/>"
-               "<text x='128' y='148' font-family='DejaVu Sans, sans-serif' font-size='%3' font-weight='bold' "
-               "fill='#ffffff' text-anchor='middle'>%4</text></svg>")
+    return QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' width='256' height='256' viewBox='0 0 256 256'>"
+                          "<rect x='8' y='8' width='240' height='240' rx='48' fill='%1'/>"
+                          "<rect x='8' y='168' width='240' height='80' rx='0' fill='%2'/>"
+                          "<text x='128' y='148' font-family='DejaVu Sans, sans-serif' font-size='%3' font-weight='bold' "
+                          "fill='#ffffff' text-anchor='middle'>%4</text></svg>")
         .arg(hslHex(hue, 60, 40))
         .arg(hslHex(hue2, 60, 30))
         .arg(initials.size() > 2 ? 66 : 84)

@@ -8,9 +8,9 @@ namespace orvane::reference {
 // Passwords are kept as salted PBKDF2-SHA256 hashes; tokens as SHA-256 hashes of 256-bit random values.
 struct PasswordHash
 {
-    QByteArray salt;   // 16 random bytes
+    QByteArray salt; // 16 random bytes
     int iterations = 0;
-    QByteArray hash;   // 32 bytes
+    QByteArray hash; // 32 bytes
 };
 
 // Current guidance for PBKDF2-SHA256: at least 600,000 iterations. Hashes made with fewer are

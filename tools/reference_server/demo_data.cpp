@@ -34,7 +34,7 @@ const char *const createdAt = "2026-01-05T08:00:00.000Z";
 
 } // namespace
 
-DemoData::DemoData(QString base) : base_(std::move(base)) {}
+DemoData::DemoData(QString base) : base_(std::move(base)) { }
 
 QList<QPair<QByteArray, QByteArray>> DemoData::requiredMediaHeaders(const QString &folder, const QString &base)
 {
@@ -56,11 +56,11 @@ QJsonObject DemoData::link(const QString &kind, const QString &name) const
     const QString referer = base_ + QStringLiteral("/");
     if (kind == QLatin1StringView("live")) {
         // Headers in the address suffix, values percent-encoded as the format wants.
-        l.insert(QStringLiteral("url"), url(QStringLiteral("/media/live/index.m3u8")) + QStringLiteral("|Referer=")
-                                            + QString::fromLatin1(QUrl::toPercentEncoding(referer))
-                                            + QStringLiteral("&User-Agent=")
-                                            + QString::fromLatin1(QUrl::toPercentEncoding(QLatin1StringView(demoUserAgent)))
-                                            + QStringLiteral("&X-Demo-Key=") + QLatin1StringView(demoKey));
+        l.insert(QStringLiteral("url"),
+                 url(QStringLiteral("/media/live/index.m3u8")) + QStringLiteral("|Referer=")
+                     + QString::fromLatin1(QUrl::toPercentEncoding(referer)) + QStringLiteral("&User-Agent=")
+                     + QString::fromLatin1(QUrl::toPercentEncoding(QLatin1StringView(demoUserAgent))) + QStringLiteral("&X-Demo-Key=")
+                     + QLatin1StringView(demoKey));
         l.insert(QStringLiteral("type"), QStringLiteral("m3u8"));
     } else if (kind == QLatin1StringView("vod")) {
         // Headers in the link's own fields.
@@ -73,9 +73,10 @@ QJsonObject DemoData::link(const QString &kind, const QString &name) const
         l.insert(QStringLiteral("type"), QStringLiteral("embed"));
         l.insert(QStringLiteral("custom_script"), QStringLiteral("demo_mark_page"));
     } else if (kind == QLatin1StringView("snippet")) {
-        l.insert(QStringLiteral("url"), QStringLiteral("<iframe src=\"%1\" width=\"100%\" height=\"100%\" frameborder=\"0\" "
-                                                       "allowfullscreen></iframe>")
-                                            .arg(url(QStringLiteral("/embed/player.html"))));
+        l.insert(QStringLiteral("url"),
+                 QStringLiteral("<iframe src=\"%1\" width=\"100%\" height=\"100%\" frameborder=\"0\" "
+                                "allowfullscreen></iframe>")
+                     .arg(url(QStringLiteral("/embed/player.html"))));
         l.insert(QStringLiteral("type"), QStringLiteral("embed"));
     } else if (kind == QLatin1StringView("youtube")) {
         l.insert(QStringLiteral("url"), QStringLiteral("https://www.youtube.com/watch?v=") + QLatin1StringView(youtubeVideoId));
@@ -89,8 +90,8 @@ QJsonObject DemoData::link(const QString &kind, const QString &name) const
 
 QJsonObject DemoData::config() const
 {
-    auto tab = [this](const QString &name, const QString &path, const QString &sourceType = {},
-                      const QString &sourceKey = {}, bool enabled = true) {
+    auto tab = [this](const QString &name, const QString &path, const QString &sourceType = {}, const QString &sourceKey = {},
+                      bool enabled = true) {
         QJsonObject t{{QStringLiteral("name"), name}, {QStringLiteral("url"), url(path)}, {QStringLiteral("enabled"), enabled}};
         if (!sourceType.isEmpty())
             t.insert(QStringLiteral("source_type"), sourceType);
@@ -112,11 +113,9 @@ QJsonObject DemoData::config() const
                            {QStringLiteral("updatedAt"), QLatin1StringView(createdAt)},
                            {QStringLiteral("__v"), 0}};
     };
-    auto contact = [](const QString &id, const QString &type, const QString &label, const QString &address, bool enabled,
-                      int sort) {
-        return QJsonObject{{QStringLiteral("id"), id},       {QStringLiteral("type"), type},
-                           {QStringLiteral("label"), label}, {QStringLiteral("url"), address},
-                           {QStringLiteral("enabled"), enabled}, {QStringLiteral("sort"), sort}};
+    auto contact = [](const QString &id, const QString &type, const QString &label, const QString &address, bool enabled, int sort) {
+        return QJsonObject{{QStringLiteral("id"), id},       {QStringLiteral("type"), type},       {QStringLiteral("label"), label},
+                           {QStringLiteral("url"), address}, {QStringLiteral("enabled"), enabled}, {QStringLiteral("sort"), sort}};
     };
     auto script = [](const QString &key, const QString &source, bool base64) {
         return QJsonObject{{QStringLiteral("key"), key},
@@ -124,17 +123,15 @@ QJsonObject DemoData::config() const
     };
 
     // Installed at document creation, before the page has a root element: it waits for the head.
-    const QString genericAdBlock = QStringLiteral(
-        "(function(){function add(){var s=document.createElement('style');"
-        "s.textContent='.ad-banner,.promo-strip{display:none!important}';"
-        "(document.head||document.documentElement).appendChild(s);}"
-        "if(document.head){add();}else{document.addEventListener('DOMContentLoaded',add);}})();");
-    const QString hostAdBlock = QStringLiteral(
-        "(function(){function sweep(){document.querySelectorAll('.sponsor-corner').forEach(function(e){e.remove();});}"
-        "document.addEventListener('DOMContentLoaded',sweep);setInterval(sweep,1000);})();");
-    const QString markPage = QStringLiteral(
-        "(function(){if(!document.getElementById('_injected')){var m=document.createElement('meta');"
-        "m.id='_injected';document.head.appendChild(m);}document.body.style.background='#000';})();");
+    const QString genericAdBlock = QStringLiteral("(function(){function add(){var s=document.createElement('style');"
+                                                  "s.textContent='.ad-banner,.promo-strip{display:none!important}';"
+                                                  "(document.head||document.documentElement).appendChild(s);}"
+                                                  "if(document.head){add();}else{document.addEventListener('DOMContentLoaded',add);}})();");
+    const QString hostAdBlock =
+        QStringLiteral("(function(){function sweep(){document.querySelectorAll('.sponsor-corner').forEach(function(e){e.remove();});}"
+                       "document.addEventListener('DOMContentLoaded',sweep);setInterval(sweep,1000);})();");
+    const QString markPage = QStringLiteral("(function(){if(!document.getElementById('_injected')){var m=document.createElement('meta');"
+                                            "m.id='_injected';document.head.appendChild(m);}document.body.style.background='#000';})();");
 
     return QJsonObject{
         {QStringLiteral("_id"), QStringLiteral("config-desktop")},
@@ -155,25 +152,32 @@ QJsonObject DemoData::config() const
          QJsonArray{tab(QStringLiteral("Highlights"), QStringLiteral("/v1/highlights?tab=all")),
                     tab(QStringLiteral("Premier"), QStringLiteral("/v1/highlights?tab=epl"))}},
         {QStringLiteral("channel_tabs"),
-         QJsonArray{tab(QStringLiteral("TV"), QStringLiteral("/v1/channel/get"), QStringLiteral("default")),
-                    tab(QStringLiteral("Sports"), QStringLiteral("/v1/channel/get?region=mm"), QStringLiteral("admin"),
-                        QStringLiteral("sports")),
-                    tab(QStringLiteral("Archive"), QStringLiteral("/v1/channel/get?source=archive"), QStringLiteral("default"),
-                        QString(), false)}},
+         QJsonArray{
+             tab(QStringLiteral("TV"), QStringLiteral("/v1/channel/get"), QStringLiteral("default")),
+             tab(QStringLiteral("Sports"), QStringLiteral("/v1/channel/get?region=mm"), QStringLiteral("admin"), QStringLiteral("sports")),
+             tab(QStringLiteral("Archive"), QStringLiteral("/v1/channel/get?source=archive"), QStringLiteral("default"), QString(),
+                 false)}},
         {QStringLiteral("ad_slides"), QJsonArray{}},
         {QStringLiteral("carousel_sliders"),
-         QJsonArray{slide(1, QStringLiteral("Match day, every day"), QStringLiteral("Live football in HD"), QStringLiteral("LIVE"), true, 1),
-                    slide(2, QStringLiteral("Never miss a goal"), QStringLiteral("Highlights within the hour"), QStringLiteral("NEW"), true, 2),
-                    slide(3, QStringLiteral("Hidden slide"), QStringLiteral("Disabled in the configuration"), QString(), false, 3),
-                    slide(4, QStringLiteral("ပွဲတိုင်း တိုက်ရိုက်"), QStringLiteral("TV channels around the clock"), QStringLiteral("TV"), true, 0)}},
+         QJsonArray{
+             slide(1, QStringLiteral("Match day, every day"), QStringLiteral("Live football in HD"), QStringLiteral("LIVE"), true, 1),
+             slide(2, QStringLiteral("Never miss a goal"), QStringLiteral("Highlights within the hour"), QStringLiteral("NEW"), true, 2),
+             slide(3, QStringLiteral("Hidden slide"), QStringLiteral("Disabled in the configuration"), QString(), false, 3),
+             slide(4, QStringLiteral("ပွဲတိုင်း တိုက်ရိုက်"), QStringLiteral("TV channels around the clock"), QStringLiteral("TV"), true, 0)}},
         {QStringLiteral("contact_links"),
-         QJsonArray{contact(QStringLiteral("c1"), QStringLiteral("telegram"), QStringLiteral("Telegram"), url(QStringLiteral("/support/telegram")), true, 1),
-                    contact(QStringLiteral("c2"), QStringLiteral("viber"), QStringLiteral("Viber"), url(QStringLiteral("/support/viber")), true, 2),
-                    contact(QStringLiteral("c3"), QStringLiteral("messenger"), QStringLiteral("Messenger"), url(QStringLiteral("/support/messenger")), true, 3),
-                    contact(QStringLiteral("c4"), QStringLiteral("phone"), QString(), QStringLiteral("tel:+9590000000"), true, 4),
-                    contact(QStringLiteral("c5"), QStringLiteral("email"), QStringLiteral("E-mail"), QStringLiteral("mailto:support@orvane.invalid"), true, 5),
-                    contact(QStringLiteral("c6"), QStringLiteral("website"), QStringLiteral("Website"), url(QStringLiteral("/support")), true, 6),
-                    contact(QStringLiteral("c7"), QStringLiteral("line"), QStringLiteral("Hidden contact"), url(QStringLiteral("/support/line")), false, 7)}},
+         QJsonArray{
+             contact(QStringLiteral("c1"), QStringLiteral("telegram"), QStringLiteral("Telegram"), url(QStringLiteral("/support/telegram")),
+                     true, 1),
+             contact(QStringLiteral("c2"), QStringLiteral("viber"), QStringLiteral("Viber"), url(QStringLiteral("/support/viber")), true,
+                     2),
+             contact(QStringLiteral("c3"), QStringLiteral("messenger"), QStringLiteral("Messenger"),
+                     url(QStringLiteral("/support/messenger")), true, 3),
+             contact(QStringLiteral("c4"), QStringLiteral("phone"), QString(), QStringLiteral("tel:+9590000000"), true, 4),
+             contact(QStringLiteral("c5"), QStringLiteral("email"), QStringLiteral("E-mail"),
+                     QStringLiteral("mailto:support@orvane.invalid"), true, 5),
+             contact(QStringLiteral("c6"), QStringLiteral("website"), QStringLiteral("Website"), url(QStringLiteral("/support")), true, 6),
+             contact(QStringLiteral("c7"), QStringLiteral("line"), QStringLiteral("Hidden contact"), url(QStringLiteral("/support/line")),
+                     false, 7)}},
         {QStringLiteral("app_message"),
          QJsonObject{{QStringLiteral("title"), QStringLiteral("Welcome to Orvane")},
                      {QStringLiteral("cover"), QStringLiteral("message.svg")},
@@ -202,12 +206,13 @@ QJsonObject DemoData::fixture(int leagueIndex, const char *home, const char *awa
     const LeagueInfo &l = leagues[leagueIndex];
     const QString leagueLogo = url(QStringLiteral("/images/league/%1.svg").arg(QLatin1StringView(l.key)));
     return QJsonObject{
-        {QStringLiteral("league"), QJsonObject{{QStringLiteral("_id"), QLatin1StringView(l.key)},
-                                               {QStringLiteral("logo"), leagueLogo},
-                                               {QStringLiteral("name"), QLatin1StringView(l.name)},
-                                               {QStringLiteral("sub_name"), QLatin1StringView(l.subName)},
-                                               {QStringLiteral("createdAt"), QLatin1StringView(createdAt)},
-                                               {QStringLiteral("updatedAt"), QLatin1StringView(createdAt)}}},
+        {QStringLiteral("league"),
+         QJsonObject{{QStringLiteral("_id"), QLatin1StringView(l.key)},
+                     {QStringLiteral("logo"), leagueLogo},
+                     {QStringLiteral("name"), QLatin1StringView(l.name)},
+                     {QStringLiteral("sub_name"), QLatin1StringView(l.subName)},
+                     {QStringLiteral("createdAt"), QLatin1StringView(createdAt)},
+                     {QStringLiteral("updatedAt"), QLatin1StringView(createdAt)}}},
         {QStringLiteral("league_name"), QLatin1StringView(l.name)},
         {QStringLiteral("league_logo"), leagueLogo},
         {QStringLiteral("home_team"), QLatin1StringView(home)},
@@ -253,20 +258,21 @@ QJsonArray DemoData::allMatches(const QDateTime &now) const
     QJsonArray out;
     for (const MatchPlan &p : plans) {
         QJsonObject m = fixture(p.league, p.home, p.away);
-        setAll(m, {{QStringLiteral("live_now"), p.liveNow},
-                   {QStringLiteral("is_highlight"), false},
-                   {QStringLiteral("stadium"), QStringLiteral("%1 Stadium").arg(QLatin1StringView(p.home))},
-                   {QStringLiteral("referee"), QStringLiteral("A. Referee")},
-                   {QStringLiteral("h2h"), QString()},
-                   {QStringLiteral("team_form"), QStringLiteral("WDLWW")},
-                   {QStringLiteral("prediction"), QString()},
-                   {QStringLiteral("time"), iso(base.addSecs(p.minutesFromNow * 60))},
-                   {QStringLiteral("score"), QLatin1StringView(p.score)},
-                   {QStringLiteral("total_link"), 3},
-                   {QStringLiteral("id"), QLatin1StringView(p.id)},
-                   {QStringLiteral("createdAt"), QLatin1StringView(createdAt)},
-                   {QStringLiteral("updatedAt"), QLatin1StringView(createdAt)},
-                   {QStringLiteral("__v"), 0}});
+        setAll(m,
+               {{QStringLiteral("live_now"), p.liveNow},
+                {QStringLiteral("is_highlight"), false},
+                {QStringLiteral("stadium"), QStringLiteral("%1 Stadium").arg(QLatin1StringView(p.home))},
+                {QStringLiteral("referee"), QStringLiteral("A. Referee")},
+                {QStringLiteral("h2h"), QString()},
+                {QStringLiteral("team_form"), QStringLiteral("WDLWW")},
+                {QStringLiteral("prediction"), QString()},
+                {QStringLiteral("time"), iso(base.addSecs(p.minutesFromNow * 60))},
+                {QStringLiteral("score"), QLatin1StringView(p.score)},
+                {QStringLiteral("total_link"), 3},
+                {QStringLiteral("id"), QLatin1StringView(p.id)},
+                {QStringLiteral("createdAt"), QLatin1StringView(createdAt)},
+                {QStringLiteral("updatedAt"), QLatin1StringView(createdAt)},
+                {QStringLiteral("__v"), 0}});
         const QString kind = QLatin1StringView(p.streamsKind);
         if (kind == QLatin1StringView("record")) {
             m.insert(QStringLiteral("streams"),
@@ -324,11 +330,12 @@ QJsonArray DemoData::highlights(const QString &tab, const QDate &, const QDateTi
             continue;
         QJsonObject h = fixture(p.league, p.home, p.away);
         h.remove(QStringLiteral("league"));
-        setAll(h, {{QStringLiteral("live_now"), false},
-                   {QStringLiteral("is_highlight"), true},
-                   {QStringLiteral("time"), iso(now.addDays(-1).addSecs(-3600 * ++n))},
-                   {QStringLiteral("score"), QLatin1StringView(p.score)},
-                   {QStringLiteral("id"), QLatin1StringView(p.id)}});
+        setAll(h,
+               {{QStringLiteral("live_now"), false},
+                {QStringLiteral("is_highlight"), true},
+                {QStringLiteral("time"), iso(now.addDays(-1).addSecs(-3600 * ++n))},
+                {QStringLiteral("score"), QLatin1StringView(p.score)},
+                {QStringLiteral("id"), QLatin1StringView(p.id)}});
         out.append(h);
     }
     return out;
@@ -342,15 +349,15 @@ QJsonValue DemoData::matchStreams(const QString &matchId) const
         return QJsonArray{link(QStringLiteral("vod"), QStringLiteral("Full match replay"))};
     return QJsonArray{link(QStringLiteral("live"), QStringLiteral("Server 1 HD")),
                       link(QStringLiteral("snippet"), QStringLiteral("Web player (snippet)")),
-                      link(QStringLiteral("embed"), QStringLiteral("Web player")),
-                      link(QStringLiteral("dead"), QString())};
+                      link(QStringLiteral("embed"), QStringLiteral("Web player")), link(QStringLiteral("dead"), QString())};
 }
 
 QJsonValue DemoData::highlightStreams(const QString &highlightId) const
 {
     if (!highlightId.startsWith(QLatin1StringView("h-")))
         return QJsonValue::Null;
-    return QJsonArray{link(QStringLiteral("vod"), QStringLiteral("Highlights")), link(QStringLiteral("youtube"), QStringLiteral("On YouTube"))};
+    return QJsonArray{link(QStringLiteral("vod"), QStringLiteral("Highlights")),
+                      link(QStringLiteral("youtube"), QStringLiteral("On YouTube"))};
 }
 
 QJsonArray DemoData::autoStreams(const QString &type, const QStringList &streamers, const QString &id) const

@@ -55,34 +55,62 @@ constexpr int probeCheckMs = 100;
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 100: return "Continue";
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 303: return "See Other";
-    case 304: return "Not Modified";
-    case 307: return "Temporary Redirect";
-    case 308: return "Permanent Redirect";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 408: return "Request Timeout";
-    case 411: return "Length Required";
-    case 413: return "Content Too Large";
-    case 421: return "Misdirected Request";
-    case 429: return "Too Many Requests";
-    case 431: return "Request Header Fields Too Large";
-    case 500: return "Internal Server Error";
-    case 501: return "Not Implemented";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    case 504: return "Gateway Timeout";
-    case 505: return "HTTP Version Not Supported";
-    default: return "Status";
+    case 100:
+        return "Continue";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 303:
+        return "See Other";
+    case 304:
+        return "Not Modified";
+    case 307:
+        return "Temporary Redirect";
+    case 308:
+        return "Permanent Redirect";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 408:
+        return "Request Timeout";
+    case 411:
+        return "Length Required";
+    case 413:
+        return "Content Too Large";
+    case 421:
+        return "Misdirected Request";
+    case 429:
+        return "Too Many Requests";
+    case 431:
+        return "Request Header Fields Too Large";
+    case 500:
+        return "Internal Server Error";
+    case 501:
+        return "Not Implemented";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    case 504:
+        return "Gateway Timeout";
+    case 505:
+        return "HTTP Version Not Supported";
+    default:
+        return "Status";
     }
 }
 
@@ -133,11 +161,9 @@ class HttpConnection : public QObject
 {
 public:
     HttpConnection(HttpServer *server, int descriptor)
-        : QObject(server)
-        , server_(server)
-        , fd_(descriptor)
-        , readNotifier_(std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read))
-        , writeNotifier_(std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Write))
+        : QObject(server), server_(server), fd_(descriptor),
+          readNotifier_(std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read)),
+          writeNotifier_(std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Write))
     {
         ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
         peer_ = peerAddress(fd_);
@@ -319,8 +345,8 @@ private:
                 return fail(400, QStringLiteral("Malformed request: no Host header"));
             const QString name = url.host(QUrl::FullyEncoded);
             const QByteArray host = originForm ? r.header("Host")
-                                               : (name.contains(QLatin1Char(':')) ? '[' + name.toLatin1() + ']' : name.toLatin1()) + ':' +
-                                                     QByteArray::number(url.port(url.scheme() == QLatin1StringView("https") ? 443 : 80));
+                                               : (name.contains(QLatin1Char(':')) ? '[' + name.toLatin1() + ']' : name.toLatin1()) + ':'
+                    + QByteArray::number(url.port(url.scheme() == QLatin1StringView("https") ? 443 : 80));
             if (!(hosts == 0 && originForm) && !server_->servesHost(host))
                 return fail(421, QStringLiteral("This server does not answer to that host name"));
         }
@@ -412,8 +438,8 @@ private:
         socklen_t length = sizeof error;
         tcp_info info{};
         socklen_t infoLength = sizeof info;
-        reset_ = (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error != 0) ||
-                 (::getsockopt(fd_, IPPROTO_TCP, TCP_INFO, &info, &infoLength) == 0 && info.tcpi_state == TCP_CLOSE);
+        reset_ = (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error != 0)
+            || (::getsockopt(fd_, IPPROTO_TCP, TCP_INFO, &info, &infoLength) == 0 && info.tcpi_state == TCP_CLOSE);
         return reset_;
     }
 
@@ -525,9 +551,9 @@ private:
     QString peer_;
     State state_ = State::idle;
     QByteArray buffer_; // received but not yet used: part of a head or body, or the start of a pipelined request
-    QByteArray out_;    // being sent; `sent_` bytes of it are out
+    QByteArray out_; // being sent; `sent_` bytes of it are out
     qsizetype sent_ = 0;
-    bool eof_ = false;  // the client has shut its sending side (or closed)
+    bool eof_ = false; // the client has shut its sending side (or closed)
     bool probed_ = false;
     bool reset_ = false;
     HttpRequest request_;
@@ -544,7 +570,7 @@ namespace {
 class Listener : public QTcpServer
 {
 public:
-    Listener(QObject *parent, std::function<void(qintptr)> accept) : QTcpServer(parent), accept_(std::move(accept)) {}
+    Listener(QObject *parent, std::function<void(qintptr)> accept) : QTcpServer(parent), accept_(std::move(accept)) { }
 
 protected:
     void incomingConnection(qintptr descriptor) override { accept_(descriptor); }
@@ -595,8 +621,7 @@ std::optional<QByteArray> hostKey(QByteArrayView text)
 
 HttpServer::HttpServer(QString name, QObject *parent)
     : QObject(parent), name_(std::move(name)), listener_(new Listener(this, [this](qintptr descriptor) { accept(descriptor); }))
-{
-}
+{ }
 
 void HttpServer::setServedHosts(const QStringList &hosts)
 {
@@ -644,13 +669,13 @@ void HttpServer::accept(qintptr descriptor)
     socket->write(serialise(HttpResponse::envelope(false, QStringLiteral("Server busy, try again shortly"), QJsonValue::Null, 503), true));
     socket->disconnectFromHost();
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    QTimer::singleShot(1000, socket, [socket] { socket->abort(); socket->deleteLater(); });
+    QTimer::singleShot(1000, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    });
 }
 
-void HttpServer::connectionClosed(HttpConnection *connection)
-{
-    connections_.removeOne(connection);
-}
+void HttpServer::connectionClosed(HttpConnection *connection) { connections_.removeOne(connection); }
 
 void HttpServer::route(const QByteArray &method, const QString &path, Handler handler)
 {

@@ -44,8 +44,7 @@ struct HttpResponse
     QList<QPair<QByteArray, QByteArray>> headers;
 
     // The service's result envelope: {"status": …, "message": …, "data": …}.
-    static HttpResponse envelope(bool status, const QString &message, const QJsonValue &data = QJsonValue::Null,
-                                 int httpStatus = 200);
+    static HttpResponse envelope(bool status, const QString &message, const QJsonValue &data = QJsonValue::Null, int httpStatus = 200);
     static HttpResponse content(const QByteArray &contentType, const QByteArray &body, int status = 200);
 };
 
@@ -66,11 +65,11 @@ struct HttpLimits
 {
     qsizetype maxBodyBytes = 64 * 1024;
     qsizetype maxHeaderBytes = 16 * 1024; // request line and headers together
-    int maxConnections = 256;             // beyond: "503" and closed at once
-    int headerTimeoutMs = 10'000;         // from a request's first byte to its blank line
-    int bodyTimeoutMs = 30'000;           // from the blank line to the body's last byte
-    int idleTimeoutMs = 30'000;           // a kept-alive connection waiting for its next request, or a
-                                          // client that stops reading an answer
+    int maxConnections = 256; // beyond: "503" and closed at once
+    int headerTimeoutMs = 10'000; // from a request's first byte to its blank line
+    int bodyTimeoutMs = 30'000; // from the blank line to the body's last byte
+    int idleTimeoutMs = 30'000; // a kept-alive connection waiting for its next request, or a
+        // client that stops reading an answer
 };
 
 class HttpConnection;

@@ -40,12 +40,16 @@ int runAdmin(const QStringList &args, const QString &dataDir)
 {
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral("Account administration. Passwords are read from standard input."));
-    p.addPositionalArgument(QStringLiteral("command"), QStringLiteral("create-account | set-expiry | ban | unban | set-device-limit | list"));
+    p.addPositionalArgument(QStringLiteral("command"),
+                            QStringLiteral("create-account | set-expiry | ban | unban | set-device-limit | list"));
     p.addPositionalArgument(QStringLiteral("name"), QStringLiteral("the account's user name"));
-    const QCommandLineOption premiumDays(QStringLiteral("premium-days"), QStringLiteral("premium for this many days from now"), QStringLiteral("days"));
-    const QCommandLineOption deviceLimit(QStringLiteral("device-limit"), QStringLiteral("devices signed in at once"), QStringLiteral("count"), QStringLiteral("2"));
+    const QCommandLineOption premiumDays(QStringLiteral("premium-days"), QStringLiteral("premium for this many days from now"),
+                                         QStringLiteral("days"));
+    const QCommandLineOption deviceLimit(QStringLiteral("device-limit"), QStringLiteral("devices signed in at once"),
+                                         QStringLiteral("count"), QStringLiteral("2"));
     const QCommandLineOption email(QStringLiteral("email"), QStringLiteral("e-mail address"), QStringLiteral("address"));
-    const QCommandLineOption days(QStringLiteral("days"), QStringLiteral("expiry this many days from now (negative: in the past)"), QStringLiteral("days"));
+    const QCommandLineOption days(QStringLiteral("days"), QStringLiteral("expiry this many days from now (negative: in the past)"),
+                                  QStringLiteral("days"));
     const QCommandLineOption date(QStringLiteral("date"), QStringLiteral("expiry at this ISO 8601 date-time"), QStringLiteral("date"));
     const QCommandLineOption none(QStringLiteral("none"), QStringLiteral("no premium period"));
     const QCommandLineOption dataDirOption(QStringLiteral("data-dir"), QStringLiteral("database folder"), QStringLiteral("dir"), dataDir);
@@ -67,10 +71,11 @@ int runAdmin(const QStringList &args, const QString &dataDir)
     if (command == QLatin1StringView("list")) {
         for (const Account &a : store.accounts()) {
             out << a.name << "  premium: " << (a.isPremium(now) ? QStringLiteral("yes") : QStringLiteral("no"))
-                << "  expiry: " << (a.expiry ? Store::isoTime(*a.expiry) : QStringLiteral("-"))
-                << "  banned: " << (a.banned ? "yes" : "no") << "  devices: " << store.devices(a.id).size() << "/" << a.deviceLimit << "\n";
+                << "  expiry: " << (a.expiry ? Store::isoTime(*a.expiry) : QStringLiteral("-")) << "  banned: " << (a.banned ? "yes" : "no")
+                << "  devices: " << store.devices(a.id).size() << "/" << a.deviceLimit << "\n";
             for (const Device &d : store.devices(a.id))
-                out << "    " << d.deviceId << "  " << d.model << "  " << d.platform << "  last active " << Store::isoTime(d.lastActive) << "\n";
+                out << "    " << d.deviceId << "  " << d.model << "  " << d.platform << "  last active " << Store::isoTime(d.lastActive)
+                    << "\n";
         }
         return 0;
     }
@@ -87,9 +92,13 @@ int runAdmin(const QStringList &args, const QString &dataDir)
         if (p.isSet(premiumDays))
             expiry = now.addDays(p.value(premiumDays).toInt());
         switch (store.createAccount(name, hashPassword(password), p.value(email), p.value(deviceLimit).toInt(), expiry, now)) {
-        case Store::CreateResult::created: out << "created " << name << "\n"; return 0;
-        case Store::CreateResult::nameTaken: return fail(QStringLiteral("the name %1 is taken").arg(name));
-        case Store::CreateResult::failed: return fail(QStringLiteral("could not create the account"));
+        case Store::CreateResult::created:
+            out << "created " << name << "\n";
+            return 0;
+        case Store::CreateResult::nameTaken:
+            return fail(QStringLiteral("the name %1 is taken").arg(name));
+        case Store::CreateResult::failed:
+            return fail(QStringLiteral("could not create the account"));
         }
     }
     if (command == QLatin1StringView("set-expiry")) {
@@ -131,14 +140,22 @@ int main(int argc, char **argv)
 
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral("The service's account and content servers, for development and tests."));
-    const QCommandLineOption host(QStringLiteral("host"), QStringLiteral("address to listen on"), QStringLiteral("address"), QStringLiteral("127.0.0.1"));
-    const QCommandLineOption accountPort(QStringLiteral("account-port"), QStringLiteral("account server port (0: any)"), QStringLiteral("port"), QStringLiteral("47810"));
-    const QCommandLineOption contentPort(QStringLiteral("content-port"), QStringLiteral("content server port (0: any)"), QStringLiteral("port"), QStringLiteral("47811"));
-    const QCommandLineOption dataDir(QStringLiteral("data-dir"), QStringLiteral("database folder"), QStringLiteral("dir"), defaultDataDir());
-    const QCommandLineOption mediaDir(QStringLiteral("media-dir"), QStringLiteral("prepared media folder"), QStringLiteral("dir"), defaultMediaDir());
-    const QCommandLineOption publicBase(QStringLiteral("public-base"), QStringLiteral("content server URL as clients reach it"), QStringLiteral("url"));
-    const QCommandLineOption accessCode(QStringLiteral("access-code"), QStringLiteral("the access-code header clients must send"), QStringLiteral("code"), QStringLiteral("Qelto_NX_ARK"));
-    const QCommandLineOption adminTokenFile(QStringLiteral("admin-token-file"), QStringLiteral("file holding the fault knobs' admin token"), QStringLiteral("file"));
+    const QCommandLineOption host(QStringLiteral("host"), QStringLiteral("address to listen on"), QStringLiteral("address"),
+                                  QStringLiteral("127.0.0.1"));
+    const QCommandLineOption accountPort(QStringLiteral("account-port"), QStringLiteral("account server port (0: any)"),
+                                         QStringLiteral("port"), QStringLiteral("47810"));
+    const QCommandLineOption contentPort(QStringLiteral("content-port"), QStringLiteral("content server port (0: any)"),
+                                         QStringLiteral("port"), QStringLiteral("47811"));
+    const QCommandLineOption dataDir(QStringLiteral("data-dir"), QStringLiteral("database folder"), QStringLiteral("dir"),
+                                     defaultDataDir());
+    const QCommandLineOption mediaDir(QStringLiteral("media-dir"), QStringLiteral("prepared media folder"), QStringLiteral("dir"),
+                                      defaultMediaDir());
+    const QCommandLineOption publicBase(QStringLiteral("public-base"), QStringLiteral("content server URL as clients reach it"),
+                                        QStringLiteral("url"));
+    const QCommandLineOption accessCode(QStringLiteral("access-code"), QStringLiteral("the access-code header clients must send"),
+                                        QStringLiteral("code"), QStringLiteral("Qelto_NX_ARK"));
+    const QCommandLineOption adminTokenFile(QStringLiteral("admin-token-file"), QStringLiteral("file holding the fault knobs' admin token"),
+                                            QStringLiteral("file"));
     const QCommandLineOption serverName(QStringLiteral("server-name"),
                                         QStringLiteral("another host name clients reach the servers by (repeatable); requests for names "
                                                        "the servers do not know are refused"),
@@ -177,7 +194,7 @@ int main(int argc, char **argv)
                         << "content server: " << server.contentBaseUrl() << "\n"
                         << "data: " << options.dataDir << "  media: " << options.mediaDir << Qt::endl;
     if (!QDir(options.mediaDir).exists(QStringLiteral("vod/index.m3u8")))
-        QTextStream(stderr) << "warning: no prepared media in " << options.mediaDir
-                            << " (run tools/reference_server/prepare-media)" << Qt::endl;
+        QTextStream(stderr) << "warning: no prepared media in " << options.mediaDir << " (run tools/reference_server/prepare-media)"
+                            << Qt::endl;
     return app.exec();
 }

@@ -11,10 +11,7 @@
 
 // The pages are compiled into this static library; nothing else refers to them, so the linker would
 // drop them unless they are registered by hand.
-static void registerPages()
-{
-    Q_INIT_RESOURCE(pages);
-}
+static void registerPages() { Q_INIT_RESOURCE(pages); }
 
 namespace orvane::reference {
 
@@ -31,17 +28,11 @@ const QList<ReferenceServer::DemoAccount> &ReferenceServer::demoAccounts()
     return accounts;
 }
 
-ReferenceServer::ReferenceServer(ServerOptions options) : options_(std::move(options))
-{
-    registerPages();
-}
+ReferenceServer::ReferenceServer(ServerOptions options) : options_(std::move(options)) { registerPages(); }
 
 ReferenceServer::~ReferenceServer() = default;
 
-QString ReferenceServer::accountBaseUrl() const
-{
-    return QStringLiteral("http://%1:%2").arg(options_.host.toString()).arg(accountPort_);
-}
+QString ReferenceServer::accountBaseUrl() const { return QStringLiteral("http://%1:%2").arg(options_.host.toString()).arg(accountPort_); }
 
 QString ReferenceServer::contentBaseUrl() const
 {
@@ -109,7 +100,8 @@ void ReferenceServer::setServedHosts()
     const auto nameOf = [](const QHostAddress &address) {
         QHostAddress plain = address;
         plain.setScopeId(QString());
-        return plain.protocol() == QAbstractSocket::IPv6Protocol ? QLatin1Char('[') + plain.toString() + QLatin1Char(']') : plain.toString();
+        return plain.protocol() == QAbstractSocket::IPv6Protocol ? QLatin1Char('[') + plain.toString() + QLatin1Char(']')
+                                                                 : plain.toString();
     };
     QStringList names{QStringLiteral("127.0.0.1"), QStringLiteral("localhost"), QStringLiteral("[::1]")};
     const QHostAddress &host = options_.host;
@@ -149,7 +141,8 @@ void ReferenceServer::seed()
         std::optional<QDateTime> expiry;
         if (a.premiumDays)
             expiry = now.addDays(*a.premiumDays);
-        store_.createAccount(QString::fromLatin1(a.name), hashPassword(QString::fromLatin1(a.password), options_.passwordIterations), QString(), a.deviceLimit, expiry, now);
+        store_.createAccount(QString::fromLatin1(a.name), hashPassword(QString::fromLatin1(a.password), options_.passwordIterations),
+                             QString(), a.deviceLimit, expiry, now);
     }
     qCInfo(lcServer) << "created the demo accounts";
 }

@@ -17,21 +17,21 @@ struct ServerOptions
     QHostAddress host = QHostAddress::LocalHost;
     quint16 accountPort = 47810; // 0: any free port
     quint16 contentPort = 47811;
-    QString dataDir;             // holds reference.sqlite and admin-token
-    QString mediaDir;            // prepared media (tools/reference_server/prepare-media)
-    QString publicBase;          // the content server's base URL as clients reach it; empty: from host and port
+    QString dataDir; // holds reference.sqlite and admin-token
+    QString mediaDir; // prepared media (tools/reference_server/prepare-media)
+    QString publicBase; // the content server's base URL as clients reach it; empty: from host and port
     QByteArray accessCode = "Qelto_NX_ARK";
-    QByteArray adminToken;       // empty: a random one, written to <dataDir>/admin-token (0600)
+    QByteArray adminToken; // empty: a random one, written to <dataDir>/admin-token (0600)
     bool seedDemoAccounts = true;
     QJsonObject configOverrides; // top-level configuration members replaced (null: removed)
     int passwordIterations = defaultPasswordIterations; // PBKDF2 cost of new and upgraded hashes
-    int hashingThreads = 0;                             // password hashing workers (0: one per core)
+    int hashingThreads = 0; // password hashing workers (0: one per core)
     int maxWaitingHashes = PasswordWorkLimits().maxWaiting; // beyond: sign-ins and registrations get 503
     // Host names clients reach the servers by, besides the loopback names (127.0.0.1, localhost,
     // [::1]), the listening address and publicBase's host; each server answers them on its own port
     // and refuses requests for any other name.
     QStringList serverNames;
-    HttpLimits limits;                                  // what each client may use of either server
+    HttpLimits limits; // what each client may use of either server
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
 };
 

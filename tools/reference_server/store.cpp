@@ -29,7 +29,7 @@ QString newObjectId()
 class Transaction
 {
 public:
-    explicit Transaction(QSqlDatabase &db) : db_(db), open_(db.transaction()) {}
+    explicit Transaction(QSqlDatabase &db) : db_(db), open_(db.transaction()) { }
     ~Transaction()
     {
         if (open_)
@@ -76,7 +76,7 @@ const char *accountColumns = "id, name, email, password_salt, password_iteration
 
 } // namespace
 
-Store::Store() : connection_(QStringLiteral("orvane-reference-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
+Store::Store() : connection_(QStringLiteral("orvane-reference-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) { }
 
 Store::~Store()
 {
@@ -237,9 +237,8 @@ QList<Device> Store::devices(const QString &accountId)
     return out;
 }
 
-Store::CreateResult Store::createAccount(const QString &name, const PasswordHash &h, const QString &email,
-                                         int deviceLimit, std::optional<QDateTime> expiry, const QDateTime &now,
-                                         QString *id)
+Store::CreateResult Store::createAccount(const QString &name, const PasswordHash &h, const QString &email, int deviceLimit,
+                                         std::optional<QDateTime> expiry, const QDateTime &now, QString *id)
 {
     if (accountByName(name))
         return CreateResult::nameTaken;
@@ -248,8 +247,7 @@ Store::CreateResult Store::createAccount(const QString &name, const PasswordHash
                                         "password_hash, device_limit, expiry_date, created_at, updated_at) "
                                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                          {newId, name, text(email), h.salt, h.iterations, h.hash, deviceLimit,
-                          expiry ? QVariant(isoTime(*expiry)) : QVariant(QMetaType::fromType<QString>()),
-                          isoTime(now), isoTime(now)});
+                          expiry ? QVariant(isoTime(*expiry)) : QVariant(QMetaType::fromType<QString>()), isoTime(now), isoTime(now)});
     if (!ok)
         return accountByName(name) ? CreateResult::nameTaken : CreateResult::failed;
     if (id)
@@ -261,8 +259,7 @@ bool Store::setExpiry(const QString &name, std::optional<QDateTime> expiry, cons
 {
     int rows = 0;
     return exec(QStringLiteral("UPDATE accounts SET expiry_date = ?, updated_at = ? WHERE name = ?"),
-                {expiry ? QVariant(isoTime(*expiry)) : QVariant(QMetaType::fromType<QString>()), isoTime(now), name},
-                &rows)
+                {expiry ? QVariant(isoTime(*expiry)) : QVariant(QMetaType::fromType<QString>()), isoTime(now), name}, &rows)
         && rows == 1;
 }
 
@@ -283,8 +280,8 @@ bool Store::setBanned(const QString &name, bool banned, const QDateTime &now)
     int rows = 0;
     const bool ok = exec(QStringLiteral("UPDATE accounts SET is_banned = ?, updated_at = ? WHERE name = ?"),
                          {banned ? 1 : 0, isoTime(now), name}, &rows)
-                    && rows == 1
-                    && (!banned || exec(QStringLiteral("DELETE FROM tokens WHERE account_id = (SELECT id FROM accounts WHERE name = ?)"), {name}));
+        && rows == 1
+        && (!banned || exec(QStringLiteral("DELETE FROM tokens WHERE account_id = (SELECT id FROM accounts WHERE name = ?)"), {name}));
     if (!ok) {
         db_.rollback();
         return false;
@@ -295,8 +292,7 @@ bool Store::setBanned(const QString &name, bool banned, const QDateTime &now)
 bool Store::setDeviceLimit(const QString &name, int limit, const QDateTime &now)
 {
     int rows = 0;
-    return exec(QStringLiteral("UPDATE accounts SET device_limit = ?, updated_at = ? WHERE name = ?"),
-                {limit, isoTime(now), name}, &rows)
+    return exec(QStringLiteral("UPDATE accounts SET device_limit = ?, updated_at = ? WHERE name = ?"), {limit, isoTime(now), name}, &rows)
         && rows == 1;
 }
 
@@ -309,8 +305,8 @@ bool Store::hasDevice(const QString &accountId, const QString &deviceId)
     return q.exec() && q.next();
 }
 
-Store::SignInResult Store::signIn(const Account &account, const QString &deviceId, const QString &model,
-                                  const QString &platform, const QDateTime &now, Tokens *tokens)
+Store::SignInResult Store::signIn(const Account &account, const QString &deviceId, const QString &model, const QString &platform,
+                                  const QDateTime &now, Tokens *tokens)
 {
     Transaction tx(db_);
     if (!tx.ok())
@@ -321,8 +317,7 @@ Store::SignInResult Store::signIn(const Account &account, const QString &deviceI
                   {text(model), text(platform), isoTime(now), account.id, deviceId}))
             return SignInResult::failed;
         // A device that signs in again ends its earlier sessions.
-        if (!exec(QStringLiteral("UPDATE tokens SET revoked = 1 WHERE account_id = ? AND device_id = ?"),
-                  {account.id, deviceId}))
+        if (!exec(QStringLiteral("UPDATE tokens SET revoked = 1 WHERE account_id = ? AND device_id = ?"), {account.id, deviceId}))
             return SignInResult::failed;
     } else {
         if (devices(account.id).size() >= account.deviceLimit)
@@ -334,10 +329,9 @@ Store::SignInResult Store::signIn(const Account &account, const QString &deviceI
     }
     Tokens issued{newToken(), newToken()};
     const QString insert = QStringLiteral("INSERT INTO tokens (hash, kind, account_id, device_id, expires_at) VALUES (?, ?, ?, ?, ?)");
-    if (!exec(insert, {tokenHash(issued.access), QStringLiteral("access"), account.id, deviceId,
-                       isoTime(now.addDays(accessTokenDays))})
-        || !exec(insert, {tokenHash(issued.refresh), QStringLiteral("refresh"), account.id, deviceId,
-                          isoTime(now.addDays(refreshTokenDays))}))
+    if (!exec(insert, {tokenHash(issued.access), QStringLiteral("access"), account.id, deviceId, isoTime(now.addDays(accessTokenDays))})
+        || !exec(insert,
+                 {tokenHash(issued.refresh), QStringLiteral("refresh"), account.id, deviceId, isoTime(now.addDays(refreshTokenDays))}))
         return SignInResult::failed;
     if (!tx.commit())
         return SignInResult::failed;
@@ -379,8 +373,7 @@ bool Store::removeDevice(const QString &accountId, const QString &deviceId)
 
 void Store::touchDevice(const QString &accountId, const QString &deviceId, const QDateTime &now)
 {
-    exec(QStringLiteral("UPDATE devices SET last_active = ? WHERE account_id = ? AND device_id = ?"),
-         {isoTime(now), accountId, deviceId});
+    exec(QStringLiteral("UPDATE devices SET last_active = ? WHERE account_id = ? AND device_id = ?"), {isoTime(now), accountId, deviceId});
 }
 
 } // namespace orvane::reference

@@ -9,7 +9,7 @@ namespace orvane {
 class AppUpdater
 {
 public:
-    AppUpdater(platform::AutoUpdater *updater, QString updateHost) : updater_(updater), host_(std::move(updateHost)) {}
+    AppUpdater(platform::AutoUpdater *updater, QString updateHost) : updater_(updater), host_(std::move(updateHost)) { }
     void init();
     QUrl feedUrl() const;
 

@@ -14,10 +14,7 @@ namespace orvane {
 
 namespace account_rules {
 
-std::optional<QDateTime> parseDateTime(const QString &text)
-{
-    return parseLocalDateTime(text);
-}
+std::optional<QDateTime> parseDateTime(const QString &text) { return parseLocalDateTime(text); }
 
 std::optional<qint64> daysUntilExpiry(const std::optional<QString> &expiryDate, const QDateTime &now)
 {
@@ -168,13 +165,9 @@ QString removeDeviceQuestion(const Devices &device)
 
 } // namespace account_rules
 
-AccountPanel::AccountPanel(SessionController *session, DesktopServices *services, DialogService *dialogs,
-                           MessageBar *messages, QObject *parent)
-    : QObject(parent)
-    , session_(session)
-    , services_(services)
-    , dialogs_(dialogs)
-    , messages_(messages)
+AccountPanel::AccountPanel(SessionController *session, DesktopServices *services, DialogService *dialogs, MessageBar *messages,
+                           QObject *parent)
+    : QObject(parent), session_(session), services_(services), dialogs_(dialogs), messages_(messages)
 {
     externalPlayer_ = ExternalPlayerPrefs::load(services_ ? services_->prefs() : nullptr);
     // The lists follow every change of the panel.
@@ -215,10 +208,7 @@ void AccountPanel::scheduleExpiryCheck()
     expiryTimer_.start(std::clamp<qint64>(*next, 60'000, 86'400'000));
 }
 
-bool AccountPanel::signedIn() const
-{
-    return session_ && session_->account().has_value();
-}
+bool AccountPanel::signedIn() const { return session_ && session_->account().has_value(); }
 
 QString AccountPanel::name() const
 {
@@ -233,15 +223,9 @@ QString AccountPanel::initial() const
     return n.isEmpty() ? QStringLiteral("U") : n.left(1).toUpper();
 }
 
-bool AccountPanel::premium() const
-{
-    return signedIn() && session_->account()->isPremium.value_or(false);
-}
+bool AccountPanel::premium() const { return signedIn() && session_->account()->isPremium.value_or(false); }
 
-bool AccountPanel::banned() const
-{
-    return signedIn() && session_->account()->isBanned.value_or(false);
-}
+bool AccountPanel::banned() const { return signedIn() && session_->account()->isBanned.value_or(false); }
 
 QString AccountPanel::remainingLabel() const
 {
@@ -258,25 +242,13 @@ QList<Devices> AccountPanel::deviceList() const
     return signedIn() ? session_->account()->devices.value_or(QList<Devices>()) : QList<Devices>();
 }
 
-qint64 AccountPanel::deviceLimit() const
-{
-    return signedIn() ? session_->account()->deviceLimit.value_or(0) : 0;
-}
+qint64 AccountPanel::deviceLimit() const { return signedIn() ? session_->account()->deviceLimit.value_or(0) : 0; }
 
-QString AccountPanel::deviceTile() const
-{
-    return QStringLiteral("%1 / %2").arg(deviceList().size()).arg(deviceLimit());
-}
+QString AccountPanel::deviceTile() const { return QStringLiteral("%1 / %2").arg(deviceList().size()).arg(deviceLimit()); }
 
-QColor AccountPanel::deviceTileColor() const
-{
-    return deviceList().size() < deviceLimit() ? QColor(0xFF5EA2FF) : account_rules::amber;
-}
+QColor AccountPanel::deviceTileColor() const { return deviceList().size() < deviceLimit() ? QColor(0xFF5EA2FF) : account_rules::amber; }
 
-QString AccountPanel::devicesUsed() const
-{
-    return QStringLiteral("%1 / %2 devices used").arg(deviceList().size()).arg(deviceLimit());
-}
+QString AccountPanel::devicesUsed() const { return QStringLiteral("%1 / %2 devices used").arg(deviceList().size()).arg(deviceLimit()); }
 
 QVariantList AccountPanel::devices() const
 {
@@ -284,13 +256,14 @@ QVariantList AccountPanel::devices() const
     QVariantList list;
     for (const Devices &d : deviceList()) {
         const bool isThis = d.deviceId && *d.deviceId == thisDevice;
-        list << QVariantMap{{QStringLiteral("deviceId"), d.deviceId.value_or(QString())},
-                            {QStringLiteral("name"), d.deviceModel.value_or(QStringLiteral("Unknown Device"))},
-                            {QStringLiteral("platformLine"), d.platform.value_or(QStringLiteral("unknown")) + QStringLiteral("  ·  ")
-                                                                 + account_rules::formatDate(d.lastActive)},
-                            {QStringLiteral("icon"), account_rules::platformIcon(d.platform)},
-                            {QStringLiteral("isThis"), isThis},
-                            {QStringLiteral("removing"), d.deviceId && removing_.contains(*d.deviceId)}};
+        list << QVariantMap{
+            {QStringLiteral("deviceId"), d.deviceId.value_or(QString())},
+            {QStringLiteral("name"), d.deviceModel.value_or(QStringLiteral("Unknown Device"))},
+            {QStringLiteral("platformLine"),
+             d.platform.value_or(QStringLiteral("unknown")) + QStringLiteral("  ·  ") + account_rules::formatDate(d.lastActive)},
+            {QStringLiteral("icon"), account_rules::platformIcon(d.platform)},
+            {QStringLiteral("isThis"), isThis},
+            {QStringLiteral("removing"), d.deviceId && removing_.contains(*d.deviceId)}};
     }
     return list;
 }
@@ -328,9 +301,8 @@ QCoro::Task<> AccountPanel::select(ExternalPlayer player)
         if (!installed) {
             const ExternalPlayerInfo &info = externalPlayerInfo(player);
             if (dialogs_) {
-                auto dialog = dialogs_->open(Screen::notInstalled,
-                                             {{QStringLiteral("label"), info.shortLabel},
-                                              {QStringLiteral("downloadUrl"), info.downloadUrl}});
+                auto dialog = dialogs_->open(
+                    Screen::notInstalled, {{QStringLiteral("label"), info.shortLabel}, {QStringLiteral("downloadUrl"), info.downloadUrl}});
                 const QVariant download = co_await dialog;
                 if (guard && download.toBool() && !info.downloadUrl.isEmpty() && services_ && services_->platform()
                     && services_->platform()->urls)
@@ -360,10 +332,11 @@ QCoro::Task<> AccountPanel::remove(Devices device)
     QPointer<AccountPanel> guard(this);
     if (!dialogs_)
         co_return;
-    auto ask = dialogs_->open(Screen::confirm, {{QStringLiteral("title"), QStringLiteral("Remove device?")},
-                                                     {QStringLiteral("text"), account_rules::removeDeviceQuestion(device)},
-                                                     {QStringLiteral("confirmLabel"), QStringLiteral("Remove")},
-                                                     {QStringLiteral("confirmIcon"), QStringLiteral("delete")}});
+    auto ask = dialogs_->open(Screen::confirm,
+                              {{QStringLiteral("title"), QStringLiteral("Remove device?")},
+                               {QStringLiteral("text"), account_rules::removeDeviceQuestion(device)},
+                               {QStringLiteral("confirmLabel"), QStringLiteral("Remove")},
+                               {QStringLiteral("confirmIcon"), QStringLiteral("delete")}});
     const QVariant answer = co_await ask;
     if (!guard || closed_ || answer.toBool() != true)
         co_return;
@@ -399,10 +372,11 @@ QCoro::Task<> AccountPanel::confirmLogout()
     QPointer<AccountPanel> guard(this);
     if (!dialogs_)
         co_return;
-    auto ask = dialogs_->open(Screen::confirm, {{QStringLiteral("title"), QStringLiteral("Logout")},
-                                                     {QStringLiteral("text"), QStringLiteral("အကောင့်ထွက်ရန် သေချာပါသလား?")},
-                                                     {QStringLiteral("confirmLabel"), QStringLiteral("Logout")},
-                                                     {QStringLiteral("confirmIcon"), QStringLiteral("logout")}});
+    auto ask = dialogs_->open(Screen::confirm,
+                              {{QStringLiteral("title"), QStringLiteral("Logout")},
+                               {QStringLiteral("text"), QStringLiteral("အကောင့်ထွက်ရန် သေချာပါသလား?")},
+                               {QStringLiteral("confirmLabel"), QStringLiteral("Logout")},
+                               {QStringLiteral("confirmIcon"), QStringLiteral("logout")}});
     const QVariant answer = co_await ask;
     if (answer.toBool() && session_)
         QCoro::connect(session_->logout(false), session_.data(), [] {});

@@ -17,28 +17,15 @@ namespace orvane {
 
 Q_LOGGING_CATEGORY(lcDispatch, "orvane.dispatch", QtWarningMsg)
 
-StreamDispatcher::StreamDispatcher(DesktopServices *services, Navigator *navigator, DialogService *dialogs,
-                                   MessageBar *messages, VideoPlayerFactory *players, YoutubeOrigins origins,
-                                   QObject *parent)
-    : QObject(parent)
-    , services_(services)
-    , navigator_(navigator)
-    , dialogs_(dialogs)
-    , messages_(messages)
-    , players_(players)
-    , origins_(std::move(origins))
-{
-}
+StreamDispatcher::StreamDispatcher(DesktopServices *services, Navigator *navigator, DialogService *dialogs, MessageBar *messages,
+                                   VideoPlayerFactory *players, YoutubeOrigins origins, QObject *parent)
+    : QObject(parent), services_(services), navigator_(navigator), dialogs_(dialogs), messages_(messages), players_(players),
+      origins_(std::move(origins))
+{ }
 
-QString StreamDispatcher::dispatchType(const LinkModel &link)
-{
-    return link.type.value_or(QString()).trimmed().toLower();
-}
+QString StreamDispatcher::dispatchType(const LinkModel &link) { return link.type.value_or(QString()).trimmed().toLower(); }
 
-QString StreamDispatcher::homeTitle(const LinkModel &link, const QString &pickerTitle)
-{
-    return textOr(link.name, pickerTitle);
-}
+QString StreamDispatcher::homeTitle(const LinkModel &link, const QString &pickerTitle) { return textOr(link.name, pickerTitle); }
 
 QString StreamDispatcher::sourceCountText(int count)
 {
@@ -92,8 +79,7 @@ QCoro::Task<> StreamDispatcher::dispatch(LinkModel link, DispatchRequest request
     }
     if (type == QLatin1StringView("embed")) {
         closeMiniPlayer();
-        auto *page = new DesktopEmbedPage(link, services_, request.title,
-                                          services_ ? services_->platform()->windowManager.get() : nullptr);
+        auto *page = new DesktopEmbedPage(link, services_, request.title, services_ ? services_->platform()->windowManager.get() : nullptr);
         embed_ = page;
         auto screen = runScreen(navigator_, Screen::embed, page);
         co_await screen;
@@ -122,10 +108,8 @@ QCoro::Task<> StreamDispatcher::dispatch(LinkModel link, DispatchRequest request
     }
     if (!guard || !players_)
         co_return;
-    auto *page = new DesktopPlayerPage(link, request.title, request.live, players_,
-                                       platform ? platform->windowManager.get() : nullptr,
-                                       services_ ? services_->prefs() : nullptr,
-                                       platform ? platform->screenSaver.get() : nullptr);
+    auto *page = new DesktopPlayerPage(link, request.title, request.live, players_, platform ? platform->windowManager.get() : nullptr,
+                                       services_ ? services_->prefs() : nullptr, platform ? platform->screenSaver.get() : nullptr);
     if (request.chosen >= 0)
         page->setAlternatives(request.alternatives, request.chosen);
     if (platform && platform->mediaSession)
@@ -172,8 +156,9 @@ QCoro::Task<> StreamDispatcher::runPlayer(DesktopPlayerPage *page)
     QPointer<DesktopPlayerPage> guard(page);
     QPointer<StreamDispatcher> self(this);
     while (guard && !guard->isClosed() && navigator_) {
-        auto push = navigator_->push(Screen::player, {{QStringLiteral("controller"), QVariant::fromValue(page)},
-                                                      {QStringLiteral("navigator"), QVariant::fromValue(navigator_.data())}});
+        auto push = navigator_->push(Screen::player,
+                                     {{QStringLiteral("controller"), QVariant::fromValue(page)},
+                                      {QStringLiteral("navigator"), QVariant::fromValue(navigator_.data())}});
         co_await push;
         if (!self || !guard || guard->isClosed() || !guard->miniPlayer() || !mini_)
             break;
@@ -205,8 +190,7 @@ QCoro::Task<> StreamDispatcher::chooseSource(QList<LinkModel> links, QString pic
         co_return;
     QVariantList rows;
     for (int i = 0; i < links.size(); ++i)
-        rows << QVariantMap{{QStringLiteral("label"), sourceLabel(links[i], i + 1)},
-                            {QStringLiteral("icon"), sourceIcon(links[i])}};
+        rows << QVariantMap{{QStringLiteral("label"), sourceLabel(links[i], i + 1)}, {QStringLiteral("icon"), sourceIcon(links[i])}};
     auto open = dialogs_->open(Screen::sourcePicker,
                                {{QStringLiteral("title"), pickerTitle},
                                 {QStringLiteral("countText"), sourceCountText(int(links.size()))},

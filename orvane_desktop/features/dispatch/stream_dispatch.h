@@ -56,14 +56,14 @@ class StreamDispatcher : public QObject
     Q_OBJECT
 public:
     StreamDispatcher(DesktopServices *services, Navigator *navigator, DialogService *dialogs, MessageBar *messages,
-                     VideoPlayerFactory *players, YoutubeOrigins origins = YoutubeOrigins::fromBuildSettings(),
-                     QObject *parent = nullptr);
+                     VideoPlayerFactory *players, YoutubeOrigins origins = YoutubeOrigins::fromBuildSettings(), QObject *parent = nullptr);
 
     // Steps from the address on: routes the link and waits for the opened screen to close.
     QCoro::Task<> dispatch(LinkModel link, DispatchRequest request);
     // The home screen's channel road: no links is a notice; otherwise the picker (also for one link),
     // then the chosen link with the home screen's rules.
-    QCoro::Task<> chooseSource(QList<LinkModel> links, QString pickerTitle, std::function<bool()> stillShown = [] { return true; });
+    QCoro::Task<> chooseSource(
+        QList<LinkModel> links, QString pickerTitle, std::function<bool()> stillShown = [] { return true; });
 
     // The link's type as the dispatch compares it: trimmed, lower-cased; empty when absent.
     static QString dispatchType(const LinkModel &link);

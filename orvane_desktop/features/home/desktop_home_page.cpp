@@ -16,7 +16,6 @@
 #include "models/service_text.h"
 #include "api/off_thread.h"
 
-
 #include <QScopeGuard>
 #include <QTimer>
 #include <QUrlQuery>
@@ -85,9 +84,8 @@ QList<SliderModel> visibleCarouselSliders(const std::optional<ConfigModel> &conf
         for (const SliderModel &s : *config->carouselSliders)
             if (s.enabled != false && !s.cover.value_or(QString()).trimmed().isEmpty())
                 slides << s;
-    std::stable_sort(slides.begin(), slides.end(), [](const SliderModel &a, const SliderModel &b) {
-        return a.sort.value_or(0) < b.sort.value_or(0);
-    });
+    std::stable_sort(slides.begin(), slides.end(),
+                     [](const SliderModel &a, const SliderModel &b) { return a.sort.value_or(0) < b.sort.value_or(0); });
     return slides;
 }
 
@@ -98,9 +96,8 @@ QList<ContactLink> visibleContactLinks(const std::optional<ConfigModel> &config)
         for (const ContactLink &l : *config->contactLinks)
             if (l.enabled != false && !l.url.value_or(QString()).trimmed().isEmpty())
                 links << l;
-    std::stable_sort(links.begin(), links.end(), [](const ContactLink &a, const ContactLink &b) {
-        return a.sort.value_or(0) < b.sort.value_or(0);
-    });
+    std::stable_sort(links.begin(), links.end(),
+                     [](const ContactLink &a, const ContactLink &b) { return a.sort.value_or(0) < b.sort.value_or(0); });
     return links;
 }
 
@@ -133,11 +130,16 @@ QString logoUrl(const std::optional<QString> &logo, const std::optional<QString>
 QString sectionName(HomeSection section)
 {
     switch (section) {
-    case HomeSection::home: return QStringLiteral("home");
-    case HomeSection::live: return QStringLiteral("live");
-    case HomeSection::highlight: return QStringLiteral("highlight");
-    case HomeSection::channels: return QStringLiteral("channels");
-    case HomeSection::account: return QStringLiteral("account");
+    case HomeSection::home:
+        return QStringLiteral("home");
+    case HomeSection::live:
+        return QStringLiteral("live");
+    case HomeSection::highlight:
+        return QStringLiteral("highlight");
+    case HomeSection::channels:
+        return QStringLiteral("channels");
+    case HomeSection::account:
+        return QStringLiteral("account");
     }
     return {};
 }
@@ -169,15 +171,10 @@ std::optional<HomeSection> sectionFromName(const QString &name)
 
 } // namespace home_rules
 
-DesktopHomePage::DesktopHomePage(DesktopServices *services, SessionController *session, Navigator *navigator,
-                                 DialogService *dialogs, MessageBar *messages, StreamDispatcher *dispatcher, QObject *parent)
-    : QObject(parent)
-    , services_(services)
-    , session_(session)
-    , navigator_(navigator)
-    , dialogs_(dialogs)
-    , messages_(messages)
-    , dispatcher_(dispatcher)
+DesktopHomePage::DesktopHomePage(DesktopServices *services, SessionController *session, Navigator *navigator, DialogService *dialogs,
+                                 MessageBar *messages, StreamDispatcher *dispatcher, QObject *parent)
+    : QObject(parent), services_(services), session_(session), navigator_(navigator), dialogs_(dialogs), messages_(messages),
+      dispatcher_(dispatcher)
 {
     // The grids' lists follow every change of the page that reaches them.
     connect(this, &DesktopHomePage::changed, this, &DesktopHomePage::refreshStaleCardModels);
@@ -186,8 +183,9 @@ DesktopHomePage::DesktopHomePage(DesktopServices *services, SessionController *s
         // The service gives stream links only to those who may watch: when the viewer signs in or
         // out, the list on screen is asked for again, quietly (it stays until the new one arrives).
         connect(session_, &SessionController::changed, this, [this] {
-            const QString viewer = session_ && session_->account() ? session_->account()->id.value_or(session_->account()->name.value_or(QStringLiteral("?")))
-                                                                    : QString();
+            const QString viewer = session_ && session_->account()
+                ? session_->account()->id.value_or(session_->account()->name.value_or(QStringLiteral("?")))
+                : QString();
             if (viewer == viewer_)
                 return;
             viewer_ = viewer;
@@ -211,10 +209,14 @@ QStringList DesktopHomePage::tabNames() const
 QString DesktopHomePage::title() const
 {
     switch (section_) {
-    case HomeSection::live: return QStringLiteral("Live Matches");
-    case HomeSection::highlight: return QStringLiteral("Highlights");
-    case HomeSection::channels: return QStringLiteral("Channels");
-    default: return {};
+    case HomeSection::live:
+        return QStringLiteral("Live Matches");
+    case HomeSection::highlight:
+        return QStringLiteral("Highlights");
+    case HomeSection::channels:
+        return QStringLiteral("Channels");
+    default:
+        return {};
     }
 }
 
@@ -287,10 +289,10 @@ void DesktopHomePage::refreshCardModels()
         keys << m.id.value_or(QString());
         reminded << (reminders_ && m.id && reminders_->has(*m.id));
     }
-    matchModel_.setLazyRows(keys, [matches = matches_, reminded, keys, assets = config_ ? config_->assetsUrl : std::nullopt,
-                                   now = clock_()](qsizetype i) {
-        return QVariantMap{{QStringLiteral("key"), keys[i]}, {QStringLiteral("card"), matchCard(matches[i], assets, now, reminded[i])}};
-    });
+    matchModel_.setLazyRows(
+        keys, [matches = matches_, reminded, keys, assets = config_ ? config_->assetsUrl : std::nullopt, now = clock_()](qsizetype i) {
+            return QVariantMap{{QStringLiteral("key"), keys[i]}, {QStringLiteral("card"), matchCard(matches[i], assets, now, reminded[i])}};
+        });
     QList<QVariantMap> channelRows;
     for (const QVariant &card : channelCards())
         channelRows << QVariantMap{{QStringLiteral("key"), card.toMap().value(QStringLiteral("name"))}, {QStringLiteral("card"), card}};
@@ -466,7 +468,7 @@ QCoro::Task<> DesktopHomePage::runLoad(bool quiet)
                 // Both kinds of tab are requested at their trimmed address: blanks around it would make
                 // the address unusable.
                 const std::optional<QString> url = channelsSection ? home_rules::channelUrlFor(tabs[tab])
-                                                   : tabs[tab].url ? std::optional(tabs[tab].url->trimmed())
+                    : tabs[tab].url                                ? std::optional(tabs[tab].url->trimmed())
                                                                    : std::nullopt;
                 if (!url || url->isEmpty()) {
                     channelsSection ? channels_.clear() : matches_.clear();
@@ -523,8 +525,7 @@ QCoro::Task<> DesktopHomePage::runLoad(bool quiet)
     }
 }
 
-static_assert(int(HomeSection::home) == int(DesktopHomePage::Section::Home)
-              && int(HomeSection::live) == int(DesktopHomePage::Section::Live)
+static_assert(int(HomeSection::home) == int(DesktopHomePage::Section::Home) && int(HomeSection::live) == int(DesktopHomePage::Section::Live)
               && int(HomeSection::highlight) == int(DesktopHomePage::Section::Highlight)
               && int(HomeSection::channels) == int(DesktopHomePage::Section::Channels)
               && int(HomeSection::account) == int(DesktopHomePage::Section::Account));

@@ -127,10 +127,7 @@ public:
     bool hasError() const { return errorText_.has_value(); }
     // No configuration because the service could not be reached. A service that answered that the
     // session has expired was reached: the viewer goes on as a guest without this view.
-    bool serviceUnreachable() const
-    {
-        return !loading_ && !config_ && !errorText_ && !expiredLoad_ && section_ != HomeSection::account;
-    }
+    bool serviceUnreachable() const { return !loading_ && !config_ && !errorText_ && !expiredLoad_ && section_ != HomeSection::account; }
     QString unreachableText() const { return QStringLiteral("Can't reach the service"); }
     QString title() const;
     QString countText() const;
@@ -174,6 +171,7 @@ private:
     QCoro::Task<> showPremiumAlert();
     // Runs the configuration message's check once the screen has drawn the new state.
     void scheduleAppMessage();
+
 public:
     // Pushes the sign-in page and waits until it closes.
     // The match detail screen for a match from elsewhere (a kick-off reminder), behind the same
@@ -182,6 +180,7 @@ public:
     // The kick-off reminders: the cards show a bell on reminded matches, the detail screen sets them.
     void setReminders(KickoffReminders *reminders);
     Q_INVOKABLE void showLoginGate();
+
 private:
     QCoro::Task<> pushLogin();
     QCoro::Task<> pushMatch(MatchModel match);

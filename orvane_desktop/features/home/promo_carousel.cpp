@@ -24,10 +24,7 @@ std::optional<int> stepTarget(int current, int delta, int count)
     return ((current + delta) % count + count) % count;
 }
 
-int heroTitleSize(const QString &title)
-{
-    return title.trimmed().size() <= 24 ? 46 : 38;
-}
+int heroTitleSize(const QString &title) { return title.trimmed().size() <= 24 ? 46 : 38; }
 
 } // namespace promo_rules
 

@@ -4,28 +4,17 @@
 
 namespace orvane {
 
-DesktopLoginPage::DesktopLoginPage(SessionController *session, QObject *parent)
-    : QObject(parent)
-    , session_(session)
+DesktopLoginPage::DesktopLoginPage(SessionController *session, QObject *parent) : QObject(parent), session_(session)
 {
     if (session_)
         connect(session_, &SessionController::changed, this, &DesktopLoginPage::changed);
 }
 
-bool DesktopLoginPage::busy() const
-{
-    return session_ && session_->busy();
-}
+bool DesktopLoginPage::busy() const { return session_ && session_->busy(); }
 
-QString DesktopLoginPage::error() const
-{
-    return session_ ? session_->errorText() : QString();
-}
+QString DesktopLoginPage::error() const { return session_ ? session_->errorText() : QString(); }
 
-bool DesktopLoginPage::hasError() const
-{
-    return session_ && session_->hasError();
-}
+bool DesktopLoginPage::hasError() const { return session_ && session_->hasError(); }
 
 void DesktopLoginPage::submit(const QString &username, const QString &password)
 {

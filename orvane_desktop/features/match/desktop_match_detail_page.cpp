@@ -11,12 +11,8 @@
 
 namespace orvane {
 
-DesktopMatchDetailPage::DesktopMatchDetailPage(MatchModel match, DesktopServices *services, StreamDispatcher *dispatcher,
-                                               QObject *parent)
-    : QObject(parent)
-    , match_(std::move(match))
-    , services_(services)
-    , dispatcher_(dispatcher)
+DesktopMatchDetailPage::DesktopMatchDetailPage(MatchModel match, DesktopServices *services, StreamDispatcher *dispatcher, QObject *parent)
+    : QObject(parent), match_(std::move(match)), services_(services), dispatcher_(dispatcher)
 {
     // The tiles follow every change of the page.
     connect(this, &DesktopMatchDetailPage::changed, this, [this] {
@@ -42,10 +38,7 @@ DesktopMatchDetailPage::DesktopMatchDetailPage(MatchModel match, DesktopServices
     connect(&ticker_, &QTimer::timeout, this, &DesktopMatchDetailPage::tick);
 }
 
-DesktopMatchDetailPage::~DesktopMatchDetailPage()
-{
-    close();
-}
+DesktopMatchDetailPage::~DesktopMatchDetailPage() { close(); }
 
 void DesktopMatchDetailPage::start()
 {
@@ -95,15 +88,9 @@ void DesktopMatchDetailPage::toggleReminder()
         reminders_->set(match_);
 }
 
-std::optional<QDateTime> DesktopMatchDetailPage::parseMatchTime(const QString &text)
-{
-    return parseLocalDateTime(text);
-}
+std::optional<QDateTime> DesktopMatchDetailPage::parseMatchTime(const QString &text) { return parseLocalDateTime(text); }
 
-std::optional<QDateTime> DesktopMatchDetailPage::matchDateTime() const
-{
-    return parseMatchTime(match_.time.value_or(QString()));
-}
+std::optional<QDateTime> DesktopMatchDetailPage::matchDateTime() const { return parseMatchTime(match_.time.value_or(QString())); }
 
 bool DesktopMatchDetailPage::isLive() const
 {
@@ -143,10 +130,7 @@ QString DesktopMatchDetailPage::timeLabel() const
     return formatTimeLabel(*kickoff);
 }
 
-QString DesktopMatchDetailPage::pad(qint64 value)
-{
-    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
-}
+QString DesktopMatchDetailPage::pad(qint64 value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
 
 std::array<QString, 3> DesktopMatchDetailPage::countdownCells(qint64 remainingMs)
 {
@@ -181,10 +165,7 @@ void DesktopMatchDetailPage::scheduleKickoffRefresh()
     kickoffTimer_.start(std::chrono::milliseconds(ahead));
 }
 
-QString DesktopMatchDetailPage::appBarTitle() const
-{
-    return leagueTitle(match_, QStringLiteral("Match Detail"));
-}
+QString DesktopMatchDetailPage::appBarTitle() const { return leagueTitle(match_, QStringLiteral("Match Detail")); }
 
 QString DesktopMatchDetailPage::leagueTitle(const MatchModel &match, const QString &fallback)
 {
@@ -195,15 +176,9 @@ QString DesktopMatchDetailPage::leagueTitle(const MatchModel &match, const QStri
     return fallback;
 }
 
-QString DesktopMatchDetailPage::homeNameOf(const MatchModel &match)
-{
-    return textOr(match.homeTeam, QStringLiteral("Home"));
-}
+QString DesktopMatchDetailPage::homeNameOf(const MatchModel &match) { return textOr(match.homeTeam, QStringLiteral("Home")); }
 
-QString DesktopMatchDetailPage::awayNameOf(const MatchModel &match)
-{
-    return textOr(match.awayTeam, QStringLiteral("Away"));
-}
+QString DesktopMatchDetailPage::awayNameOf(const MatchModel &match) { return textOr(match.awayTeam, QStringLiteral("Away")); }
 
 QString DesktopMatchDetailPage::homeName() const { return homeNameOf(match_); }
 
@@ -221,10 +196,7 @@ QString DesktopMatchDetailPage::tileName(const LinkModel &link, int number)
     return name.isEmpty() ? QStringLiteral("Server %1").arg(number) : name;
 }
 
-QString DesktopMatchDetailPage::tileIcon(const LinkModel &link)
-{
-    return StreamDispatcher::linkIcon(link, QStringLiteral("play_arrow"));
-}
+QString DesktopMatchDetailPage::tileIcon(const LinkModel &link) { return StreamDispatcher::linkIcon(link, QStringLiteral("play_arrow")); }
 
 QVariantList DesktopMatchDetailPage::tiles() const
 {
@@ -268,9 +240,8 @@ QCoro::Task<> DesktopMatchDetailPage::fetch()
     std::optional<QString> error;
     std::optional<QList<LinkModel>> received;
     try {
-        auto task = typed && !streamers.isEmpty()
-                        ? services_->matchApi()->streams(id, streamers, type)
-                        : services_->matchApi()->mainStreams(id, match_.isHighlight.value_or(false));
+        auto task = typed && !streamers.isEmpty() ? services_->matchApi()->streams(id, streamers, type)
+                                                  : services_->matchApi()->mainStreams(id, match_.isHighlight.value_or(false));
         const ResponseModel response = co_await task;
         if (!response.status)
             error = QStringLiteral("Exception: ") + response.message;

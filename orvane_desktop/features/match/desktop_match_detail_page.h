@@ -55,8 +55,7 @@ class DesktopMatchDetailPage : public QObject
 public:
     using Clock = std::function<QDateTime()>;
 
-    DesktopMatchDetailPage(MatchModel match, DesktopServices *services, StreamDispatcher *dispatcher,
-                           QObject *parent = nullptr);
+    DesktopMatchDetailPage(MatchModel match, DesktopServices *services, StreamDispatcher *dispatcher, QObject *parent = nullptr);
     ~DesktopMatchDetailPage() override;
 
     // Opening: fetch the streams, then schedule the kick-off refresh.

@@ -21,10 +21,7 @@ KickoffReminders::KickoffReminders(PreferencesStore *prefs, Clock clock, QObject
 
 QDateTime KickoffReminders::now() const { return clock_ ? clock_() : QDateTime::currentDateTime(); }
 
-std::optional<QDateTime> KickoffReminders::kickoff(const MatchModel &match)
-{
-    return parseLocalDateTime(match.time.value_or(QString()));
-}
+std::optional<QDateTime> KickoffReminders::kickoff(const MatchModel &match) { return parseLocalDateTime(match.time.value_or(QString())); }
 
 bool KickoffReminders::has(const QString &matchId) const
 {

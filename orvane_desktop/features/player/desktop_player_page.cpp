@@ -15,17 +15,10 @@ namespace orvane {
 
 Q_LOGGING_CATEGORY(lcPlayer, "orvane.player", QtWarningMsg)
 
-DesktopPlayerPage::DesktopPlayerPage(LinkModel link, QString title, bool live, VideoPlayerFactory *players,
-                                     platform::WindowManager *window, PreferencesStore *prefs,
-                                     platform::ScreenSaverInhibitor *screenSaver, QObject *parent)
-    : QObject(parent)
-    , sources_{PlayerSource{std::move(link), QString()}}
-    , title_(std::move(title))
-    , live_(live)
-    , players_(players)
-    , window_(window)
-    , prefs_(prefs)
-    , screenSaver_(screenSaver)
+DesktopPlayerPage::DesktopPlayerPage(LinkModel link, QString title, bool live, VideoPlayerFactory *players, platform::WindowManager *window,
+                                     PreferencesStore *prefs, platform::ScreenSaverInhibitor *screenSaver, QObject *parent)
+    : QObject(parent), sources_{PlayerSource{std::move(link), QString()}}, title_(std::move(title)), live_(live), players_(players),
+      window_(window), prefs_(prefs), screenSaver_(screenSaver)
 {
     if (prefs_) {
         bool ok = false;
@@ -56,10 +49,11 @@ QVariantList DesktopPlayerPage::qualityOptions() const
     std::sort(sorted.begin(), sorted.end(), [](const VideoVariant &a, const VideoVariant &b) {
         return a.height != b.height ? a.height > b.height : a.bitrate > b.bitrate;
     });
-    QVariantList out{QVariantMap{{QStringLiteral("id"), 0}, {QStringLiteral("label"), QStringLiteral("Auto")},
-                                 {QStringLiteral("current"), preferredHeight_ == 0}}};
+    QVariantList out{QVariantMap{
+        {QStringLiteral("id"), 0}, {QStringLiteral("label"), QStringLiteral("Auto")}, {QStringLiteral("current"), preferredHeight_ == 0}}};
     for (const VideoVariant &v : sorted)
-        out << QVariantMap{{QStringLiteral("id"), v.id}, {QStringLiteral("label"), variantLabel(v)},
+        out << QVariantMap{{QStringLiteral("id"), v.id},
+                           {QStringLiteral("label"), variantLabel(v)},
                            {QStringLiteral("current"), preferredHeight_ != 0 && v.selected}};
     // The check mark follows the picture on screen where the track list lags behind a switch.
     const int playing = player_ ? player_->value().size.height() : 0;
@@ -272,8 +266,14 @@ void DesktopPlayerPage::start()
     }
     if (media_) {
         claimMediaSession();
-        mediaConnections_ << connect(media_, &platform::MediaSession::playRequested, this, [this] { if (player_) player_->play(); });
-        mediaConnections_ << connect(media_, &platform::MediaSession::pauseRequested, this, [this] { if (player_) player_->pause(); });
+        mediaConnections_ << connect(media_, &platform::MediaSession::playRequested, this, [this] {
+            if (player_)
+                player_->play();
+        });
+        mediaConnections_ << connect(media_, &platform::MediaSession::pauseRequested, this, [this] {
+            if (player_)
+                player_->pause();
+        });
         mediaConnections_ << connect(media_, &platform::MediaSession::playPauseRequested, this, &DesktopPlayerPage::togglePlay);
         mediaConnections_ << connect(media_, &platform::MediaSession::stopRequested, this, &DesktopPlayerPage::leave);
         mediaConnections_ << connect(media_, &platform::MediaSession::seekRequested, this,
@@ -404,7 +404,8 @@ QCoro::Task<> DesktopPlayerPage::open()
     QStringList names;
     for (const auto &entry : source.headers.entries())
         names << entry.first;
-    qCDebug(lcPlayer).noquote() << QStringLiteral("[player] opening: ") + describeUri(source.url) + QStringLiteral(" headers=[") + names.join(QStringLiteral(", ")) + QLatin1Char(']');
+    qCDebug(lcPlayer).noquote() << QStringLiteral("[player] opening: ") + describeUri(source.url) + QStringLiteral(" headers=[")
+            + names.join(QStringLiteral(", ")) + QLatin1Char(']');
 
     VideoPlayer *player = player_.get();
     QString failure;

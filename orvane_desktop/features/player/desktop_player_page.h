@@ -71,9 +71,8 @@ public:
     // The retries of each link moved to after the chosen one failed.
     static constexpr int handOverRetries = 3;
 
-    DesktopPlayerPage(LinkModel link, QString title, bool live, VideoPlayerFactory *players,
-                      platform::WindowManager *window, PreferencesStore *prefs = nullptr,
-                      platform::ScreenSaverInhibitor *screenSaver = nullptr, QObject *parent = nullptr);
+    DesktopPlayerPage(LinkModel link, QString title, bool live, VideoPlayerFactory *players, platform::WindowManager *window,
+                      PreferencesStore *prefs = nullptr, platform::ScreenSaverInhibitor *screenSaver = nullptr, QObject *parent = nullptr);
 
     // The volume and mute remembered across runs.
     static inline const QString volumeKey = QStringLiteral("player_volume");

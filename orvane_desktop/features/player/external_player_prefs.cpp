@@ -43,7 +43,8 @@ HostOs currentHostOs()
 ExternalPlayer ExternalPlayerPrefs::load(PreferencesStore *prefs)
 {
     const QString stored = prefs->getString(key).value_or(QString());
-    for (ExternalPlayer p : {ExternalPlayer::builtIn, ExternalPlayer::vlc, ExternalPlayer::iina, ExternalPlayer::mpvNet, ExternalPlayer::mpv})
+    for (ExternalPlayer p :
+         {ExternalPlayer::builtIn, ExternalPlayer::vlc, ExternalPlayer::iina, ExternalPlayer::mpvNet, ExternalPlayer::mpv})
         if (externalPlayerInfo(p).storedName == stored)
             return p;
     return ExternalPlayer::builtIn;
@@ -57,9 +58,12 @@ void ExternalPlayerPrefs::save(PreferencesStore *prefs, ExternalPlayer player)
 QList<ExternalPlayer> ExternalPlayerPrefs::availableForPlatform(HostOs os)
 {
     switch (os) {
-    case HostOs::macOS: return {ExternalPlayer::builtIn, ExternalPlayer::vlc, ExternalPlayer::iina};
-    case HostOs::gnuLinux: return {ExternalPlayer::builtIn, ExternalPlayer::vlc, ExternalPlayer::mpv};
-    case HostOs::windows: return {ExternalPlayer::builtIn, ExternalPlayer::vlc, ExternalPlayer::mpvNet};
+    case HostOs::macOS:
+        return {ExternalPlayer::builtIn, ExternalPlayer::vlc, ExternalPlayer::iina};
+    case HostOs::gnuLinux:
+        return {ExternalPlayer::builtIn, ExternalPlayer::vlc, ExternalPlayer::mpv};
+    case HostOs::windows:
+        return {ExternalPlayer::builtIn, ExternalPlayer::vlc, ExternalPlayer::mpvNet};
     }
     return {ExternalPlayer::builtIn};
 }
@@ -121,8 +125,7 @@ QCoro::Task<bool> ExternalPlayerPrefs::isInstalled(ExternalPlayer player, platfo
         case ExternalPlayer::mpvNet:
             co_return false;
         }
-    } catch (...) {
-    }
+    } catch (...) { }
     co_return false;
 }
 
@@ -245,8 +248,8 @@ QCoro::Task<PlayerLaunchResult> ExternalPlayerPrefs::launchMacOS(ExternalPlayer 
         if (open.started && open.exitCode == 0)
             co_return PlayerLaunchResult::success();
         co_return PlayerLaunchResult::failure(QStringLiteral("IINA not found. Install from ")
-                                              + domainOf(externalPlayerInfo(ExternalPlayer::iina).downloadUrl)
-                                              + QLatin1Char('\n') + QString::fromUtf8(open.errorOutput));
+                                              + domainOf(externalPlayerInfo(ExternalPlayer::iina).downloadUrl) + QLatin1Char('\n')
+                                              + QString::fromUtf8(open.errorOutput));
     }
     co_return PlayerLaunchResult::silentFailure();
 }

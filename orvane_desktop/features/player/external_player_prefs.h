@@ -17,10 +17,10 @@ enum class ExternalPlayer { builtIn, vlc, iina, mpvNet, mpv };
 struct ExternalPlayerInfo
 {
     ExternalPlayer player;
-    QString storedName;  // the preference's value
-    QString shortLabel;  // notices, player tiles
-    QString cardLabel;   // the account panel's cards
-    QString iconAsset;   // under assets/images/
+    QString storedName; // the preference's value
+    QString shortLabel; // notices, player tiles
+    QString cardLabel; // the account panel's cards
+    QString iconAsset; // under assets/images/
     QString downloadUrl; // empty for the built-in player
 };
 
@@ -52,8 +52,7 @@ public:
     // The players offered for choice on a system: macOS built-in, VLC, IINA; Linux built-in, VLC,
     // mpv; Windows built-in, VLC, mpvnet.
     static QList<ExternalPlayer> availableForPlatform(HostOs os = currentHostOs());
-    static QCoro::Task<bool> isInstalled(ExternalPlayer player, platform::ProcessRunner *processes,
-                                         HostOs os = currentHostOs());
+    static QCoro::Task<bool> isInstalled(ExternalPlayer player, platform::ProcessRunner *processes, HostOs os = currentHostOs());
     // Starts `player` on `address` with `headers` (those of streamMediaSourceFor).
     static QCoro::Task<PlayerLaunchResult> launch(ExternalPlayer player, QString address, HeaderMap headers,
                                                   platform::ProcessRunner *processes, HostOs os = currentHostOs());

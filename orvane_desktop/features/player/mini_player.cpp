@@ -7,7 +7,7 @@
 
 namespace orvane {
 
-MiniPlayer::MiniPlayer(PreferencesStore *prefs, QObject *parent) : QObject(parent), prefs_(prefs) {}
+MiniPlayer::MiniPlayer(PreferencesStore *prefs, QObject *parent) : QObject(parent), prefs_(prefs) { }
 
 QObject *MiniPlayer::controllerObject() const { return controller_.data(); }
 
@@ -61,7 +61,9 @@ void MiniPlayer::rememberGeometry(const QRect &geometry)
         return;
     geometry_ = QRect(geometry.topLeft(), QSize(geometry.width(), qRound(geometry.width() * 9.0 / 16.0)));
     if (prefs_)
-        prefs_->setString(geometryKey, QStringLiteral("%1,%2,%3,%4").arg(geometry_.x()).arg(geometry_.y()).arg(geometry_.width()).arg(geometry_.height()));
+        prefs_->setString(
+            geometryKey,
+            QStringLiteral("%1,%2,%3,%4").arg(geometry_.x()).arg(geometry_.y()).arg(geometry_.width()).arg(geometry_.height()));
 }
 
 } // namespace orvane

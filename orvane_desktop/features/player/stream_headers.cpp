@@ -143,9 +143,7 @@ HeaderMap withoutLineBreaks(const HeaderMap &headers)
 {
     HeaderMap out;
     for (const auto &[name, value] : headers.entries()) {
-        const auto hasBreak = [](const QString &s) {
-            return s.contains(QLatin1Char('\r')) || s.contains(QLatin1Char('\n'));
-        };
+        const auto hasBreak = [](const QString &s) { return s.contains(QLatin1Char('\r')) || s.contains(QLatin1Char('\n')); };
         if (!hasBreak(name) && !hasBreak(value))
             out.set(name, value);
     }

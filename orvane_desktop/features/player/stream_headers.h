@@ -33,9 +33,9 @@ struct StreamMediaSource
 };
 
 // Sent when neither the address suffix nor the link gives a user agent.
-inline const QString defaultStreamUserAgent = QStringLiteral(
-    "Mozilla/5.0 (iPhone; CPU iPhone OS 16_6 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) "
-    "Version/16.6 Mobile/15E148 Safari/604.1");
+inline const QString defaultStreamUserAgent =
+    QStringLiteral("Mozilla/5.0 (iPhone; CPU iPhone OS 16_6 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) "
+                   "Version/16.6 Mobile/15E148 Safari/604.1");
 
 // The address and headers of a link: the suffix after the first "|" ("Name=value&..."), then the
 // link's own referer and user agent (they win), then the default user agent if none was given.

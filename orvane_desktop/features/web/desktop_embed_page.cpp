@@ -20,13 +20,9 @@ bool isTrue(const QVariant &value)
 }
 } // namespace
 
-DesktopEmbedPage::DesktopEmbedPage(LinkModel link, DesktopServices *services, QString title,
-                                   platform::WindowManager *window, QObject *parent)
-    : QObject(parent)
-    , link_(std::move(link))
-    , services_(services)
-    , title_(title.trimmed())
-    , window_(window)
+DesktopEmbedPage::DesktopEmbedPage(LinkModel link, DesktopServices *services, QString title, platform::WindowManager *window,
+                                   QObject *parent)
+    : QObject(parent), link_(std::move(link)), services_(services), title_(title.trimmed()), window_(window)
 {
     const QString text = link_.url.value_or(QString());
     initialUrl_ = inferDesktopEmbedInitialUrl(text);
@@ -297,10 +293,7 @@ void DesktopEmbedPage::show()
     startHideTimer();
 }
 
-void DesktopEmbedPage::startHideTimer()
-{
-    hideTimer_.start(timing_.hideAfter);
-}
+void DesktopEmbedPage::startHideTimer() { hideTimer_.start(timing_.hideAfter); }
 
 void DesktopEmbedPage::toggleFullscreen()
 {
@@ -350,8 +343,9 @@ QCoro::Task<std::optional<QVariant>> DesktopEmbedPage::evaluateJavascript(QStrin
         evaluationAvailable_ = false;
         if (!unavailabilityLogged_) {
             unavailabilityLogged_ = true;
-            qCDebug(lcEmbed).noquote()
-                << QStringLiteral("[embed] runtime JavaScript injection unavailable; initial user scripts are still active. ") + result.error;
+            qCDebug(lcEmbed).noquote() << QStringLiteral(
+                                              "[embed] runtime JavaScript injection unavailable; initial user scripts are still active. ")
+                    + result.error;
         }
         co_return std::nullopt;
     }
@@ -372,9 +366,7 @@ QCoro::Task<> DesktopEmbedPage::injectCustomScript()
 {
     QPointer<DesktopEmbedPage> guard(this);
     const int token = ++injectionGeneration_;
-    const std::optional<ConfigModel> config = resolvedConfig_ ? resolvedConfig_
-                                              : services_    ? services_->config()
-                                                             : std::nullopt;
+    const std::optional<ConfigModel> config = resolvedConfig_ ? resolvedConfig_ : services_ ? services_->config() : std::nullopt;
     const auto script = prepareDesktopEmbedScript(config, link_.customScript);
     if (!script)
         co_return;
@@ -402,8 +394,8 @@ QCoro::Task<> DesktopEmbedPage::injectCustomScript()
         co_await injectBaseStyle();
         if (!current())
             co_return;
-        auto verify = evaluateJavascript(QString::fromLatin1(embed_scripts::verification),
-                                         QStringLiteral("Desktop embed script verification"));
+        auto verify =
+            evaluateJavascript(QString::fromLatin1(embed_scripts::verification), QStringLiteral("Desktop embed script verification"));
         const auto verified = co_await verify;
         if (!current())
             co_return;

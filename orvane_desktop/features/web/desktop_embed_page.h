@@ -42,8 +42,7 @@ public:
     static inline const QString defaultUserAgent = QStringLiteral(
         "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/17.0 Safari/605.1.15");
 
-    DesktopEmbedPage(LinkModel link, DesktopServices *services, QString title, platform::WindowManager *window,
-                     QObject *parent = nullptr);
+    DesktopEmbedPage(LinkModel link, DesktopServices *services, QString title, platform::WindowManager *window, QObject *parent = nullptr);
     ~DesktopEmbedPage() override;
 
     // Opening: listens to the window, prepares the initial content, resolves the configuration,
@@ -53,7 +52,11 @@ public:
     Q_INVOKABLE void close();
 
     Q_INVOKABLE void show();
-    Q_INVOKABLE void reload() { reloadOriginalContent(QStringLiteral("manual reload")); show(); }
+    Q_INVOKABLE void reload()
+    {
+        reloadOriginalContent(QStringLiteral("manual reload"));
+        show();
+    }
     Q_INVOKABLE void retry() { reloadOriginalContent(QStringLiteral("error retry")); }
     Q_INVOKABLE void toggleFullscreen();
     Q_INVOKABLE void stopAndPop();

@@ -9,13 +9,9 @@
 
 namespace orvane {
 
-DesktopYouTubePage::DesktopYouTubePage(QString videoId, QString title, platform::WindowManager *window,
-                                       YoutubeOrigins origins, QObject *parent)
-    : QObject(parent)
-    , videoId_(std::move(videoId))
-    , title_(std::move(title))
-    , window_(window)
-    , origins_(std::move(origins))
+DesktopYouTubePage::DesktopYouTubePage(QString videoId, QString title, platform::WindowManager *window, YoutubeOrigins origins,
+                                       QObject *parent)
+    : QObject(parent), videoId_(std::move(videoId)), title_(std::move(title)), window_(window), origins_(std::move(origins))
 {
     hideTimer_.setSingleShot(true);
     seekTimer_.setSingleShot(true);
@@ -78,41 +74,42 @@ qint64 DesktopYouTubePage::sec(double seconds)
 
 QString DesktopYouTubePage::nocookieHtml(const QString &consolePrefix) const
 {
-    return QStringLiteral(
-               "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
-               "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1.0\">\n"
-               // YouTube's embedded player refuses to play without a referrer (error 153).
-               "<meta name=\"referrer\" content=\"strict-origin-when-cross-origin\">\n"
-               "<style>\n"
-               "html, body { margin: 0; height: 100%; background: #000; overflow: hidden; }\n"
-               "#player, #player iframe, iframe { position: absolute; top: 0; left: 0; width: 100%; height: 100%; border: 0; pointer-events: none; }\n"
-               "</style>\n</head>\n<body>\n<div id=\"player\"></div>\n"
-               "<script>\n"
-               "var player;\n"
-               "function report(name) {\n"
-               "  if (!player || !player.getDuration || !player.getCurrentTime) return;\n"
-               "  var d = player.getDuration(), c = player.getCurrentTime();\n"
-               "  if (d === undefined || d === null || c === undefined || c === null) return;\n"
-               "  %4\n"
-               "}\n"
-               "function onYouTubeIframeAPIReady() {\n"
-               "  player = new YT.Player('player', {\n"
-               "    height: '100%', width: '100%', videoId: %1, host: %2,\n"
-               "    playerVars: { autoplay: 1, controls: 0, rel: 0, modestbranding: 1, playsinline: 1, enablejsapi: 1, fs: 0, iv_load_policy: 3 },\n"
-               "    events: {\n"
-               "      onReady: function () { report('onReady'); },\n"
-               "      onStateChange: function (e) {\n"
-               "        if (e.data === YT.PlayerState.PLAYING) report('onPlay');\n"
-               "        else if (e.data === YT.PlayerState.PAUSED) report('onPause');\n"
-               "        else if (e.data === YT.PlayerState.ENDED) report('onFinish');\n"
-               "      }\n"
-               "    }\n"
-               "  });\n"
-               "}\n"
-               "setInterval(function () { if (player && player.getCurrentTime) report('onTimeUpdate'); }, 1000);\n"
-               "</script>\n"
-               "<script src=\"%3/iframe_api\"></script>\n"
-               "</body>\n</html>\n")
+    return QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
+                          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1.0\">\n"
+                          // YouTube's embedded player refuses to play without a referrer (error 153).
+                          "<meta name=\"referrer\" content=\"strict-origin-when-cross-origin\">\n"
+                          "<style>\n"
+                          "html, body { margin: 0; height: 100%; background: #000; overflow: hidden; }\n"
+                          "#player, #player iframe, iframe { position: absolute; top: 0; left: 0; width: 100%; height: 100%; border: 0; "
+                          "pointer-events: none; }\n"
+                          "</style>\n</head>\n<body>\n<div id=\"player\"></div>\n"
+                          "<script>\n"
+                          "var player;\n"
+                          "function report(name) {\n"
+                          "  if (!player || !player.getDuration || !player.getCurrentTime) return;\n"
+                          "  var d = player.getDuration(), c = player.getCurrentTime();\n"
+                          "  if (d === undefined || d === null || c === undefined || c === null) return;\n"
+                          "  %4\n"
+                          "}\n"
+                          "function onYouTubeIframeAPIReady() {\n"
+                          "  player = new YT.Player('player', {\n"
+                          "    height: '100%', width: '100%', videoId: %1, host: %2,\n"
+                          "    playerVars: { autoplay: 1, controls: 0, rel: 0, modestbranding: 1, playsinline: 1, enablejsapi: 1, fs: 0, "
+                          "iv_load_policy: 3 },\n"
+                          "    events: {\n"
+                          "      onReady: function () { report('onReady'); },\n"
+                          "      onStateChange: function (e) {\n"
+                          "        if (e.data === YT.PlayerState.PLAYING) report('onPlay');\n"
+                          "        else if (e.data === YT.PlayerState.PAUSED) report('onPause');\n"
+                          "        else if (e.data === YT.PlayerState.ENDED) report('onFinish');\n"
+                          "      }\n"
+                          "    }\n"
+                          "  });\n"
+                          "}\n"
+                          "setInterval(function () { if (player && player.getCurrentTime) report('onTimeUpdate'); }, 1000);\n"
+                          "</script>\n"
+                          "<script src=\"%3/iframe_api\"></script>\n"
+                          "</body>\n</html>\n")
         .arg(jsStringLiteral(videoId_), jsStringLiteral(origins_.nocookie), origins_.web.toHtmlEscaped(),
              YoutubePlayerBridge::reportStatement(consolePrefix));
 }
@@ -171,20 +168,11 @@ void DesktopYouTubePage::js(const QString &source)
     controller_->evaluateAndForget(source);
 }
 
-void DesktopYouTubePage::playVideo()
-{
-    js(QStringLiteral("player && player.playVideo && player.playVideo();"));
-}
+void DesktopYouTubePage::playVideo() { js(QStringLiteral("player && player.playVideo && player.playVideo();")); }
 
-void DesktopYouTubePage::pauseVideo()
-{
-    js(QStringLiteral("player && player.pauseVideo && player.pauseVideo();"));
-}
+void DesktopYouTubePage::pauseVideo() { js(QStringLiteral("player && player.pauseVideo && player.pauseVideo();")); }
 
-void DesktopYouTubePage::seekTo(qint64 seconds)
-{
-    js(QStringLiteral("player && player.seekTo && player.seekTo(%1, true);").arg(seconds));
-}
+void DesktopYouTubePage::seekTo(qint64 seconds) { js(QStringLiteral("player && player.seekTo && player.seekTo(%1, true);").arg(seconds)); }
 
 void DesktopYouTubePage::disableIframePointer()
 {

@@ -47,8 +47,8 @@ bool isSameDesktopEmbedAddress(const QString &a, const QString &b)
     if (from->scheme() == to->scheme())
         return effectivePort(*from) == effectivePort(*to);
     // A move from plain http to https on the default ports (a server's upgrade) stays on the address.
-    return from->scheme() == QLatin1StringView("http") && to->scheme() == QLatin1StringView("https")
-           && effectivePort(*from) == 80 && effectivePort(*to) == 443;
+    return from->scheme() == QLatin1StringView("http") && to->scheme() == QLatin1StringView("https") && effectivePort(*from) == 80
+        && effectivePort(*to) == 443;
 }
 
 std::optional<QString> normalizeDesktopEmbedUrl(const std::optional<QString> &text)
@@ -94,8 +94,8 @@ QString inferDesktopEmbedInitialHost(const QString &text)
     return QUrl(*initial).host().toLower();
 }
 
-bool shouldBlockDesktopEmbedNavigation(const QString &initialHost, bool pageLoaded,
-                                       const std::optional<QString> &initialUrl, const EmbedNavigation &navigation)
+bool shouldBlockDesktopEmbedNavigation(const QString &initialHost, bool pageLoaded, const std::optional<QString> &initialUrl,
+                                       const EmbedNavigation &navigation)
 {
     if (!navigation.isMainFrame)
         return false;

@@ -33,8 +33,8 @@ struct EmbedNavigation
 
 // Main-frame navigations that change host or address, or that follow a link once the page has
 // loaded, leave the stream and are blocked; sub-frames go anywhere.
-bool shouldBlockDesktopEmbedNavigation(const QString &initialHost, bool pageLoaded,
-                                       const std::optional<QString> &initialUrl, const EmbedNavigation &navigation);
+bool shouldBlockDesktopEmbedNavigation(const QString &initialHost, bool pageLoaded, const std::optional<QString> &initialUrl,
+                                       const EmbedNavigation &navigation);
 
 // The largest 16:9 box that fits the available area.
 QSizeF desktopEmbedViewSize(const QSizeF &available);

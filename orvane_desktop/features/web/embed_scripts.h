@@ -31,8 +31,7 @@ const QList<EmbedUserScript> &antiAdUserScripts();
 // Base64 of UTF-8 is decoded; anything else is used as it is.
 QString decodeDesktopCustomScriptValue(const QString &value);
 // The script a link's `custom_script` names (decoded), or the text itself when no entry supplies one.
-std::optional<QString> prepareDesktopEmbedScript(const std::optional<ConfigModel> &config,
-                                                 const std::optional<QString> &customScript);
+std::optional<QString> prepareDesktopEmbedScript(const std::optional<ConfigModel> &config, const std::optional<QString> &customScript);
 
 namespace embed_scripts {
 QString baseStyle();

@@ -38,11 +38,10 @@ struct WebViewBridge::EvaluationAwaiter
     Pending *pending;
     bool await_ready() const noexcept { return pending->done; }
     void await_suspend(std::coroutine_handle<> handle) noexcept { pending->waiting = handle; }
-    void await_resume() const noexcept {}
+    void await_resume() const noexcept { }
 };
 
-WebViewBridge::WebViewBridge(QObject *parent)
-    : QObject(parent)
+WebViewBridge::WebViewBridge(QObject *parent) : QObject(parent)
 {
     fullProgress_.setSingleShot(true);
     fullProgress_.setInterval(fullProgressGrace);
@@ -52,10 +51,7 @@ WebViewBridge::WebViewBridge(QObject *parent)
     });
 }
 
-WebViewBridge::~WebViewBridge()
-{
-    viewDestroyed();
-}
+WebViewBridge::~WebViewBridge() { viewDestroyed(); }
 
 void WebViewBridge::setClient(QObject *client)
 {
@@ -178,7 +174,9 @@ QCoro::Task<ScriptResult> WebViewBridge::evaluate(QString source)
     Pending pending;
     const int id = ++nextId_;
     pending_[id] = &pending;
-    QTimer::singleShot(evaluationLimit, this, [this, id] { finish(id, ScriptResult{false, false, {}, QStringLiteral("the page did not answer")}); });
+    QTimer::singleShot(evaluationLimit, this, [this, id] {
+        finish(id, ScriptResult{false, false, {}, QStringLiteral("the page did not answer")});
+    });
     Q_EMIT evaluateRequested(id, source);
     // Nothing of `this` is touched after the wait: the view may have gone meanwhile.
     co_await EvaluationAwaiter{&pending};
@@ -191,10 +189,7 @@ void WebViewBridge::evaluateAndForget(const QString &source)
         Q_EMIT evaluateRequested(0, source);
 }
 
-void WebViewBridge::evaluated(int id, const QVariant &result)
-{
-    finish(id, ScriptResult{true, false, result, {}});
-}
+void WebViewBridge::evaluated(int id, const QVariant &result) { finish(id, ScriptResult{true, false, result, {}}); }
 
 void WebViewBridge::finish(int id, ScriptResult result)
 {
@@ -275,8 +270,8 @@ void WebViewBridge::handleNavigation(QObject *request)
         return;
     }
     // Pages and their frames navigate on the web only: no local files, no internal or foreign schemes.
-    static const QStringList webSchemes{QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("about"),
-                                        QStringLiteral("data"), QStringLiteral("blob")};
+    static const QStringList webSchemes{QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("about"), QStringLiteral("data"),
+                                        QStringLiteral("blob")};
     if (!webSchemes.contains(target.scheme().toLower())) {
         qCDebug(lcWeb) << "navigation to a non-web scheme refused:" << target.scheme();
         answer(false);

@@ -57,15 +57,15 @@ class WebViewClient
 public:
     virtual ~WebViewClient() = default;
     virtual void webViewCreated(WebViewController *controller) = 0;
-    virtual void loadStarted(const QString &) {}
-    virtual void loadStopped(const QString &) {}
-    virtual void progressChanged(int) {}
-    virtual void receivedError(bool /*isMainFrame*/, const QString & /*description*/) {}
+    virtual void loadStarted(const QString &) { }
+    virtual void loadStopped(const QString &) { }
+    virtual void progressChanged(int) { }
+    virtual void receivedError(bool /*isMainFrame*/, const QString & /*description*/) { }
     // True lets the navigation go ahead.
     virtual bool shouldOverrideUrlLoading(const NavigationAction &) { return true; }
     // True when the client opened the window itself (it never does).
     virtual bool createWindow(const QString & /*url*/) { return false; }
-    virtual void consoleMessage(const QString &) {}
+    virtual void consoleMessage(const QString &) { }
 };
 
 class WebViewBridge : public QObject, public WebViewController

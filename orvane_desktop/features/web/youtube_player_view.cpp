@@ -11,10 +11,7 @@
 
 namespace orvane {
 
-YoutubeOrigins YoutubeOrigins::fromBuildSettings()
-{
-    return {build::youtubeWebOrigin(), build::youtubeNocookieOrigin()};
-}
+YoutubeOrigins YoutubeOrigins::fromBuildSettings() { return {build::youtubeWebOrigin(), build::youtubeNocookieOrigin()}; }
 
 QString jsStringLiteral(const QString &text)
 {
@@ -24,10 +21,7 @@ QString jsStringLiteral(const QString &text)
 
 namespace {
 
-QString flag(bool on)
-{
-    return on ? QStringLiteral("1") : QStringLiteral("0");
-}
+QString flag(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
 
 } // namespace
 
@@ -141,8 +135,7 @@ void YoutubePlayerBridge::onConsoleMessage(WebViewController *, const QString &m
     }
 }
 
-YoutubePlayerViewState::YoutubePlayerViewState(QObject *parent)
-    : QObject(parent)
+YoutubePlayerViewState::YoutubePlayerViewState(QObject *parent) : QObject(parent)
 {
     options.webOrigin = YoutubeOrigins::fromBuildSettings().web;
     callbacks.ready = [this](double d, double c) { Q_EMIT ready(d, c); };
@@ -184,14 +177,8 @@ void YoutubePlayerViewState::webViewCreated(WebViewController *controller)
     Q_EMIT webViewReady(dynamic_cast<QObject *>(controller));
 }
 
-void YoutubePlayerViewState::loadStopped(const QString &url)
-{
-    Q_EMIT loadStop(dynamic_cast<QObject *>(controller_), url);
-}
+void YoutubePlayerViewState::loadStopped(const QString &url) { Q_EMIT loadStop(dynamic_cast<QObject *>(controller_), url); }
 
-void YoutubePlayerViewState::consoleMessage(const QString &message)
-{
-    onConsoleMessage(controller_, message);
-}
+void YoutubePlayerViewState::consoleMessage(const QString &message) { onConsoleMessage(controller_, message); }
 
 } // namespace orvane

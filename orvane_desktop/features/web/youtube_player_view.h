@@ -21,7 +21,7 @@ QString jsStringLiteral(const QString &text);
 // YouTube's origins; build settings by default, a local stand-in in tests.
 struct YoutubeOrigins
 {
-    QString web;      // the IFrame Player API's home
+    QString web; // the IFrame Player API's home
     QString nocookie; // the privacy-enhanced embed origin
     static YoutubeOrigins fromBuildSettings();
 };

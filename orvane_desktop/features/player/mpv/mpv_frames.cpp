@@ -159,14 +159,16 @@ void MpvFrameSource::startThread()
         context_->moveToThread(thread_);
     exchange_->setRedraw([this] { requestDraw(); });
     thread_->start();
-    QMetaObject::invokeMethod(worker_, [this] { start(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        worker_, [this] { start(); }, Qt::QueuedConnection);
 }
 
 MpvFrameSource::~MpvFrameSource()
 {
     exchange_->setRedraw({});
     if (thread_) {
-        QMetaObject::invokeMethod(worker_, [this] { stop(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            worker_, [this] { stop(); }, Qt::BlockingQueuedConnection);
         thread_->quit();
         thread_->wait();
         delete worker_;
@@ -178,7 +180,8 @@ MpvFrameSource::~MpvFrameSource()
 void MpvFrameSource::requestDraw()
 {
     if (!pending_.exchange(true))
-        QMetaObject::invokeMethod(worker_, [this] { draw(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            worker_, [this] { draw(); }, Qt::QueuedConnection);
 }
 
 void MpvFrameSource::start()
@@ -203,10 +206,13 @@ void MpvFrameSource::start()
     mpv_render_context_set_update_callback(
         render_, [](void *self) { static_cast<MpvFrameSource *>(self)->requestDraw(); }, this);
     // Told on the GUI thread, where the player asks.
-    QMetaObject::invokeMethod(this, [this] {
-        ready_ = true;
-        Q_EMIT ready();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            ready_ = true;
+            Q_EMIT ready();
+        },
+        Qt::QueuedConnection);
 }
 
 void MpvFrameSource::draw()
@@ -240,9 +246,8 @@ void MpvFrameSource::draw()
     }
     mpv_opengl_fbo target{int(fbo->handle()), size.width(), size.height(), 0};
     int flip = 0; // top row first, as the scene graph samples a texture
-    mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &target},
-                                 {MPV_RENDER_PARAM_FLIP_Y, &flip},
-                                 {MPV_RENDER_PARAM_INVALID, nullptr}};
+    mpv_render_param params[] = {
+        {MPV_RENDER_PARAM_OPENGL_FBO, &target}, {MPV_RENDER_PARAM_FLIP_Y, &flip}, {MPV_RENDER_PARAM_INVALID, nullptr}};
     mpv_render_context_render(render_, params);
     // The windows draw it from their own contexts: it must be complete before it is offered.
     context_->functions()->glFinish();
@@ -266,8 +271,8 @@ void MpvFrameSource::drawSoftware(QSize size, int slot, bool shown)
             buffer = QImage();
             return;
         }
-        buffer = QImage(static_cast<uchar *>(bits), size.width(), size.height(), stride, QImage::Format_RGB32,
-                        [](void *p) { std::free(p); }, bits);
+        buffer = QImage(
+            static_cast<uchar *>(bits), size.width(), size.height(), stride, QImage::Format_RGB32, [](void *p) { std::free(p); }, bits);
     }
     // Written through the constant pointer: the copies windows hold share it and must not detach.
     auto *bits = const_cast<uchar *>(buffer.constBits());

@@ -53,18 +53,18 @@ void orvane::openMpvLibraryInBackground()
     Q_UNUSED(started);
 }
 
-#define ORVANE_MPV_FORWARD(Result, name, params, args, fallback)                                                      \
-    extern "C" Result name params                                                                                     \
-    {                                                                                                                 \
-        static const auto forward = symbol<Result(*) params>(#name);                                                  \
-        return forward ? forward args : fallback;                                                                     \
+#define ORVANE_MPV_FORWARD(Result, name, params, args, fallback)                                                                           \
+    extern "C" Result name params                                                                                                          \
+    {                                                                                                                                      \
+        static const auto forward = symbol<Result(*) params>(#name);                                                                       \
+        return forward ? forward args : fallback;                                                                                          \
     }
-#define ORVANE_MPV_FORWARD_VOID(name, params, args)                                                                   \
-    extern "C" void name params                                                                                       \
-    {                                                                                                                 \
-        static const auto forward = symbol<void(*) params>(#name);                                                    \
-        if (forward)                                                                                                  \
-            forward args;                                                                                             \
+#define ORVANE_MPV_FORWARD_VOID(name, params, args)                                                                                        \
+    extern "C" void name params                                                                                                            \
+    {                                                                                                                                      \
+        static const auto forward = symbol<void(*) params>(#name);                                                                         \
+        if (forward)                                                                                                                       \
+            forward args;                                                                                                                  \
     }
 
 ORVANE_MPV_FORWARD(mpv_handle *, mpv_create, (void), (), nullptr)
@@ -73,19 +73,19 @@ ORVANE_MPV_FORWARD_VOID(mpv_terminate_destroy, (mpv_handle * ctx), (ctx))
 ORVANE_MPV_FORWARD(const char *, mpv_error_string, (int error), (error), "libmpv is not available")
 ORVANE_MPV_FORWARD_VOID(mpv_free, (void *data), (data))
 ORVANE_MPV_FORWARD_VOID(mpv_free_node_contents, (mpv_node * node), (node))
-ORVANE_MPV_FORWARD(int, mpv_set_option, (mpv_handle * ctx, const char *name, mpv_format format, void *data),
-                   (ctx, name, format, data), MPV_ERROR_UNINITIALIZED)
+ORVANE_MPV_FORWARD(int, mpv_set_option, (mpv_handle * ctx, const char *name, mpv_format format, void *data), (ctx, name, format, data),
+                   MPV_ERROR_UNINITIALIZED)
 ORVANE_MPV_FORWARD(int, mpv_set_option_string, (mpv_handle * ctx, const char *name, const char *data), (ctx, name, data),
                    MPV_ERROR_UNINITIALIZED)
 ORVANE_MPV_FORWARD(int, mpv_command, (mpv_handle * ctx, const char **args), (ctx, args), MPV_ERROR_UNINITIALIZED)
-ORVANE_MPV_FORWARD(int, mpv_command_async, (mpv_handle * ctx, uint64_t reply_userdata, const char **args),
-                   (ctx, reply_userdata, args), MPV_ERROR_UNINITIALIZED)
-ORVANE_MPV_FORWARD(int, mpv_command_node_async, (mpv_handle * ctx, uint64_t reply_userdata, mpv_node *args),
-                   (ctx, reply_userdata, args), MPV_ERROR_UNINITIALIZED)
-ORVANE_MPV_FORWARD(int, mpv_set_property, (mpv_handle * ctx, const char *name, mpv_format format, void *data),
-                   (ctx, name, format, data), MPV_ERROR_UNINITIALIZED)
-ORVANE_MPV_FORWARD(int, mpv_get_property, (mpv_handle * ctx, const char *name, mpv_format format, void *data),
-                   (ctx, name, format, data), MPV_ERROR_UNINITIALIZED)
+ORVANE_MPV_FORWARD(int, mpv_command_async, (mpv_handle * ctx, uint64_t reply_userdata, const char **args), (ctx, reply_userdata, args),
+                   MPV_ERROR_UNINITIALIZED)
+ORVANE_MPV_FORWARD(int, mpv_command_node_async, (mpv_handle * ctx, uint64_t reply_userdata, mpv_node *args), (ctx, reply_userdata, args),
+                   MPV_ERROR_UNINITIALIZED)
+ORVANE_MPV_FORWARD(int, mpv_set_property, (mpv_handle * ctx, const char *name, mpv_format format, void *data), (ctx, name, format, data),
+                   MPV_ERROR_UNINITIALIZED)
+ORVANE_MPV_FORWARD(int, mpv_get_property, (mpv_handle * ctx, const char *name, mpv_format format, void *data), (ctx, name, format, data),
+                   MPV_ERROR_UNINITIALIZED)
 ORVANE_MPV_FORWARD(char *, mpv_get_property_string, (mpv_handle * ctx, const char *name), (ctx, name), nullptr)
 ORVANE_MPV_FORWARD(int, mpv_observe_property, (mpv_handle * mpv, uint64_t reply_userdata, const char *name, mpv_format format),
                    (mpv, reply_userdata, name, format), MPV_ERROR_UNINITIALIZED)

@@ -161,8 +161,7 @@ MpvPlayer::MpvPlayer(QString address, HeaderMap headers, QList<std::pair<QString
 
     // mpv wakes us on its own thread: hop to ours before touching anything.
     mpv_set_wakeup_callback(
-        mpv_,
-        [](void *ctx) { QMetaObject::invokeMethod(static_cast<MpvPlayer *>(ctx), &MpvPlayer::drainEvents, Qt::QueuedConnection); },
+        mpv_, [](void *ctx) { QMetaObject::invokeMethod(static_cast<MpvPlayer *>(ctx), &MpvPlayer::drainEvents, Qt::QueuedConnection); },
         this);
 }
 
@@ -295,7 +294,8 @@ void MpvPlayer::handleEvent(const mpv_event &event)
         case pCacheTime:
             v.buffered.clear();
             if (has)
-                v.buffered.append({std::chrono::milliseconds(0), std::chrono::milliseconds(qint64(*static_cast<double *>(p->data) * 1000))});
+                v.buffered.append(
+                    {std::chrono::milliseconds(0), std::chrono::milliseconds(qint64(*static_cast<double *>(p->data) * 1000))});
             break;
         default:
             return;

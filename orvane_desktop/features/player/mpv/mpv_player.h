@@ -19,7 +19,7 @@ namespace orvane {
 // all have let go of it, and its pictures' source (with mpv's render context) goes just before.
 struct MpvCore
 {
-    explicit MpvCore(mpv_handle *h) : handle(h) {}
+    explicit MpvCore(mpv_handle *h) : handle(h) { }
     ~MpvCore();
     MpvCore(const MpvCore &) = delete;
     MpvCore &operator=(const MpvCore &) = delete;
@@ -98,7 +98,7 @@ void openMpvLibraryInBackground();
 class MpvPlayerFactory final : public VideoPlayerFactory
 {
 public:
-    explicit MpvPlayerFactory(QList<std::pair<QString, QString>> engineOptions) : engineOptions_(std::move(engineOptions)) {}
+    explicit MpvPlayerFactory(QList<std::pair<QString, QString>> engineOptions) : engineOptions_(std::move(engineOptions)) { }
     std::unique_ptr<VideoPlayer> create(const QString &address, const HeaderMap &headers) override;
     // Opens libmpv on a pool thread (see mpv_library.cpp), so the first stream does not wait for it.
     void prepare() override { openMpvLibraryInBackground(); }

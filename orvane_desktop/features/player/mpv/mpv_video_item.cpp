@@ -17,12 +17,11 @@ namespace {
 class SoftwarePictureNode : public QSGRenderNode
 {
 public:
-    explicit SoftwarePictureNode(QQuickWindow *window) : window_(window) {}
+    explicit SoftwarePictureNode(QQuickWindow *window) : window_(window) { }
 
     void render(const RenderState *state) override
     {
-        auto *painter = static_cast<QPainter *>(
-            window_->rendererInterface()->getResource(window_, QSGRendererInterface::PainterResource));
+        auto *painter = static_cast<QPainter *>(window_->rendererInterface()->getResource(window_, QSGRendererInterface::PainterResource));
         if (!painter || image.isNull())
             return;
         const QRegion *clip = state->clipRegion();
@@ -96,7 +95,7 @@ private:
 class VideoNode : public QSGNode
 {
 public:
-    explicit VideoNode(std::shared_ptr<MpvFrameExchange> frames) : frames(std::move(frames)) {}
+    explicit VideoNode(std::shared_ptr<MpvFrameExchange> frames) : frames(std::move(frames)) { }
     ~VideoNode() override
     {
         delete picture; // before the texture it draws
@@ -107,7 +106,7 @@ public:
     quint64 serial = 0;
     std::unique_ptr<QSGTexture> texture;
     QSGSimpleTextureNode *picture = nullptr; // OpenGL path: a child once there is a picture
-    SoftwarePictureNode *painted = nullptr;  // software path: the same
+    SoftwarePictureNode *painted = nullptr; // software path: the same
 };
 
 } // namespace

@@ -14,10 +14,10 @@ namespace orvane {
 // One video variant of a stream (an HLS master playlist's renditions, or any stream's video tracks).
 struct VideoVariant
 {
-    int id = 0;             // the player's track id
+    int id = 0; // the player's track id
     int height = 0;
     int width = 0;
-    qint64 bitrate = 0;     // bits per second, 0 when unknown
+    qint64 bitrate = 0; // bits per second, 0 when unknown
     bool selected = false;
 
     bool operator==(const VideoVariant &) const = default;
@@ -84,7 +84,7 @@ public:
     virtual std::unique_ptr<VideoPlayer> create(const QString &address, const HeaderMap &headers) = 0;
     // The viewer is on the way to a stream (a match's or a channel's sources are on screen): what the
     // first player needs and costs time to get ready can start now, in the background.
-    virtual void prepare() {}
+    virtual void prepare() { }
 };
 
 } // namespace orvane

@@ -617,16 +617,31 @@ void TestPlayerWindow::miniPlayer()
     QQuickItem *closeButton = inWindow(miniWindow(), QStringLiteral("miniCloseButton"));
     QVERIFY(closeButton);
     QQuickWindow *mini = miniWindow();
-    const QPoint centre = closeButton->mapToScene(QPointF(closeButton->width() / 2, closeButton->height() / 2)).toPoint();
     // The controls show on hover. The pointer comes in from the middle of the window and is moved
     // again (by a pixel, back and forth: a move to where the pointer already is changes nothing)
-    // until they do: a move that reaches the window before it is shown is lost.
+    // until they do: a move that reaches the window before it is shown is lost. The button's place
+    // is read at each move: a window just shown may not have laid its controls out at its size yet.
     QVERIFY(QTest::qWaitForWindowExposed(mini));
     QTest::mouseMove(mini, QPoint(mini->width() / 2, mini->height() / 2));
+    const auto closeCentre = [closeButton] {
+        return closeButton->mapToScene(QPointF(closeButton->width() / 2, closeButton->height() / 2)).toPoint();
+    };
     int moves = 0;
-    QTRY_VERIFY_WITH_TIMEOUT((QTest::mouseMove(mini, centre + QPoint(++moves % 2, 0)), closeButton->parentItem()->opacity() == 1.0), 10000);
+    const auto hoverState = [&] {
+        return QStringLiteral("layer %1, opacity %2, window %3x%4, button at %5,%6, moves %7")
+            .arg(int(page->layer()))
+            .arg(closeButton->parentItem()->opacity())
+            .arg(mini->width())
+            .arg(mini->height())
+            .arg(closeCentre().x())
+            .arg(closeCentre().y())
+            .arg(moves);
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT((QTest::mouseMove(mini, closeCentre() + QPoint(++moves % 2, 0)), closeButton->parentItem()->opacity() == 1.0),
+                              qPrintable(hoverState()), 10000);
     mini->grabWindow().save(qEnvironmentVariable("ORVANE_SCREENSHOT_DIR", QStringLiteral("/tmp"))
                             + QStringLiteral("/16-mini-player-controls.png"));
+    const QPoint centre = closeCentre();
     QTest::mouseClick(mini, Qt::LeftButton, {}, centre);
     QTRY_VERIFY(ended);
     QTRY_VERIFY(!miniWindow());

@@ -36,6 +36,7 @@ private Q_SLOTS:
     void playsWithTheStreamsHeaders();
     void failuresFailTheStart();
     void qualitySwitchKeepsThePlace();
+    void onlyALiveStreamsEndFails();
 
 private:
     QTemporaryDir media_;
@@ -203,3 +204,29 @@ void TestMpvPlayer::qualitySwitchKeepsThePlace()
 
 QTEST_GUILESS_MAIN(TestMpvPlayer)
 #include "tst_mpv_player.moc"
+
+void TestMpvPlayer::onlyALiveStreamsEndFails()
+{
+    // One MPEG-TS file served whole, without ranges: mpv cannot seek in it. Played to its end, it is
+    // a recording that ended, or a live stream whose server stopped sending.
+    QTemporaryDir dir;
+    QCOMPARE(QProcess::execute(QStringLiteral("ffmpeg"),
+                               {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"),
+                                QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc=size=160x120:rate=25"),
+                                QStringLiteral("-t"), QStringLiteral("2"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                                QStringLiteral("-preset"), QStringLiteral("ultrafast"), dir.filePath(QStringLiteral("clip.ts"))}),
+             0);
+    TestHttpServer server;
+    QVERIFY(server.start());
+    serveFiles(server, dir.path());
+    for (const bool live : {false, true}) {
+        MpvPlayer player(server.baseUrl() + QStringLiteral("/clip.ts"), {}, engineOptions());
+        player.setLive(live);
+        await(player.initialize());
+        player.play();
+        QTRY_VERIFY_WITH_TIMEOUT(player.value().playing, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!player.value().playing || player.value().error, 15000);
+        QTest::qWait(200);
+        QVERIFY2(player.value().error.has_value() == live, live ? "the live stream's end is a failure" : "the recording just ended");
+    }
+}

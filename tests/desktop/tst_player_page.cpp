@@ -308,6 +308,7 @@ void TestPlayerPage::deadServersGetAShortRoundEach()
             (QStringList{QStringLiteral("HD 2 is not answering — trying HD 3"), QStringLiteral("HD 3 is not answering — trying HD 4"),
                          QStringLiteral("HD 4 is not answering — trying HD 5"), QStringLiteral("HD 5 is not answering — trying HD 1")}));
         QCOMPARE(page.failureDetail(), QStringLiteral("All 5 servers were tried."));
+        QVERIFY(page.notice().isEmpty()); // the card, not the last hand-over, has the last word
         const QStringList serverTitles{QStringLiteral("HD 2"), QStringLiteral("HD 3"), QStringLiteral("HD 4"), QStringLiteral("HD 5"),
                                        QStringLiteral("HD 1")};
         QCOMPARE(titles, c.titleFollows ? serverTitles : QStringList{c.title});

@@ -351,13 +351,14 @@ void TestPlayerWindow::failsOverToTheNextServer()
     QQuickItem *detail = ui.item(QStringLiteral("errorDetail"));
     QVERIFY(detail && detail->isVisible());
     QCOMPARE(detail->property("text").toString(), QStringLiteral("All 3 servers were tried."));
+    QTRY_VERIFY(!ui.shows(QStringLiteral("failoverNotice"))); // the last hand-over's notice went with the card
 
     // Retry starts over from the first server; this time the third answers and plays.
     thirdUp = true;
     notices.clear();
     const qsizetype before = media.requests().size();
     QVERIFY(ui.click(ui.item(QStringLiteral("playerErrorCard"))->findChild<QQuickItem *>(QStringLiteral("retryButton"))));
-    QVERIFY(!ui.shows(QStringLiteral("failoverNotice"))); // the last hand-over's notice went with the card
+    QVERIFY(!ui.shows(QStringLiteral("failoverNotice")));
     drawn.clear();
     QTRY_VERIFY(media.requests().size() > before);
     QCOMPARE(media.requests().at(before).path, QStringLiteral("/one/index.m3u8"));

@@ -400,6 +400,7 @@ QCoro::Task<> DesktopPlayerPage::open()
     player_->setVolume(volume_);
     player_->setMuted(muted_);
     player_->setPreferredHeight(preferredHeight_);
+    player_->setLive(live_);
     Q_EMIT changed();
     QStringList names;
     for (const auto &entry : source.headers.entries())
@@ -474,6 +475,11 @@ void DesktopPlayerPage::handleError(int attempt)
     if (retryCount_ >= maxRetries()) {
         retrying_ = false;
         failed_ = true;
+        // The card says that every server was tried: the last hand-over's notice would contradict it.
+        if (!notice_.isEmpty()) {
+            notice_.clear();
+            Q_EMIT noticeChanged();
+        }
         Q_EMIT changed();
         return;
     }

@@ -235,7 +235,7 @@ void MpvPlayer::handleEvent(const mpv_event &event)
         QString error;
         if (end->reason == MPV_END_FILE_REASON_ERROR)
             error = QString::fromUtf8(mpv_error_string(end->error));
-        else if (end->reason == MPV_END_FILE_REASON_EOF && (value_.duration.count() == 0 || !seekable_) && !loading_)
+        else if (end->reason == MPV_END_FILE_REASON_EOF && (value_.duration.count() == 0 || (live_ && !seekable_)) && !loading_)
             error = QStringLiteral("the live stream ended"); // a live stream does not end by itself: its server stopped
         else if (end->reason == MPV_END_FILE_REASON_EOF && loading_)
             error = QStringLiteral("the stream ended before it started");

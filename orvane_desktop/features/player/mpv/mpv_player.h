@@ -47,6 +47,7 @@ public:
     void setMuted(bool muted) override;
     void chooseVariant(int id) override;
     void setPreferredHeight(int height) override { preferredHeight_ = height; }
+    void setLive(bool live) override { live_ = live; }
     // The variant `setPreferredHeight` picks among `variants`; 0 when there is nothing to pick.
     static int variantFor(const QList<VideoVariant> &variants, int height);
     const VideoValue &value() const override { return value_; }
@@ -90,6 +91,7 @@ private:
     bool loading_ = false;
     bool switching_ = false; // reopening the stream on another variant
     bool seekable_ = false;
+    bool live_ = true;
 };
 
 // libmpv is opened by the first call into it; this opens it on a pool thread instead (once).

@@ -70,6 +70,9 @@ public:
     // Before `initialize`: the tallest variant not above this height is picked as the stream opens
     // (the lowest when all are taller); 0 lets the player pick.
     virtual void setPreferredHeight(int height) { Q_UNUSED(height); }
+    // Whether the stream is live (the default): the end of a live stream means its server stopped,
+    // the end of a recording is just its end.
+    virtual void setLive(bool live) { Q_UNUSED(live); }
     virtual const VideoValue &value() const = 0;
 
 Q_SIGNALS:

@@ -7,6 +7,7 @@
 #include "ui_harness.h"
 
 #include "await.h"
+#include "test_media.h"
 
 #include <QDir>
 #include <QJSEngine>
@@ -32,29 +33,9 @@ private:
 void TestMatchWindow::initTestCase()
 {
     QDir(media_.path()).mkpath(QStringLiteral("vod"));
-    const int rc = QProcess::execute(QStringLiteral("ffmpeg"),
-                                     {QStringLiteral("-hide_banner"),
-                                      QStringLiteral("-loglevel"),
-                                      QStringLiteral("error"),
-                                      QStringLiteral("-f"),
-                                      QStringLiteral("lavfi"),
-                                      QStringLiteral("-i"),
-                                      QStringLiteral("testsrc2=size=640x360:rate=25"),
-                                      QStringLiteral("-t"),
-                                      QStringLiteral("20"),
-                                      QStringLiteral("-c:v"),
-                                      QStringLiteral("libx264"),
-                                      QStringLiteral("-preset"),
-                                      QStringLiteral("ultrafast"),
-                                      QStringLiteral("-g"),
-                                      QStringLiteral("50"),
-                                      QStringLiteral("-f"),
-                                      QStringLiteral("hls"),
-                                      QStringLiteral("-hls_time"),
-                                      QStringLiteral("2"),
-                                      QStringLiteral("-hls_playlist_type"),
-                                      QStringLiteral("vod"),
-                                      media_.filePath(QStringLiteral("vod/index.m3u8"))});
+    const int rc = makeMedia(
+        u"-f lavfi -i testsrc2=size=640x360:rate=25 -t 20 -c:v libx264 -preset ultrafast -g 50 -f hls -hls_time 2 -hls_playlist_type vod",
+        media_.filePath(QStringLiteral("vod/index.m3u8")));
     QCOMPARE(rc, 0);
 }
 

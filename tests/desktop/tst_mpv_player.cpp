@@ -7,6 +7,7 @@
 
 #include "await.h"
 #include "test_http_server.h"
+#include "test_media.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,29 +47,9 @@ private:
 void TestMpvPlayer::initTestCase()
 {
     qputenv("ORVANE_MPV_VO", "null"); // decode without a window
-    const int rc = QProcess::execute(QStringLiteral("ffmpeg"),
-                                     {QStringLiteral("-hide_banner"),
-                                      QStringLiteral("-loglevel"),
-                                      QStringLiteral("error"),
-                                      QStringLiteral("-f"),
-                                      QStringLiteral("lavfi"),
-                                      QStringLiteral("-i"),
-                                      QStringLiteral("testsrc=size=320x240:rate=25"),
-                                      QStringLiteral("-t"),
-                                      QStringLiteral("6"),
-                                      QStringLiteral("-c:v"),
-                                      QStringLiteral("libx264"),
-                                      QStringLiteral("-preset"),
-                                      QStringLiteral("ultrafast"),
-                                      QStringLiteral("-g"),
-                                      QStringLiteral("50"),
-                                      QStringLiteral("-f"),
-                                      QStringLiteral("hls"),
-                                      QStringLiteral("-hls_time"),
-                                      QStringLiteral("2"),
-                                      QStringLiteral("-hls_playlist_type"),
-                                      QStringLiteral("vod"),
-                                      media_.filePath(QStringLiteral("index.m3u8"))});
+    const int rc = makeMedia(
+        u"-f lavfi -i testsrc=size=320x240:rate=25 -t 6 -c:v libx264 -preset ultrafast -g 50 -f hls -hls_time 2 -hls_playlist_type vod",
+        media_.filePath(QStringLiteral("index.m3u8")));
     QCOMPARE(rc, 0);
     const QString dir = variants_.path();
     QCOMPARE(QProcess::execute(QStringLiteral("ffmpeg"),
@@ -210,12 +191,9 @@ void TestMpvPlayer::onlyALiveStreamsEndFails()
     // One MPEG-TS file served whole, without ranges: mpv cannot seek in it. Played to its end, it is
     // a recording that ended, or a live stream whose server stopped sending.
     QTemporaryDir dir;
-    QCOMPARE(QProcess::execute(QStringLiteral("ffmpeg"),
-                               {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"),
-                                QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc=size=160x120:rate=25"),
-                                QStringLiteral("-t"), QStringLiteral("2"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
-                                QStringLiteral("-preset"), QStringLiteral("ultrafast"), dir.filePath(QStringLiteral("clip.ts"))}),
-             0);
+    QCOMPARE(
+        makeMedia(u"-f lavfi -i testsrc=size=160x120:rate=25 -t 2 -c:v libx264 -preset ultrafast", dir.filePath(QStringLiteral("clip.ts"))),
+        0);
     TestHttpServer server;
     QVERIFY(server.start());
     serveFiles(server, dir.path());

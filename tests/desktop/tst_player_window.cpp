@@ -12,6 +12,7 @@
 #include "ui_harness.h"
 
 #include "test_http_server.h"
+#include "test_media.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -99,37 +100,9 @@ private:
 
 void TestPlayerWindow::initTestCase()
 {
-    const int rc = QProcess::execute(QStringLiteral("ffmpeg"),
-                                     {QStringLiteral("-hide_banner"),
-                                      QStringLiteral("-loglevel"),
-                                      QStringLiteral("error"),
-                                      QStringLiteral("-f"),
-                                      QStringLiteral("lavfi"),
-                                      QStringLiteral("-i"),
-                                      QStringLiteral("testsrc2=size=640x360:rate=25"),
-                                      QStringLiteral("-f"),
-                                      QStringLiteral("lavfi"),
-                                      QStringLiteral("-i"),
-                                      QStringLiteral("sine=frequency=440:sample_rate=48000"),
-                                      QStringLiteral("-t"),
-                                      QStringLiteral("60"),
-                                      QStringLiteral("-c:v"),
-                                      QStringLiteral("libx264"),
-                                      QStringLiteral("-c:a"),
-                                      QStringLiteral("aac"),
-                                      QStringLiteral("-b:a"),
-                                      QStringLiteral("64k"),
-                                      QStringLiteral("-preset"),
-                                      QStringLiteral("ultrafast"),
-                                      QStringLiteral("-g"),
-                                      QStringLiteral("50"),
-                                      QStringLiteral("-f"),
-                                      QStringLiteral("hls"),
-                                      QStringLiteral("-hls_time"),
-                                      QStringLiteral("2"),
-                                      QStringLiteral("-hls_playlist_type"),
-                                      QStringLiteral("vod"),
-                                      media_.filePath(QStringLiteral("index.m3u8"))});
+    const int rc = makeMedia(u"-f lavfi -i testsrc2=size=640x360:rate=25 -f lavfi -i sine=frequency=440:sample_rate=48000 -t 60 -c:v "
+                             u"libx264 -c:a aac -b:a 64k -preset ultrafast -g 50 -f hls -hls_time 2 -hls_playlist_type vod",
+                             media_.filePath(QStringLiteral("index.m3u8")));
     QCOMPARE(rc, 0);
 }
 

@@ -9,6 +9,7 @@
 
 #include "await.h"
 #include "test_http_server.h"
+#include "test_media.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -147,12 +148,8 @@ private:
 
 void TestWebPages::initTestCase()
 {
-    const int rc = QProcess::execute(
-        QStringLiteral("ffmpeg"),
-        {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"),
-         QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc2=size=320x180:rate=25"), QStringLiteral("-t"),
-         QStringLiteral("4"), QStringLiteral("-c:v"), QStringLiteral("libvpx"), QStringLiteral("-deadline"), QStringLiteral("realtime"),
-         QStringLiteral("-b:v"), QStringLiteral("300k"), media_.filePath(QStringLiteral("clip.webm"))});
+    const int rc = makeMedia(u"-f lavfi -i testsrc2=size=320x180:rate=25 -t 4 -c:v libvpx -deadline realtime -b:v 300k",
+                             media_.filePath(QStringLiteral("clip.webm")));
     QCOMPARE(rc, 0);
 }
 

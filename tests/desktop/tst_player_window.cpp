@@ -478,6 +478,22 @@ void TestPlayerWindow::qualityChoice()
     QTRY_VERIFY_WITH_TIMEOUT(height(live) > 0, 15000);
     QCOMPARE(height(live), 360);
     QCOMPARE(live.qualityLabel(), QStringLiteral("360p"));
+
+    // The stream fails while the menu, opened from the keyboard, is open: the controls and the menu
+    // go, and the screen keeps the keys (Esc still leaves).
+    QTRY_VERIFY(!ui.item(QStringLiteral("screenStack"))->property("busy").toBool());
+    QQuickItem *button = ui.item(QStringLiteral("qualityButton"));
+    QVERIFY(button);
+    for (int i = 0; i < 20 && !button->hasActiveFocus(); ++i)
+        QTest::keyClick(&ui.window, Qt::Key_Tab);
+    QVERIFY(button->hasActiveFocus());
+    QTest::keyClick(&ui.window, Qt::Key_Space);
+    QTRY_VERIFY(ui.shows(QStringLiteral("qualityMenuContent")));
+    for (const char *variant : {"/media/live/v0.m3u8", "/media/live/v1.m3u8", "/media/live/v2.m3u8"})
+        addReferenceFault(base, "ui-admin", QByteArray(R"({"status":404,"times":1000,"path":")") + variant + "\"}");
+    QTRY_VERIFY_WITH_TIMEOUT(live.layer() != DesktopPlayerPage::Layer::Controls, 60000);
+    QTRY_VERIFY(!ui.shows(QStringLiteral("qualityMenuContent")));
+    QTRY_VERIFY(ui.item(QStringLiteral("playerPage"))->hasActiveFocus());
     QTest::keyClick(&ui.window, Qt::Key_Escape);
     QTRY_VERIFY(closed);
 }

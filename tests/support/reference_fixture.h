@@ -42,6 +42,7 @@ inline void addReferenceFault(const QString &baseUrl, const QByteArray &adminTok
     QNetworkAccessManager nam;
     QNetworkRequest req(QUrl(baseUrl + QStringLiteral("/__admin/faults")));
     req.setRawHeader("x-admin-token", adminToken);
+    req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     QNetworkReply *reply = nam.post(req, json);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);

@@ -24,6 +24,17 @@ FocusScope {
         for (let item = Window.activeFocusItem, n = 0; item && item !== screen && n < 8; item = Window.activeFocusItem, ++n)
             item.focus = false
     }
+    // Whether the keys have gone nowhere: to the screen stack or something around it, not to an item
+    // of this screen or of a dialog.
+    function keysAdrift() {
+        const focused = Window.activeFocusItem
+        if (!focused)
+            return true
+        for (let item = screen.StackView.view; item; item = item.parent)
+            if (item === focused)
+                return true
+        return false
+    }
     Keys.onPressed: (event) => {
         if (screen.controller.handleKey(event.key, event.isAutoRepeat))
             event.accepted = true
@@ -73,6 +84,16 @@ FocusScope {
 
     Loader {
         anchors.fill: parent
+        // The layer that went may have held the keys (the quality button, its open menu). Once it
+        // is gone (its menu goes a moment later), the screen on top takes back keys that went
+        // nowhere with it, so its own keys (Esc first) keep working; keys held elsewhere (the new
+        // layer's own control, a dialog) stay where they are.
+        onLoaded: keysCheck.restart()
+        Timer {
+            id: keysCheck
+            interval: 0
+            onTriggered: if (screen.StackView.status === StackView.Active && screen.keysAdrift()) screen.takeKeys()
+        }
         sourceComponent: {
             switch (screen.controller.layer) {
             case DesktopPlayerPageController.Retrying: return retrying

@@ -325,6 +325,7 @@ void TestPlayerWindow::failsOverToTheNextServer()
     QVERIFY(detail && detail->isVisible());
     QCOMPARE(detail->property("text").toString(), QStringLiteral("All 3 servers were tried."));
     QTRY_VERIFY(!ui.shows(QStringLiteral("failoverNotice"))); // the last hand-over's notice went with the card
+    ui.screenshot(QStringLiteral("14-player-failover-card"));
 
     // Retry starts over from the first server; this time the third answers and plays.
     thirdUp = true;

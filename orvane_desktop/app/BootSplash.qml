@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Orvane
 
@@ -20,7 +21,8 @@ Rectangle {
             source: "qrc:/Orvane/assets/images/icon_app_splash.png"
             // Decoded at the size shown (times the screen's density), so it is drawn 1:1: mipmaps
             // would cost the first frame ~90 ms under software GL, where each level is drawn.
-            sourceSize: Qt.size(120, 120)
+            sourceSize.width: 120
+            sourceSize.height: 120
             fillMode: Image.PreserveAspectCrop
             smooth: true
         }
@@ -40,7 +42,8 @@ Rectangle {
             width: 26
             height: 26
             source: "qrc:/Orvane/assets/images/spinner_arc.png"
-            sourceSize: Qt.size(26, 26)
+            sourceSize.width: 26
+            sourceSize.height: 26
             smooth: true
             RotationAnimator on rotation {
                 from: 0

@@ -1,6 +1,11 @@
 import QtQuick
 import Orvane
 
+// No `pragma ComponentBehavior: Bound` here: Qt 6.4's Loader makes its item in a context of
+// its own, which a bound file's inline component refuses ("Cannot instantiate bound component
+// outside its creation context"). The inline components below read this file's ids, which the
+// linter cannot check without the pragma; put it back once Qt 6.5 is the oldest Qt supported.
+
 // Shows the boot splash while the session boots, then the home screen.
 Item {
     id: gate
@@ -17,8 +22,10 @@ Item {
         BootSplash {}
     }
 
+    // qmllint disable unqualified
     Component {
         id: home
         DesktopHomePage { app: gate.app }
     }
+    // qmllint enable unqualified
 }

@@ -22,6 +22,6 @@ ScreenCatalog::ScreenCatalog()
     };
 }
 
-QUrl ScreenCatalog::appRoot() { return component("app/OrvaneDesktopApp.qml"); }
+QUrl ScreenCatalog::appRoot() { return component("app/AppFrame.qml"); }
 
 } // namespace orvane

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Orvane
 
@@ -27,7 +28,8 @@ ButtonBase {
     implicitWidth: glyphPart + labelText.implicitWidth + 2 * sidePadding
     ringRadius: radius
     opacity: busy ? 0.6 : 1
-    contentItem: Item {
+    // Always shown, so not worth deferring; its size is read from the glyph and the label.
+    contentItem: Item { // qmllint disable deferred-property-id
         Spinner { visible: control.busy; anchors.centerIn: parent; scale: 0.5 }
         Row {
             id: label

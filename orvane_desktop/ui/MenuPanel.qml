@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Orvane
@@ -14,7 +15,8 @@ Popup {
     padding: 8
     focus: true
     background: Rectangle { radius: 14; color: AppTheme.surface; border.color: AppTheme.outline }
-    contentItem: Column {
+    // Always shown, so not worth deferring; the entries go into the column by name.
+    contentItem: Column { // qmllint disable deferred-property-id
         id: column
         spacing: 4
         focus: true

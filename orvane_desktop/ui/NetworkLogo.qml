@@ -1,6 +1,11 @@
 import QtQuick
 import Orvane
 
+// No `pragma ComponentBehavior: Bound` here: Qt 6.4's Loader makes its item in a context of
+// its own, which a bound file's inline component refuses ("Cannot instantiate bound component
+// outside its creation context"). The inline components below read this file's ids, which the
+// linter cannot check without the pragma; put it back once Qt 6.5 is the oldest Qt supported.
+
 // A logo from the network in a square of `size`, fitted without cropping; a small turning ring
 // while it loads, and the football fallback when there is none or it fails. `source` is the address
 // the home screen worked out (empty: no logo). Pictures come through the engine's image cache and the
@@ -22,7 +27,8 @@ Item {
         fillMode: Image.PreserveAspectFit
         asynchronous: true
         cache: true
-        sourceSize: Qt.size(Math.ceil(logo.size * 2), Math.ceil(logo.size * 2))
+        sourceSize.width: Math.ceil(logo.size * 2)
+        sourceSize.height: Math.ceil(logo.size * 2)
         visible: status === Image.Ready
     }
     // Rounded corners when asked for (channel logos): a thick border in the backdrop's colour, whose
@@ -49,10 +55,10 @@ Item {
     Loader {
         anchors.centerIn: parent
         active: image.status === Image.Loading
-        sourceComponent: Spinner { width: logo.size * 0.4; height: width }
+        sourceComponent: Spinner { width: logo.size * 0.4; height: width } // qmllint disable unqualified
     }
     Loader {
         active: logo.source === "" || image.status === Image.Error
-        sourceComponent: LogoFallback { size: logo.size }
+        sourceComponent: LogoFallback { size: logo.size } // qmllint disable unqualified
     }
 }

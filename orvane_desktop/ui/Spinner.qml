@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 
 // A small turning ring.
@@ -6,7 +7,8 @@ Image {
     width: 30
     height: 30
     source: "qrc:/Orvane/assets/images/spinner_arc.png"
-    sourceSize: Qt.size(60, 60)
+    sourceSize.width: 60
+    sourceSize.height: 60
     smooth: true
     RotationAnimator on rotation {
         from: 0

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Orvane
 
@@ -8,12 +9,11 @@ ButtonBase {
     property string lead
     property real fontSize: 14
     property bool bold: false
-    implicitWidth: line.implicitWidth
-    implicitHeight: line.implicitHeight
+    implicitWidth: implicitContentWidth
+    implicitHeight: implicitContentHeight
     ringRadius: 4
     Accessible.name: lead + text
     contentItem: Row {
-        id: line
         Text { textFormat: Text.PlainText; text: control.lead; color: AppTheme.secondaryText; font.pixelSize: control.fontSize }
         Text { textFormat: Text.PlainText; text: control.text; color: AppTheme.accent; font.pixelSize: control.fontSize; font.bold: control.bold }
     }

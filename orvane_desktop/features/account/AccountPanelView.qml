@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Orvane
@@ -351,13 +352,14 @@ Item {
                                 anchors.fill: parent
                                 radius: 7.68
                                 picture: "qrc:/Orvane/" + tile.iconAsset
-                                sourceSize: Qt.size(64, 64)
+                                sourceSize.width: 64
+                                sourceSize.height: 64
                                 visible: status === Image.Ready
                             }
                             LetterAvatar {
                                 visible: appIcon.status !== Image.Ready
                                 size: 32
-                                text: tile.label.length > 0 ? tile.label[0].toUpperCase() : "?"
+                                text: tile.label.length > 0 ? tile.label.charAt(0).toUpperCase() : "?"
                                 selected: tile.selected
                             }
                         }

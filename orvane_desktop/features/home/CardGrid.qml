@@ -1,6 +1,6 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import Orvane
 
 // The card grids' geometry: as many columns as the width inside the padding divided by (maximum tile
 // width + gap), rounded up; the tiles of a row share what the gaps leave, at a fixed height. Place it

@@ -1,6 +1,11 @@
 import QtQuick
 import Orvane
 
+// No `pragma ComponentBehavior: Bound` here: Qt 6.4's Loader makes its item in a context of
+// its own, which a bound file's inline component refuses ("Cannot instantiate bound component
+// outside its creation context"). The inline components below read this file's ids, which the
+// linter cannot check without the pragma; put it back once Qt 6.5 is the oldest Qt supported.
+
 // The home screen: the app bar, the current section's body (carousel, match or channel grid, or the
 // settings view with the account panel), and the bottom strip (expiry banner, else the marquee).
 Rectangle {
@@ -15,7 +20,8 @@ Rectangle {
     Component.onCompleted: {
         controller.attach()
         app.startUpdateCheck()
-        Qt.callLater(() => home.controller.load())
+        // Qt 6.4's qmllint takes Qt.callLater for a property, not the method it is.
+        Qt.callLater(() => home.controller.load()) // qmllint disable
     }
 
     HomeAppBar {
@@ -44,11 +50,11 @@ Rectangle {
             shown: home.app.home.currentSection === DesktopHomePageController.Live
                    || home.app.home.currentSection === DesktopHomePageController.Highlight
                    || home.app.home.currentSection === DesktopHomePageController.Channels
-            sourceComponent: HomeListsSection { app: home.app }
+            sourceComponent: HomeListsSection { app: home.app } // qmllint disable unqualified
         }
         MadeOnceShown {
             shown: home.app.home.currentSection === DesktopHomePageController.Account
-            sourceComponent: HomeSettingsView { app: home.app }
+            sourceComponent: HomeSettingsView { app: home.app } // qmllint disable unqualified
         }
     }
 

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Orvane
 
@@ -71,7 +72,8 @@ Rectangle {
         SequentialAnimation {
             running: banner.visible && lane.travel > 0
             loops: Animation.Infinite
-            ScriptAction { script: { lane.offset = 0; lane.moving = true } }
+            PropertyAction { target: lane; property: "offset"; value: 0 }
+            PropertyAction { target: lane; property: "moving"; value: true }
             NumberAnimation {
                 target: lane; property: "offset"
                 from: 0; to: 600 * 45 / 2000
@@ -87,7 +89,8 @@ Rectangle {
                 to: lane.travel
                 duration: 400; easing.type: Easing.OutQuad
             }
-            ScriptAction { script: { lane.offset = 0; lane.moving = false } }
+            PropertyAction { target: lane; property: "offset"; value: 0 }
+            PropertyAction { target: lane; property: "moving"; value: false }
             PauseAnimation { duration: 2000 }
         }
     }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Orvane
@@ -35,7 +36,8 @@ Rectangle {
             color: pill.selected ? AppTheme.text : "transparent"
             Behavior on color { ColorAnimation { duration: 140 } }
         }
-        contentItem: Item {
+        // Always shown, so not worth deferring; its size is read from the row.
+        contentItem: Item { // qmllint disable deferred-property-id
             Row {
                 id: pillRow
                 anchors.centerIn: parent
@@ -48,7 +50,8 @@ Rectangle {
                     width: 18; height: 18
                     anchors.verticalCenter: parent.verticalCenter
                     source: Pictures.tinted(pill.image, pill.ink)
-                    sourceSize: Qt.size(36, 36)
+                    sourceSize.width: 36
+                    sourceSize.height: 36
                 }
                 Text { textFormat: Text.PlainText; text: pill.text; font.pixelSize: 14; font.bold: pill.selected; color: pill.ink; anchors.verticalCenter: parent.verticalCenter }
             }
@@ -65,7 +68,7 @@ Rectangle {
         spacing: 10
         // The splash's icon, whose corners are already rounded in the picture (7 at this size): no
         // layer and mask to draw for it. Loaded at the size shown (scaled for the screen's density).
-        Image { objectName: "brandIcon"; source: "qrc:/Orvane/assets/images/icon_app_splash.png"; width: 30; height: 30; sourceSize: Qt.size(30, 30); smooth: true; anchors.verticalCenter: parent.verticalCenter }
+        Image { objectName: "brandIcon"; source: "qrc:/Orvane/assets/images/icon_app_splash.png"; width: 30; height: 30; sourceSize.width: 30; sourceSize.height: 30; smooth: true; anchors.verticalCenter: parent.verticalCenter }
         Text { textFormat: Text.PlainText; text: "Orvane"; color: AppTheme.text; font.pixelSize: 20; font.weight: Font.Black; anchors.verticalCenter: parent.verticalCenter }
         Item { width: 18; height: 1 }
         NavPill { objectName: "pillHome"; glyph: "home"; text: "Home"; selected: view.controller.currentSection === DesktopHomePageController.Home; onClicked: view.controller.show(DesktopHomePageController.Home) }
@@ -122,6 +125,7 @@ Rectangle {
             onClicked: view.controller.showLoginGate()
         }
         ButtonBase {
+            id: accountButton
             objectName: "accountButton"
             visible: view.session.signedIn
             implicitHeight: 38
@@ -130,10 +134,11 @@ Rectangle {
             onClicked: { view.controller.refreshAccountStatus(); accountMenu.open() }
             background: Rectangle {
                 radius: 19
-                color: parent.hovered ? AppTheme.hairline : "transparent"
+                color: accountButton.hovered ? AppTheme.hairline : "transparent"
                 border.color: AppTheme.veilMedium
             }
-            contentItem: Item {
+            // Always shown, so not worth deferring; its size is read from the row.
+            contentItem: Item { // qmllint disable deferred-property-id
                 Row {
                     id: accountRow
                     anchors.centerIn: parent

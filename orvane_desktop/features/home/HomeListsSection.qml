@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Orvane
@@ -47,7 +48,8 @@ Column {
                     Keys.onRightPressed: if (index < view.controller.tabNames.length - 1) nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
                     // A tab reached by the keyboard scrolls into the bar's view.
                     onActiveFocusChanged: if (activeFocus) subTabs.contentX = Math.max(0, Math.min(x + tabRow.x - 32, subTabs.contentWidth - subTabs.width))
-                    contentItem: Item {
+                    // Always shown, so not worth deferring; its size is read from the tab's label.
+                    contentItem: Item { // qmllint disable deferred-property-id
                         Text { textFormat: Text.PlainText; id: tabLabel; anchors.centerIn: parent; text: subTab.modelData; color: subTab.selected ? AppTheme.accent : AppTheme.secondaryText; font.pixelSize: 14; font.bold: subTab.selected }
                         Rectangle { visible: subTab.selected; anchors.bottom: parent.bottom; width: parent.width; height: 2; color: AppTheme.accent }
                     }
@@ -91,6 +93,7 @@ Column {
         height: parent.height - y
         // While loading, every list section shows skeleton cards in the match grid's geometry.
         CardGrid {
+            id: skeletonGrid
             objectName: "skeletonGrid"
             anchors.fill: parent
             anchors.leftMargin: 32
@@ -100,8 +103,8 @@ Column {
             // Made once and kept: each load shows and hides them.
             model: 12
             delegate: Item {
-                width: GridView.view.cellWidth
-                height: GridView.view.cellHeight
+                width: skeletonGrid.cellWidth
+                height: skeletonGrid.cellHeight
                 CardSkeleton { width: parent.width - 16; height: 180 }
             }
         }

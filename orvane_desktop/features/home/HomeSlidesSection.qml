@@ -1,6 +1,11 @@
 import QtQuick
 import Orvane
 
+// No `pragma ComponentBehavior: Bound` here: Qt 6.4's Loader makes its item in a context of
+// its own, which a bound file's inline component refuses ("Cannot instantiate bound component
+// outside its creation context"). The inline components below read this file's ids, which the
+// linter cannot check without the pragma; put it back once Qt 6.5 is the oldest Qt supported.
+
 // The home section: the featured slides, with loading, error and empty states.
 Item {
     id: view
@@ -42,9 +47,11 @@ Item {
         height: Math.min(parent.height - 8, (width - 40) * 9 / 21 + 40)
         active: view.controller.currentSection === DesktopHomePageController.Home && !view.controller.loading && !view.controller.hasError
                 && view.controller.slides.length > 0
+        // qmllint disable unqualified
         sourceComponent: PromoCarousel {
             slides: view.controller.slides
             onOpenLink: (url) => view.controller.openExternalUrl(url)
         }
+        // qmllint enable unqualified
     }
 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Orvane
 
@@ -29,7 +30,8 @@ DialogFrame {
             Image {
                 anchors.fill: parent
                 source: Pictures.roundedTop(dialog.coverUrl, Qt.size(width, height), dialog.card.radius)
-                sourceSize: Qt.size(Math.ceil(width * 2), Math.ceil(height * 2))
+                sourceSize.width: Math.ceil(width * 2)
+                sourceSize.height: Math.ceil(height * 2)
                 fillMode: Image.PreserveAspectCrop
                 asynchronous: true
                 visible: status === Image.Ready

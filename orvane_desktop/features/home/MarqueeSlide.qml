@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Orvane
 
@@ -91,7 +92,8 @@ Rectangle {
     SequentialAnimation {
         running: strip.visible && strip.roundLength > strip.blankSpace
         loops: Animation.Infinite
-        ScriptAction { script: { strip.offset = 0; strip.moving = true } }
+        PropertyAction { target: strip; property: "offset"; value: 0 }
+        PropertyAction { target: strip; property: "moving"; value: true }
         NumberAnimation {
             target: strip; property: "offset"
             to: strip.accelerationLength
@@ -109,7 +111,8 @@ Rectangle {
             duration: strip.decelerationMs
             easing.type: Easing.OutQuad
         }
-        ScriptAction { script: { strip.moving = false; strip.offset = 0 } }
+        PropertyAction { target: strip; property: "moving"; value: false }
+        PropertyAction { target: strip; property: "offset"; value: 0 }
         PauseAnimation { duration: strip.pauseMs }
     }
 }

@@ -1,5 +1,5 @@
+pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
 import Orvane
 
 // Sign in or create an account: the brand panel on the left, the 460-wide form on the right.
@@ -105,7 +105,8 @@ FocusScope {
                 picture: "qrc:/Orvane/assets/images/icon_app.png"
                 width: 96; height: 96
                 radius: 22
-                sourceSize: Qt.size(192, 192)
+                sourceSize.width: 192
+                sourceSize.height: 192
             }
             Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "Orvane"; color: AppTheme.text; font.pixelSize: 34; font.weight: Font.Black }
             Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "Live · Highlights · Channels"; color: AppTheme.secondaryText; font.pixelSize: 15 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Orvane
@@ -35,7 +36,8 @@ FocusScope {
             source: logo.source
             fillMode: Image.PreserveAspectFit
             asynchronous: true
-            sourceSize: Qt.size(logo.size * 2, logo.size * 2)
+            sourceSize.width: logo.size * 2
+            sourceSize.height: logo.size * 2
             visible: status === Image.Ready
         }
         Rectangle {

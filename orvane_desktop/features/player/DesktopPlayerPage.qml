@@ -2,6 +2,11 @@ import QtQuick
 import QtQuick.Controls
 import Orvane
 
+// No `pragma ComponentBehavior: Bound` here: Qt 6.4's Loader makes its item in a context of
+// its own, which a bound file's inline component refuses ("Cannot instantiate bound component
+// outside its creation context"). The inline components below read this file's ids, which the
+// linter cannot check without the pragma; put it back once Qt 6.5 is the oldest Qt supported.
+
 // The built-in player screen: the picture on black, and above it by state the error card, the
 // retrying overlay, the controls, or a spinner while opening. Esc and every back control leave.
 FocusScope {
@@ -112,6 +117,7 @@ FocusScope {
         maxWidth: parent.width - 200
     }
 
+    // qmllint disable unqualified
     Component {
         id: opening
         Item {
@@ -119,7 +125,9 @@ FocusScope {
             BackPill { x: 20; y: 20; onClicked: screen.controller.leave() }
         }
     }
+    // qmllint enable unqualified
 
+    // qmllint disable unqualified
     Component {
         id: retrying
         Item {
@@ -131,7 +139,9 @@ FocusScope {
             BackPill { x: 20; y: 20; onClicked: screen.controller.leave() }
         }
     }
+    // qmllint enable unqualified
 
+    // qmllint disable unqualified
     Component {
         id: errorCard
         Item {
@@ -141,7 +151,9 @@ FocusScope {
             }
         }
     }
+    // qmllint enable unqualified
 
+    // qmllint disable unqualified
     Component {
         id: controls
         PlayerControlsOverlay {
@@ -149,4 +161,5 @@ FocusScope {
             onMenuClosed: screen.takeKeys()
         }
     }
+    // qmllint enable unqualified
 }

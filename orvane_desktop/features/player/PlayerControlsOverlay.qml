@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Orvane
 
@@ -200,9 +201,10 @@ Item {
                 objectName: "progressBar"
                 visible: !state.liveLayout
                 width: parent.width
-                position: progress.position
-                duration: progress.duration
-                buffered: progress.buffered
+                // Times are 64-bit milliseconds (qint64), a type Qt 6.4's qmllint does not know.
+                position: progress.position // qmllint disable type
+                duration: progress.duration // qmllint disable type
+                buffered: progress.buffered // qmllint disable type
                 showsBuffered: true
                 positionText: progress.positionText
                 durationText: progress.durationText

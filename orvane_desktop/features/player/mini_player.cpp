@@ -9,8 +9,6 @@ namespace orvane {
 
 MiniPlayer::MiniPlayer(PreferencesStore *prefs, QObject *parent) : QObject(parent), prefs_(prefs) { }
 
-QObject *MiniPlayer::controllerObject() const { return controller_.data(); }
-
 QRect MiniPlayer::placement(const QRect &remembered, const QRect &available)
 {
     if (remembered.isValid() && available.contains(remembered))

@@ -5,6 +5,8 @@
 #include <QRect>
 #include <QtQml/qqmlregistration.h>
 
+Q_MOC_INCLUDE("features/player/desktop_player_page.h")
+
 class QScreen;
 
 namespace orvane {
@@ -22,7 +24,7 @@ class MiniPlayer : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the app root")
-    Q_PROPERTY(QObject *controller READ controllerObject NOTIFY changed)
+    Q_PROPERTY(orvane::DesktopPlayerPage *controller READ controller NOTIFY changed)
     Q_PROPERTY(QRect geometry READ geometry NOTIFY changed)
 public:
     explicit MiniPlayer(PreferencesStore *prefs, QObject *parent = nullptr);
@@ -39,7 +41,6 @@ public:
     void closeCurrent();
 
     DesktopPlayerPage *controller() const { return controller_; }
-    QObject *controllerObject() const;
     QRect geometry() const { return geometry_; }
     // Where the viewer moved or resized the window to (kept 16:9, at least 256 wide, on the screen).
     Q_INVOKABLE void rememberGeometry(const QRect &geometry);

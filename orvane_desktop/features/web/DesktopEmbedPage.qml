@@ -2,6 +2,11 @@ import QtQuick
 import QtQuick.Controls
 import Orvane
 
+// No `pragma ComponentBehavior: Bound` here: Qt 6.4's Loader makes its item in a context of
+// its own, which a bound file's inline component refuses ("Cannot instantiate bound component
+// outside its creation context"). The inline components below read this file's ids, which the
+// linter cannot check without the pragma; put it back once Qt 6.5 is the oldest Qt supported.
+
 // The embed screen: the stream's web page letterboxed to 16:9 on black, a thin overlay (back, title,
 // reload, fullscreen) shown on pointer activity, a spinner while loading, and an error card when the
 // page cannot be shown. Esc and Back stop every sound in the page before the screen closes.
@@ -52,12 +57,14 @@ FocusScope {
         width: box.width
         height: box.height
         anchors.centerIn: parent
+        // qmllint disable unqualified
         sourceComponent: OrvaneWebView {
             objectName: "embedWebView"
             client: screen.controller
             userAgent: screen.controller.userAgent
             initialUserScripts: screen.controller.userScripts
         }
+        // qmllint enable unqualified
     }
 
     Spinner {

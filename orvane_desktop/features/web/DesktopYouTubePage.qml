@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Orvane
 
@@ -14,7 +15,8 @@ FocusScope {
 
     Component.onCompleted: {
         controller.start()
-        Qt.callLater(() => { if (screen.visible) screen.forceActiveFocus() })
+        // Qt 6.4's qmllint takes Qt.callLater for a property, not the method it is.
+        Qt.callLater(() => { if (screen.visible) screen.forceActiveFocus() }) // qmllint disable
     }
     Component.onDestruction: controller.close()
     Keys.onPressed: (event) => {
@@ -203,8 +205,9 @@ FocusScope {
                 SeekBar {
                     objectName: "youtubeProgress"
                     width: parent.width
-                    duration: screen.controller.seekSpan
-                    position: screen.controller.position
+                    // Times are 64-bit milliseconds (qint64), a type Qt 6.4's qmllint does not know.
+                    duration: screen.controller.seekSpan // qmllint disable type
+                    position: screen.controller.position // qmllint disable type
                     positionText: screen.controller.positionText
                     durationText: screen.controller.durationText
                     onSeekRequested: (position) => screen.controller.seekToPosition(position)

@@ -1,5 +1,7 @@
+pragma ComponentBehavior: Bound
 import QtQuick
-import QtWebEngine
+// The web channel module this imports has a version mismatch in its own type file (Qt 6.4).
+import QtWebEngine // qmllint disable
 import Orvane
 
 // A web view for pages the app does not trust. It reports everything to its client through a
@@ -24,7 +26,8 @@ WebEngineView {
     // view changed it (an empty agent would be sent empty). Made by the first view rather than held
     // in a singleton: the module's singletons are loaded with its first screen, and this one would
     // load the web engine at start.
-    profile: webBridge.sharedProfile(profileMaker)
+    // Handed over as a plain object: the app's C++ does not link the web engine's QML types.
+    profile: webBridge.sharedProfile(Qt.createComponent("WebProfile.qml")) // qmllint disable type
     settings.javascriptCanOpenWindows: false
     settings.javascriptCanAccessClipboard: false
     settings.localContentCanAccessFileUrls: false
@@ -60,14 +63,6 @@ WebEngineView {
         WheelHandler {
             acceptedModifiers: Qt.ControlModifier
             onWheel: (event) => { event.accepted = true }
-        }
-    }
-
-    Component {
-        id: profileMaker
-        WebEngineProfile {
-            offTheRecord: true
-            onDownloadRequested: (download) => download.cancel()
         }
     }
 

@@ -1,6 +1,11 @@
 import QtQuick
 import Orvane
 
+// No `pragma ComponentBehavior: Bound` here: Qt 6.4's Loader makes its item in a context of
+// its own, which a bound file's inline component refuses ("Cannot instantiate bound component
+// outside its creation context"). The inline components below read this file's ids, which the
+// linter cannot check without the pragma; put it back once Qt 6.5 is the oldest Qt supported.
+
 // The app root: boot splash while the services are made, the error view if that fails, otherwise the
 // screen stack whose first screen is the session gate. The message bar, dialogs and the update
 // notice sit above everything.
@@ -34,10 +39,12 @@ Item {
         BootSplash {}
     }
 
+    // qmllint disable unqualified
     Component {
         id: failure
         BootError { text: root.app.bootError }
     }
+    // qmllint enable unqualified
 
     DialogHost {
         anchors.fill: parent
@@ -56,7 +63,7 @@ Item {
     // The mini-player's own window, while a player plays there.
     Loader {
         active: root.app.ready && root.app.miniPlayer.controller !== null
-        sourceComponent: MiniPlayerWindow { host: root.app.miniPlayer }
+        sourceComponent: MiniPlayerWindow { host: root.app.miniPlayer } // qmllint disable unqualified
         // Its own window, not the main window's child: it stays up when the main one is minimised.
         onLoaded: item.transientParent = null
         // The window's scene and the player it showed leave freed memory behind when they go.

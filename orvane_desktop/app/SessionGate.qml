@@ -25,7 +25,14 @@ Item {
     // qmllint disable unqualified
     Component {
         id: home
-        DesktopHomePage { app: gate.app }
+        DesktopHomePage {
+            controller: gate.app.home
+            session: gate.app.session
+            accountPanel: gate.app.accountPanel
+            navigator: gate.app.navigator
+            // The check for a newer version starts with the first home screen.
+            Component.onCompleted: gate.app.startUpdateCheck()
+        }
     }
     // qmllint enable unqualified
 }

@@ -11,15 +11,15 @@ import Orvane
 Rectangle {
     id: home
     objectName: "homePage"
-    required property OrvaneDesktopApp app
-    readonly property DesktopHomePageController controller: app.home
-    readonly property SessionController session: app.session
+    required property DesktopHomePageController controller
+    required property SessionController session
+    required property AccountPanelController accountPanel
+    required property Navigator navigator
     color: AppTheme.background
 
     Component.onDestruction: if (controller) controller.close()
     Component.onCompleted: {
         controller.attach()
-        app.startUpdateCheck()
         // Qt 6.4's qmllint takes Qt.callLater for a property, not the method it is.
         Qt.callLater(() => home.controller.load()) // qmllint disable
     }
@@ -27,7 +27,10 @@ Rectangle {
     HomeAppBar {
         id: appBar
         width: parent.width
-        app: home.app
+        controller: home.controller
+        session: home.session
+        accountPanel: home.accountPanel
+        navigator: home.navigator
     }
 
     // Body: the current section.
@@ -36,7 +39,7 @@ Rectangle {
         anchors.top: appBar.bottom
         anchors.bottom: strip.top
         width: parent.width
-        HomeSlidesSection { anchors.fill: parent; app: home.app }
+        HomeSlidesSection { anchors.fill: parent; controller: home.controller }
         // The lists and the settings are made the first time their section is shown, then kept (their
         // state survives switching back): the home screen's first frame shows the slides.
         component MadeOnceShown: Loader {
@@ -47,14 +50,14 @@ Rectangle {
             Component.onCompleted: if (shown) active = true
         }
         MadeOnceShown {
-            shown: home.app.home.currentSection === DesktopHomePageController.Live
-                   || home.app.home.currentSection === DesktopHomePageController.Highlight
-                   || home.app.home.currentSection === DesktopHomePageController.Channels
-            sourceComponent: HomeListsSection { app: home.app } // qmllint disable unqualified
+            shown: home.controller.currentSection === DesktopHomePageController.Live
+                   || home.controller.currentSection === DesktopHomePageController.Highlight
+                   || home.controller.currentSection === DesktopHomePageController.Channels
+            sourceComponent: HomeListsSection { controller: home.controller } // qmllint disable unqualified
         }
         MadeOnceShown {
-            shown: home.app.home.currentSection === DesktopHomePageController.Account
-            sourceComponent: HomeSettingsView { app: home.app } // qmllint disable unqualified
+            shown: home.controller.currentSection === DesktopHomePageController.Account
+            sourceComponent: HomeSettingsView { controller: home.controller; accountPanel: home.accountPanel } // qmllint disable unqualified
         }
     }
 
@@ -67,8 +70,8 @@ Rectangle {
         ExpiryBanner {
             id: banner
             width: parent.width
-            text: home.app.accountPanel.bannerText
-            expired: home.app.accountPanel.bannerExpired
+            text: home.accountPanel.bannerText
+            expired: home.accountPanel.bannerExpired
         }
         MarqueeSlide {
             id: marquee

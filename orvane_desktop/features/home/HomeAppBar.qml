@@ -7,13 +7,14 @@ import Orvane
 // account menu.
 Rectangle {
     id: view
-    required property OrvaneDesktopApp app
-    readonly property DesktopHomePageController controller: app.home
-    readonly property SessionController session: app.session
+    required property DesktopHomePageController controller
+    required property SessionController session
+    required property AccountPanelController accountPanel
+    required property Navigator navigator
 
     // A screen opening over the home (or the home coming back) takes the bar's menus with it.
     Connections {
-        target: view.app.navigator
+        target: view.navigator
         function onDepthChanged() {
             supportMenu.close()
             accountMenu.close()
@@ -147,7 +148,7 @@ Rectangle {
                         width: 26; height: 26; radius: 13
                         color: AppTheme.accent
                         anchors.verticalCenter: parent.verticalCenter
-                        Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: view.app.accountPanel.initial; color: AppTheme.text; font.pixelSize: 13; font.bold: true }
+                        Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: view.accountPanel.initial; color: AppTheme.text; font.pixelSize: 13; font.bold: true }
                     }
                     Text { textFormat: Text.PlainText; objectName: "accountButtonName"; text: view.controller.accountName; color: AppTheme.text; font.pixelSize: 14; width: Math.min(implicitWidth, 120); elide: Text.ElideRight; anchors.verticalCenter: parent.verticalCenter }
                     Text { textFormat: Text.PlainText; text: "expand_more"; font.family: AppTheme.iconFontFamily; font.pixelSize: 18; color: AppTheme.secondaryText; anchors.verticalCenter: parent.verticalCenter }
@@ -163,7 +164,7 @@ Rectangle {
                     Rectangle {
                         width: 40; height: 40; radius: 20
                         color: AppTheme.accent
-                        Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: view.app.accountPanel.initial; color: AppTheme.text; font.pixelSize: 18; font.bold: true }
+                        Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: view.accountPanel.initial; color: AppTheme.text; font.pixelSize: 18; font.bold: true }
                     }
                     Column {
                         anchors.verticalCenter: parent.verticalCenter
@@ -182,7 +183,7 @@ Rectangle {
                     Text { textFormat: Text.PlainText; text: view.controller.versionText !== "" ? "Orvane  " + view.controller.versionText : "App version"; color: AppTheme.secondaryText; font.pixelSize: 12; anchors.verticalCenter: parent.verticalCenter }
                 }
                 Rectangle { width: parent.width; height: 1; color: AppTheme.veil }
-                MenuRow { objectName: "menuLogout"; glyph: "logout"; ink: AppTheme.live; glyphColor: ink; text: "Logout"; onClicked: { accountMenu.close(); view.app.accountPanel.logout() } }
+                MenuRow { objectName: "menuLogout"; glyph: "logout"; ink: AppTheme.live; glyphColor: ink; text: "Logout"; onClicked: { accountMenu.close(); view.accountPanel.logout() } }
             }
         }
     }

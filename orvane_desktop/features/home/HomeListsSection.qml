@@ -7,9 +7,7 @@ import Orvane
 // the match or channel grid.
 Column {
     id: view
-    required property OrvaneDesktopApp app
-    readonly property DesktopHomePageController controller: app.home
-    readonly property SessionController session: app.session
+    required property DesktopHomePageController controller
     anchors.fill: parent
     visible: view.controller.currentSection === DesktopHomePageController.Live
              || view.controller.currentSection === DesktopHomePageController.Highlight

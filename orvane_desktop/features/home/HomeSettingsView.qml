@@ -6,9 +6,8 @@ import Orvane
 // The settings section: the account panel.
 Flickable {
     id: view
-    required property OrvaneDesktopApp app
-    readonly property DesktopHomePageController controller: app.home
-    readonly property SessionController session: app.session
+    required property DesktopHomePageController controller
+    required property AccountPanelController accountPanel
     objectName: "settingsView"
     anchors.fill: parent
     visible: view.controller.currentSection === DesktopHomePageController.Account
@@ -27,6 +26,6 @@ Flickable {
             Text { textFormat: Text.PlainText; text: "Settings"; color: AppTheme.text; font.pixelSize: 24; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
         }
         Text { textFormat: Text.PlainText; text: "Manage your account, devices and player preferences."; color: AppTheme.secondaryText; font.pixelSize: 14 }
-        AccountPanelView { width: parent.width; controller: view.app.accountPanel }
+        AccountPanelView { width: parent.width; controller: view.accountPanel }
     }
 }

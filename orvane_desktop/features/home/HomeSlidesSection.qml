@@ -9,9 +9,7 @@ import Orvane
 // The home section: the featured slides, with loading, error and empty states.
 Item {
     id: view
-    required property OrvaneDesktopApp app
-    readonly property DesktopHomePageController controller: app.home
-    readonly property SessionController session: app.session
+    required property DesktopHomePageController controller
     objectName: "homeSection"
     anchors.fill: parent
     visible: view.controller.currentSection === DesktopHomePageController.Home

@@ -67,7 +67,7 @@ FocusScope {
         objectName: "fittedVideo"
         anchors.fill: parent
         clip: true
-        readonly property var player: screen.controller.player
+        readonly property VideoPlayer player: screen.controller.player
         readonly property real sourceW: player ? player.videoWidth : 0
         readonly property real sourceH: player ? player.videoHeight : 0
         readonly property bool showing: player !== null && player.initialized && sourceW > 0 && sourceH > 0

@@ -67,7 +67,7 @@ Window {
             id: videoLayer
             anchors.fill: parent
             clip: true
-            readonly property var player: mini.controller ? mini.controller.player : null
+            readonly property VideoPlayer player: mini.controller ? mini.controller.player : null
             readonly property real sourceW: player ? player.videoWidth : 0
             readonly property real sourceH: player ? player.videoHeight : 0
             readonly property bool showing: player !== null && sourceW > 0 && sourceH > 0

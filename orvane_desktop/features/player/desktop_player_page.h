@@ -54,7 +54,7 @@ class DesktopPlayerPage : public QObject
     Q_PROPERTY(bool live READ live CONSTANT)
     Q_PROPERTY(bool fills READ fills NOTIFY fitChanged) // cover: the picture fills the window, cropped
     Q_PROPERTY(bool fullscreen READ fullscreen NOTIFY fullscreenChanged)
-    Q_PROPERTY(QObject *player READ playerObject NOTIFY changed)
+    Q_PROPERTY(orvane::VideoPlayer *player READ player NOTIFY changed)
     Q_PROPERTY(int volume READ volume NOTIFY volumeChanged)
     // The quality menu: "Auto" and each variant ("1080p · 5.2 Mb/s"), shown when there are several.
     Q_PROPERTY(bool showsQuality READ showsQuality NOTIFY qualityChanged)
@@ -145,7 +145,6 @@ public:
     bool retrying() const { return retrying_; }
     bool ready() const { return ready_; }
     VideoPlayer *player() const { return player_.get(); }
-    QObject *playerObject() const { return player_.get(); }
 
     // "scheme=…, host=…, ext=…" of an address, for the developer log.
     static QString describeUri(const QString &address);

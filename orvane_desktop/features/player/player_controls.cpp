@@ -19,14 +19,13 @@ PlayerControls::PlayerControls(QObject *parent) : QObject(parent)
     hover_.start();
 }
 
-void PlayerControls::setPlayer(QObject *player)
+void PlayerControls::setPlayer(VideoPlayer *player)
 {
-    auto *p = qobject_cast<VideoPlayer *>(player);
-    if (p == player_)
+    if (player == player_)
         return;
     if (player_)
         player_->disconnect(this);
-    player_ = p;
+    player_ = player;
     if (player_) {
         const VideoValue &v = player_->value();
         playing_ = v.playing;
@@ -108,14 +107,13 @@ void PlayerControls::onAreaTap()
     }
 }
 
-void PlayerProgress::setPlayer(QObject *player)
+void PlayerProgress::setPlayer(VideoPlayer *player)
 {
-    auto *p = qobject_cast<VideoPlayer *>(player);
-    if (p == player_)
+    if (player == player_)
         return;
     if (player_)
         player_->disconnect(this);
-    player_ = p;
+    player_ = player;
     if (player_) {
         connect(player_, &VideoPlayer::valueChanged, this, &PlayerProgress::onValue);
         const VideoValue &v = player_->value();

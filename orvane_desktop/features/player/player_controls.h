@@ -18,7 +18,7 @@ class PlayerControls : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject *player READ player WRITE setPlayer NOTIFY playerChanged)
+    Q_PROPERTY(orvane::VideoPlayer *player READ player WRITE setPlayer NOTIFY playerChanged)
     Q_PROPERTY(bool live READ live WRITE setLive NOTIFY changed)
     Q_PROPERTY(bool shown READ shown NOTIFY changed)
     Q_PROPERTY(bool playing READ playing NOTIFY changed)
@@ -32,8 +32,8 @@ public:
     static constexpr std::chrono::milliseconds armAfter{500};
     static constexpr std::chrono::milliseconds hoverEvery{500};
 
-    QObject *player() const { return player_; }
-    void setPlayer(QObject *player);
+    VideoPlayer *player() const { return player_; }
+    void setPlayer(VideoPlayer *player);
     bool live() const { return live_; }
     void setLive(bool live);
     bool shown() const { return shown_; }
@@ -75,7 +75,7 @@ class PlayerProgress : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject *player READ player WRITE setPlayer NOTIFY playerChanged)
+    Q_PROPERTY(orvane::VideoPlayer *player READ player WRITE setPlayer NOTIFY playerChanged)
     Q_PROPERTY(qint64 position READ position NOTIFY changed)
     Q_PROPERTY(qint64 duration READ duration NOTIFY changed)
     Q_PROPERTY(qint64 buffered READ buffered NOTIFY changed)
@@ -83,8 +83,8 @@ class PlayerProgress : public QObject
     Q_PROPERTY(QString durationText READ durationText NOTIFY changed)
 public:
     explicit PlayerProgress(QObject *parent = nullptr) : QObject(parent) { stopwatch_.start(); }
-    QObject *player() const { return player_; }
-    void setPlayer(QObject *player);
+    VideoPlayer *player() const { return player_; }
+    void setPlayer(VideoPlayer *player);
     qint64 position() const { return position_; }
     qint64 duration() const { return duration_; }
     qint64 buffered() const { return buffered_; }

@@ -113,7 +113,7 @@ public:
 
 MpvVideoItem::MpvVideoItem(QQuickItem *parent) : QQuickItem(parent) { setFlag(ItemHasContents); }
 
-void MpvVideoItem::setPlayer(QObject *player)
+void MpvVideoItem::setPlayer(VideoPlayer *player)
 {
     if (player_ == player)
         return;

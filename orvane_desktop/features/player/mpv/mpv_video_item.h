@@ -17,12 +17,12 @@ class MpvVideoItem : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject *player READ player WRITE setPlayer NOTIFY playerChanged)
+    Q_PROPERTY(orvane::VideoPlayer *player READ player WRITE setPlayer NOTIFY playerChanged)
 public:
     explicit MpvVideoItem(QQuickItem *parent = nullptr);
 
-    QObject *player() const { return player_; }
-    void setPlayer(QObject *player);
+    VideoPlayer *player() const { return player_; }
+    void setPlayer(VideoPlayer *player);
 
 Q_SIGNALS:
     void playerChanged();
@@ -33,7 +33,7 @@ protected:
     QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
 
 private:
-    QPointer<QObject> player_;
+    QPointer<VideoPlayer> player_;
     std::shared_ptr<MpvCore> core_; // keeps the instance (and its pictures) while shown
     std::shared_ptr<MpvFrameExchange> frames_;
     QMetaObject::Connection frameConnection_;

@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QSize>
 
 #include <chrono>
@@ -44,6 +45,8 @@ struct VideoValue
 class VideoPlayer : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the player screen")
     Q_PROPERTY(bool initialized READ initialized NOTIFY valueChanged)
     Q_PROPERTY(int videoWidth READ videoWidth NOTIFY valueChanged)
     Q_PROPERTY(int videoHeight READ videoHeight NOTIFY valueChanged)

@@ -1,10 +1,6 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Orvane
-
-// No `pragma ComponentBehavior: Bound` here: Qt 6.4's Loader makes its item in a context of
-// its own, which a bound file's inline component refuses ("Cannot instantiate bound component
-// outside its creation context"). The inline components below read this file's ids, which the
-// linter cannot check without the pragma; put it back once Qt 6.5 is the oldest Qt supported.
 
 // The app root: boot splash while the services are made, the error view if that fails, otherwise the
 // screen stack whose first screen is the session gate. The message bar, dialogs and the update
@@ -19,10 +15,10 @@ Item {
         color: AppTheme.background
     }
 
-    Loader {
+    BoundLoader {
         id: body
         anchors.fill: parent
-        sourceComponent: root.app.creating ? splash : root.app.failed ? failure : undefined
+        sourceComponent: root.app.creating ? splash : root.app.failed ? failure : null
     }
 
     // The screen stack (and with it the controls library) is loaded only once the services are
@@ -39,12 +35,10 @@ Item {
         BootSplash {}
     }
 
-    // qmllint disable unqualified
     Component {
         id: failure
         BootError { text: root.app.bootError }
     }
-    // qmllint enable unqualified
 
     DialogHost {
         anchors.fill: parent
@@ -61,11 +55,12 @@ Item {
     }
 
     // The mini-player's own window, while a player plays there.
-    Loader {
+    BoundLoader {
+        id: mini
         active: root.app.ready && root.app.miniPlayer.controller !== null
-        sourceComponent: MiniPlayerWindow { host: root.app.miniPlayer } // qmllint disable unqualified
+        sourceComponent: MiniPlayerWindow { host: root.app.miniPlayer }
         // Its own window, not the main window's child: it stays up when the main one is minimised.
-        onLoaded: item.transientParent = null
+        onLoaded: (mini.item as Window).transientParent = null
         // The window's scene and the player it showed leave freed memory behind when they go.
         onActiveChanged: if (!active) miniReclaim.restart()
     }

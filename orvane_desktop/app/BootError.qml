@@ -17,6 +17,6 @@ Rectangle {
         color: AppTheme.error
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
-        font.pixelSize: 15
+        font.pixelSize: AppTheme.fontBodyLarge
     }
 }

@@ -33,7 +33,7 @@ Rectangle {
             text: "Orvane"
             color: AppTheme.text
             font.bold: true
-            font.pixelSize: 22
+            font.pixelSize: AppTheme.fontTitleLarge
             font.letterSpacing: 0.5
         }
 
@@ -48,7 +48,7 @@ Rectangle {
             RotationAnimator on rotation {
                 from: 0
                 to: 360
-                duration: 1000
+                duration: AppTheme.turnMs
                 loops: Animation.Infinite
                 running: splash.visible
             }

@@ -12,7 +12,7 @@ Rectangle {
     border.color: messages.notice ? AppTheme.outline : "transparent"
     opacity: messages.shown ? 1 : 0
     visible: opacity > 0
-    Behavior on opacity { NumberAnimation { duration: 200 } }
+    Behavior on opacity { NumberAnimation { duration: AppTheme.fadeMs } }
 
     Text {
         id: label
@@ -24,7 +24,7 @@ Rectangle {
         text: bar.messages.text
         color: AppTheme.text
         wrapMode: Text.Wrap
-        font.pixelSize: 14
+        font.pixelSize: AppTheme.fontBody
     }
 
     MouseArea {

@@ -1,10 +1,6 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Orvane
-
-// No `pragma ComponentBehavior: Bound` here: Qt 6.4's Loader makes its item in a context of
-// its own, which a bound file's inline component refuses ("Cannot instantiate bound component
-// outside its creation context"). The inline components below read this file's ids, which the
-// linter cannot check without the pragma; put it back once Qt 6.5 is the oldest Qt supported.
 
 // Shows the boot splash while the session boots, then the home screen.
 Item {
@@ -12,7 +8,7 @@ Item {
     objectName: "sessionGate"
     required property OrvaneDesktopApp app
 
-    Loader {
+    BoundLoader {
         anchors.fill: parent
         sourceComponent: gate.app.session && !gate.app.session.booting ? home : splash
     }
@@ -22,7 +18,6 @@ Item {
         BootSplash {}
     }
 
-    // qmllint disable unqualified
     Component {
         id: home
         DesktopHomePage {
@@ -34,5 +29,4 @@ Item {
             Component.onCompleted: gate.app.startUpdateCheck()
         }
     }
-    // qmllint enable unqualified
 }

@@ -23,7 +23,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             text: "Version " + notice.app.updateVersion + " is available"
             color: AppTheme.text
-            font.pixelSize: 13
+            font.pixelSize: AppTheme.fontLabel
         }
         TextButton {
             objectName: "updateDownload"

@@ -69,6 +69,30 @@ class AppTheme : public QObject
     Q_PROPERTY(QString fontFamily MEMBER fontFamily CONSTANT)
     Q_PROPERTY(QString iconFontFamily MEMBER iconFontFamily CONSTANT)
     Q_PROPERTY(int themeAnimationMs MEMBER themeAnimationMs CONSTANT)
+    Q_PROPERTY(int fontCaption MEMBER fontCaption CONSTANT)
+    Q_PROPERTY(int fontSmall MEMBER fontSmall CONSTANT)
+    Q_PROPERTY(int fontLabel MEMBER fontLabel CONSTANT)
+    Q_PROPERTY(int fontBody MEMBER fontBody CONSTANT)
+    Q_PROPERTY(int fontBodyLarge MEMBER fontBodyLarge CONSTANT)
+    Q_PROPERTY(int fontSubtitle MEMBER fontSubtitle CONSTANT)
+    Q_PROPERTY(int fontTitleSmall MEMBER fontTitleSmall CONSTANT)
+    Q_PROPERTY(int fontTitle MEMBER fontTitle CONSTANT)
+    Q_PROPERTY(int fontTitleLarge MEMBER fontTitleLarge CONSTANT)
+    Q_PROPERTY(int fontHeadline MEMBER fontHeadline CONSTANT)
+    Q_PROPERTY(int fontHeadlineLarge MEMBER fontHeadlineLarge CONSTANT)
+    Q_PROPERTY(int fontDisplay MEMBER fontDisplay CONSTANT)
+    Q_PROPERTY(int radiusSmall MEMBER radiusSmall CONSTANT)
+    Q_PROPERTY(int radiusMedium MEMBER radiusMedium CONSTANT)
+    Q_PROPERTY(int radiusControl MEMBER radiusControl CONSTANT)
+    Q_PROPERTY(int radiusBox MEMBER radiusBox CONSTANT)
+    Q_PROPERTY(int radiusMenu MEMBER radiusMenu CONSTANT)
+    Q_PROPERTY(int radiusCard MEMBER radiusCard CONSTANT)
+    Q_PROPERTY(int radiusDialog MEMBER radiusDialog CONSTANT)
+    Q_PROPERTY(int quickMs MEMBER quickMs CONSTANT)
+    Q_PROPERTY(int softHoverMs MEMBER softHoverMs CONSTANT)
+    Q_PROPERTY(int hoverMs MEMBER hoverMs CONSTANT)
+    Q_PROPERTY(int fadeMs MEMBER fadeMs CONSTANT)
+    Q_PROPERTY(int turnMs MEMBER turnMs CONSTANT)
 public:
     static AppTheme *create(QQmlEngine *, QJSEngine *);
     static const AppTheme &dark();
@@ -153,6 +177,38 @@ public:
                              QStringLiteral("Myanmar Sangam MN"), QStringLiteral("Padauk")};
     QString iconFontFamily = QStringLiteral("Material Icons");
     int themeAnimationMs = 200;
+
+    // The type ramp, in pixels: text and icon glyphs take their size from it. Sizes used once or
+    // twice stay where they are used.
+    int fontCaption = 11; // small print: versions, hints under fields
+    int fontSmall = 12; // secondary lines, menu headings, the score
+    int fontLabel = 13; // labels of small controls and chips
+    int fontBody = 14; // body text, buttons, menu rows
+    int fontBodyLarge = 15; // tiles' labels, prominent body text
+    int fontSubtitle = 16; // subtitles, small glyphs
+    int fontTitleSmall = 18; // section titles, the usual glyph
+    int fontTitle = 20; // dialog titles
+    int fontTitleLarge = 22; // screen titles, large glyphs
+    int fontHeadline = 24;
+    int fontHeadlineLarge = 26;
+    int fontDisplay = 44; // the glyph of an empty, error or problem state
+
+    // Corner radii, smallest first. Round shapes (dots, circular buttons, pills) use half their
+    // height instead.
+    int radiusSmall = 4; // badges, skeleton lines, focus rings of text links
+    int radiusMedium = 8; // menu rows, the score box, small badges
+    int radiusControl = 10; // fields and square icon buttons
+    int radiusBox = 12; // tiles, boxes inside panels, avatars
+    int radiusMenu = 14; // drop-down menus, the detail screen's panels
+    int radiusCard = 16; // cards
+    int radiusDialog = 18; // dialogs and large panels
+
+    // Durations of the small animations, in milliseconds.
+    int quickMs = 120; // tiles' hover
+    int softHoverMs = 140; // pills' and fields' hover
+    int hoverMs = 150; // buttons' and cards' hover
+    int fadeMs = 200; // overlays fading in and out
+    int turnMs = 1000; // one turn of a spinner
 
 private:
     AppTheme() = default;

@@ -66,6 +66,23 @@ QStringList KeyedListModel::uniqueKeys(const QStringList &keys)
     return out;
 }
 
+QVariantList KeyedListModel::rowList() const
+{
+    QVariantList out;
+    for (const QVariantMap &row : rows())
+        out << row;
+    return out;
+}
+
+void KeyedListModel::setRowList(const QVariantList &rows)
+{
+    QList<QVariantMap> maps;
+    maps.reserve(rows.size());
+    for (const QVariant &row : rows)
+        maps << row.toMap();
+    setRows(maps);
+}
+
 void KeyedListModel::setRows(const QList<QVariantMap> &rows)
 {
     QStringList keys;

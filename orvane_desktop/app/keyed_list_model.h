@@ -20,6 +20,8 @@ class KeyedListModel : public QAbstractListModel
     QML_ELEMENT
     QML_UNCREATABLE("made by a controller")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
+    // The rows as a list of maps, for lists QML is given as arrays (see row_lists.h).
+    Q_PROPERTY(QVariantList rows READ rowList WRITE setRowList NOTIFY countChanged)
 public:
     // `roles`: the names QML reads; `key`: the role that names a row.
     KeyedListModel(QList<QByteArray> roles, QByteArray key, QObject *parent = nullptr);
@@ -37,6 +39,9 @@ public:
     // per row, and rows are made only for what was read before (to report changes) and what is read
     // after.
     void setLazyRows(const QStringList &keys, std::function<QVariantMap(qsizetype)> make);
+    QVariantList rowList() const;
+    // Entries that are not maps count as empty rows.
+    void setRowList(const QVariantList &rows);
 
 Q_SIGNALS:
     void countChanged();

@@ -15,14 +15,14 @@ Tile {
     property real labelReserve: 110
     property color restFill: AppTheme.hairline
     property color hoverFill: AppTheme.accentVeilMedium
-    radius: 12
+    radius: AppTheme.radiusBox
     Rectangle {
         anchors.fill: parent
         radius: tile.radius
         color: tile.hovered ? tile.hoverFill : tile.restFill
         border.color: tile.hovered ? AppTheme.accent : "transparent"
-        Behavior on color { ColorAnimation { duration: 120 } }
-        Behavior on border.color { ColorAnimation { duration: 120 } }
+        Behavior on color { ColorAnimation { duration: AppTheme.quickMs } }
+        Behavior on border.color { ColorAnimation { duration: AppTheme.quickMs } }
     }
     Row {
         x: 14

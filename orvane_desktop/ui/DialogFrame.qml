@@ -40,7 +40,7 @@ FocusScope {
         id: card
         anchors.centerIn: parent
         width: 420
-        radius: 18
+        radius: AppTheme.radiusDialog
         color: AppTheme.surface
         border.color: AppTheme.outline
         // Clicks on the card stay on the card.

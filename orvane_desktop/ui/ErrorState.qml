@@ -8,7 +8,7 @@ Column {
     property string text
     signal retry()
     spacing: 14
-    Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "signal_wifi_off"; font.family: AppTheme.iconFontFamily; font.pixelSize: 44; color: AppTheme.secondaryText }
+    Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "signal_wifi_off"; font.family: AppTheme.iconFontFamily; font.pixelSize: AppTheme.fontDisplay; color: AppTheme.secondaryText }
     Text {
         textFormat: Text.PlainText
         anchors.horizontalCenter: parent.horizontalCenter
@@ -17,7 +17,7 @@ Column {
         wrapMode: Text.Wrap
         text: errorState.text
         color: AppTheme.secondaryText
-        font.pixelSize: 14
+        font.pixelSize: AppTheme.fontBody
     }
     PillButton { objectName: "retryButton"; anchors.horizontalCenter: parent.horizontalCenter; glyph: "refresh"; text: "Retry"; onClicked: errorState.retry() }
 }

@@ -35,7 +35,7 @@ ButtonBase {
         radius: control.radius
         color: control.lit ? control.hoverFill : control.fill
         border.color: control.lit ? control.hoverBorderColor : control.borderColor
-        Behavior on color { ColorAnimation { duration: 150 } }
+        Behavior on color { ColorAnimation { duration: AppTheme.hoverMs } }
     }
     ToolTip.visible: showToolTip && hovered
     ToolTip.delay: 500

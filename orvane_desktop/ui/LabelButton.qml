@@ -20,7 +20,7 @@ ButtonBase {
     property color borderColor: "transparent"
     property color hoverBorderColor: borderColor
     // How long the hover change of fill, outline and label takes.
-    property int hoverDuration: 150
+    property int hoverDuration: AppTheme.hoverMs
     // Replaces the label with a spinner and dims the button, as while a request runs.
     property bool busy: false
     implicitHeight: 38

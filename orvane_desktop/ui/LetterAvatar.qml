@@ -11,14 +11,14 @@ Rectangle {
     property bool selected: false
     width: size
     height: size
-    radius: 12
+    radius: AppTheme.radiusBox
     color: selected ? AppTheme.accentVeil : AppTheme.surface
     border.color: selected ? AppTheme.accent : AppTheme.outlineStrong
     Text {
         textFormat: Text.PlainText
         anchors.centerIn: parent
         text: avatar.text
-        font.pixelSize: 13 // 12.8, as whole pixels
+        font.pixelSize: AppTheme.fontLabel // 12.8, as whole pixels
         font.weight: Font.Black
         color: avatar.selected ? AppTheme.accent : AppTheme.secondaryText
     }

@@ -7,7 +7,7 @@ Rectangle {
     objectName: "liveBadge"
     width: row.implicitWidth + 12
     height: 20
-    radius: 4
+    radius: AppTheme.radiusSmall
     color: AppTheme.errorVeil
     border.color: AppTheme.live
     Row {

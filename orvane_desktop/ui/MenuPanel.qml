@@ -14,7 +14,7 @@ Popup {
     width: 260
     padding: 8
     focus: true
-    background: Rectangle { radius: 14; color: AppTheme.surface; border.color: AppTheme.outline }
+    background: Rectangle { radius: AppTheme.radiusMenu; color: AppTheme.surface; border.color: AppTheme.outline }
     // Always shown, so not worth deferring; the entries go into the column by name.
     contentItem: Column { // qmllint disable deferred-property-id
         id: column

@@ -1,10 +1,6 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Orvane
-
-// No `pragma ComponentBehavior: Bound` here: Qt 6.4's Loader makes its item in a context of
-// its own, which a bound file's inline component refuses ("Cannot instantiate bound component
-// outside its creation context"). The inline components below read this file's ids, which the
-// linter cannot check without the pragma; put it back once Qt 6.5 is the oldest Qt supported.
 
 // A logo from the network in a square of `size`, fitted without cropping; a small turning ring
 // while it loads, and the football fallback when there is none or it fails. `source` is the address
@@ -52,13 +48,15 @@ Item {
     }
     // The ring and the fallback are made only when needed: a grid holds many logos, nearly all of
     // them already in the cache.
-    Loader {
+    BoundLoader {
+        fills: false
         anchors.centerIn: parent
         active: image.status === Image.Loading
-        sourceComponent: Spinner { width: logo.size * 0.4; height: width } // qmllint disable unqualified
+        sourceComponent: Spinner { width: logo.size * 0.4; height: width }
     }
-    Loader {
+    BoundLoader {
+        fills: false
         active: logo.source === "" || image.status === Image.Error
-        sourceComponent: LogoFallback { size: logo.size } // qmllint disable unqualified
+        sourceComponent: LogoFallback { size: logo.size }
     }
 }

@@ -12,7 +12,7 @@ Rectangle {
     property alias messageItem: messageText
     default property alias buttons: buttonRow.data
     height: column.implicitHeight + 56
-    radius: 18
+    radius: AppTheme.radiusDialog
     color: AppTheme.surface
     border.color: AppTheme.outline
     Column {
@@ -25,7 +25,7 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             text: card.glyph
             font.family: AppTheme.iconFontFamily
-            font.pixelSize: 44
+            font.pixelSize: AppTheme.fontDisplay
             color: AppTheme.error
         }
         Text {
@@ -33,7 +33,7 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             text: card.title
             color: AppTheme.text
-            font.pixelSize: 18
+            font.pixelSize: AppTheme.fontTitleSmall
             font.bold: true
         }
         Text {
@@ -44,7 +44,7 @@ Rectangle {
             wrapMode: Text.Wrap
             text: card.message
             color: AppTheme.secondaryText
-            font.pixelSize: 13
+            font.pixelSize: AppTheme.fontLabel
         }
         Row {
             id: buttonRow

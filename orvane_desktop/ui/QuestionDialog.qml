@@ -28,7 +28,7 @@ DialogFrame {
                 visible: dialog.titleGlyph !== ""
                 text: dialog.titleGlyph
                 font.family: AppTheme.iconFontFamily
-                font.pixelSize: 24
+                font.pixelSize: AppTheme.fontHeadline
                 color: AppTheme.warning
                 anchors.verticalCenter: parent.verticalCenter
             }
@@ -37,7 +37,7 @@ DialogFrame {
                 textFormat: Text.PlainText
                 text: dialog.title
                 color: AppTheme.text
-                font.pixelSize: 18
+                font.pixelSize: AppTheme.fontTitleSmall
                 font.bold: true
                 anchors.verticalCenter: parent.verticalCenter
             }
@@ -48,7 +48,7 @@ DialogFrame {
             width: parent.width
             text: dialog.text
             color: AppTheme.secondaryText
-            font.pixelSize: 14
+            font.pixelSize: AppTheme.fontBody
             wrapMode: Text.Wrap
             lineHeight: dialog.textLineHeight
         }

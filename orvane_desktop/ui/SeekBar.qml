@@ -23,7 +23,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         text: bar.positionText
         color: AppTheme.text
-        font.pixelSize: 12
+        font.pixelSize: AppTheme.fontSmall
     }
     Text {
         id: total
@@ -32,7 +32,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         text: bar.durationText
         color: AppTheme.text
-        font.pixelSize: 12
+        font.pixelSize: AppTheme.fontSmall
     }
     TrackSlider {
         objectName: "seekSlider"

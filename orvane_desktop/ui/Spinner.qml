@@ -13,7 +13,7 @@ Image {
     RotationAnimator on rotation {
         from: 0
         to: 360
-        duration: 1000
+        duration: AppTheme.turnMs
         loops: Animation.Infinite
         running: spinner.visible
     }

@@ -11,7 +11,7 @@ ButtonBase {
     property bool bold: false
     implicitWidth: implicitContentWidth
     implicitHeight: implicitContentHeight
-    ringRadius: 4
+    ringRadius: AppTheme.radiusSmall
     Accessible.name: lead + text
     contentItem: Row {
         Text { textFormat: Text.PlainText; text: control.lead; color: AppTheme.secondaryText; font.pixelSize: control.fontSize }

@@ -81,7 +81,7 @@ struct Rig
         QObject::connect(&navigator, &Navigator::pushRequested, &navigator, [this](int token, const QUrl &page, const QVariantMap &props) {
             navigator.notifyPushed(token);
             QObject *controller = props.value(QStringLiteral("controller")).value<QObject *>();
-            Opened o{page.fileName(), controller->property("title").toString(), {}};
+            Opened o{page.fileName(), controller->property("title").toString(), {}, {}};
             if (auto *yt = qobject_cast<DesktopYouTubePage *>(controller))
                 o.detail = yt->videoId();
             if (auto *player = qobject_cast<DesktopPlayerPage *>(controller)) {
@@ -286,9 +286,9 @@ void TestDispatch::pickerRules()
     QCOMPARE(rows[1].toMap().value(QStringLiteral("label")).toString(), QStringLiteral("Source 2"));
     QCOMPARE(rows[2].toMap().value(QStringLiteral("label")).toString(), QStringLiteral("Source 3"));
     // " YouTube " is not "youtube": a stream icon, as before.
-    QCOMPARE(rows[0].toMap().value(QStringLiteral("icon")).toString(), QStringLiteral("smart_display"));
-    QCOMPARE(rows[1].toMap().value(QStringLiteral("icon")).toString(), QStringLiteral("play_circle_filled"));
-    QCOMPARE(rows[2].toMap().value(QStringLiteral("icon")).toString(), QStringLiteral("web"));
+    QCOMPARE(rows[0].toMap().value(QStringLiteral("glyph")).toString(), QStringLiteral("smart_display"));
+    QCOMPARE(rows[1].toMap().value(QStringLiteral("glyph")).toString(), QStringLiteral("play_circle_filled"));
+    QCOMPARE(rows[2].toMap().value(QStringLiteral("glyph")).toString(), QStringLiteral("web"));
     QCOMPARE(rig.opened.last().page, QStringLiteral("DesktopEmbedPage.qml"));
     QCOMPARE(rig.opened.last().title, QStringLiteral("Channel Two"));
 

@@ -289,9 +289,10 @@ void TestExternalPlayers::realPlayersSendTheHeaders()
     QVERIFY(server.start());
     server.setHandler([](const RecordedRequest &r) {
         if (r.path.endsWith(QLatin1StringView(".m3u8")))
-            return CannedReply{200, "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2.0,\nseg0.ts\n#EXT-X-ENDLIST\n",
-                               "application/vnd.apple.mpegurl", false};
-        return CannedReply{404, "no", "text/plain", false};
+            return CannedReply{
+                200, "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2.0,\nseg0.ts\n#EXT-X-ENDLIST\n", "application/vnd.apple.mpegurl", false, 0,
+                {}};
+        return CannedReply{404, "no", "text/plain", false, 0, {}};
     });
     const QString address = server.baseUrl() + QStringLiteral("/live/index.m3u8");
     const HeaderMap sent = headers({{QStringLiteral("Referer"), QStringLiteral("https://ref.example/page")},

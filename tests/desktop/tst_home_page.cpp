@@ -94,7 +94,7 @@ struct Rig
                 return CannedReply::json(
                     200, R"({"status":true,"message":"ok","data":{"access_token":"a","refresh_token":"r","auth":)" + account + "}}");
             if (r.path == QLatin1StringView("/a"))
-                return CannedReply{200, matchesJson({QStringLiteral("a1"), QStringLiteral("a2")}), "application/json", false, slowMs};
+                return CannedReply{200, matchesJson({QStringLiteral("a1"), QStringLiteral("a2")}), "application/json", false, slowMs, {}};
             if (r.path == QLatin1StringView("/b"))
                 return CannedReply::json(200, matchesJson({QStringLiteral("b1")}));
             if (r.path == QLatin1StringView("/h"))
@@ -709,8 +709,11 @@ void TestHomePage::blankTextsTakeTheFallbacks()
     QAbstractItemModelTester matchTester(rig.page->matchModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     QAbstractItemModelTester channelTester(rig.page->channelModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     QCOMPARE(rig.page->matchModel()->count(), 3);
-    for (int i = 0; i < 3; ++i)
-        QCOMPARE(rig.page->matchModel()->rows()[i].value(QStringLiteral("card")), cards[i]);
+    for (int i = 0; i < 3; ++i) {
+        QVariantMap row = rig.page->matchModel()->rows()[i];
+        QVERIFY(row.remove(QStringLiteral("key")) == 1);
+        QCOMPARE(row, cards[i].toMap());
+    }
     QSignalSpy removed(rig.page->matchModel(), &QAbstractItemModel::rowsRemoved),
         reset(rig.page->matchModel(), &QAbstractItemModel::modelReset);
     rig.page->load();

@@ -100,9 +100,9 @@ void serveFiles(TestHttpServer &server, const QString &dir)
     server.setHandler([dir](const RecordedRequest &r) {
         QFile f(dir + r.path);
         if (!f.open(QIODevice::ReadOnly))
-            return CannedReply{404, "missing", "text/plain", false};
-        return CannedReply{200, f.readAll(), r.path.endsWith(QLatin1StringView(".m3u8")) ? "application/vnd.apple.mpegurl" : "video/mp2t",
-                           false};
+            return CannedReply{404, "missing", "text/plain", false, 0, {}};
+        return CannedReply{200,   f.readAll(), r.path.endsWith(QLatin1StringView(".m3u8")) ? "application/vnd.apple.mpegurl" : "video/mp2t",
+                           false, 0,           {}};
     });
 }
 } // namespace

@@ -40,12 +40,12 @@ void serveMedia(TestHttpServer &server, const QString &dir, const QByteArray &re
 {
     server.setHandler([dir, referer](const RecordedRequest &r) {
         if (!referer.isEmpty() && r.header("Referer") != referer)
-            return CannedReply{403, "forbidden", "text/plain", false};
+            return CannedReply::text(403, "forbidden");
         QFile f(dir + r.path);
         if (!f.open(QIODevice::ReadOnly))
-            return CannedReply{404, "missing", "text/plain", false};
-        return CannedReply{200, f.readAll(), r.path.endsWith(QLatin1StringView(".m3u8")) ? "application/vnd.apple.mpegurl" : "video/mp2t",
-                           false};
+            return CannedReply::text(404, "missing");
+        return CannedReply{.body = f.readAll(),
+                           .contentType = r.path.endsWith(QLatin1StringView(".m3u8")) ? "application/vnd.apple.mpegurl" : "video/mp2t"};
     });
 }
 
@@ -263,12 +263,12 @@ void TestPlayerWindow::failsOverToTheNextServer()
     const QString dir = media_.path();
     media.setHandler([dir, &thirdUp](const RecordedRequest &r) {
         if (!r.path.startsWith(QLatin1StringView("/three/")) || !thirdUp || r.header("Referer") != "https://three.example/")
-            return CannedReply{404, "gone", "text/plain", false};
+            return CannedReply{404, "gone", "text/plain", false, 0, {}};
         QFile f(dir + r.path.mid(6));
         if (!f.open(QIODevice::ReadOnly))
-            return CannedReply{404, "missing", "text/plain", false};
-        return CannedReply{200, f.readAll(), r.path.endsWith(QLatin1StringView(".m3u8")) ? "application/vnd.apple.mpegurl" : "video/mp2t",
-                           false};
+            return CannedReply::text(404, "missing");
+        return CannedReply{.body = f.readAll(),
+                           .contentType = r.path.endsWith(QLatin1StringView(".m3u8")) ? "application/vnd.apple.mpegurl" : "video/mp2t"};
     });
     LinkModel one, page, two, three;
     one.url = media.baseUrl() + QStringLiteral("/one/index.m3u8");
@@ -412,7 +412,8 @@ void TestPlayerWindow::qualityChoice()
             QTest::mouseMove(&ui.window, QPoint(ui.window.width() / 2, ui.window.height() / 2 + attempt));
             QTRY_VERIFY(ui.shows(QStringLiteral("qualityButton")));
             ui.click(QStringLiteral("qualityButton"));
-            QTest::qWaitFor([&ui] { return ui.shows(QStringLiteral("qualityMenuContent")); }, 2000);
+            // Not yet open: the loop's condition tries again.
+            (void)QTest::qWaitFor([&ui] { return ui.shows(QStringLiteral("qualityMenuContent")); }, 2000);
         }
         QVERIFY(ui.shows(QStringLiteral("qualityMenuContent")));
         QQuickItem *lowest = UiHarness::visualChild(ui.item(QStringLiteral("qualityMenuContent")), QStringLiteral("qualityOption3"));
@@ -667,17 +668,17 @@ void TestPlayerWindow::miniPlayerShowsFailures()
     const QString dir = media_.path();
     media.setHandler([dir, &alive](const RecordedRequest &r) {
         if (!alive || !r.path.startsWith(QLatin1StringView("/live/")))
-            return CannedReply{404, "gone", "text/plain", false};
+            return CannedReply{404, "gone", "text/plain", false, 0, {}};
         if (r.path == QLatin1StringView("/live/index.m3u8")) {
             QByteArray playlist = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n#EXT-X-MEDIA-SEQUENCE:0\n";
             for (int i = 0; i < 6; ++i)
                 playlist += "#EXTINF:2.000000,\nindex" + QByteArray::number(i) + ".ts\n";
-            return CannedReply{200, playlist, "application/vnd.apple.mpegurl", false}; // no end: live
+            return CannedReply{200, playlist, "application/vnd.apple.mpegurl", false, 0, {}}; // no end: live
         }
         QFile f(dir + r.path.mid(5));
         if (!f.open(QIODevice::ReadOnly))
-            return CannedReply{404, "missing", "text/plain", false};
-        return CannedReply{200, f.readAll(), "video/mp2t", false};
+            return CannedReply::text(404, "missing");
+        return CannedReply{200, f.readAll(), "video/mp2t", false, 0, {}};
     });
     UiHarness ui;
     ui.start();
@@ -710,7 +711,7 @@ void TestPlayerWindow::miniPlayerShowsFailures()
         QQuickItem *item = inWindow(mini, name);
         return item && item->isVisible() ? item->property("text").toString() : QString();
     };
-    for (const QString suffix : {QString(), QStringLiteral("-small")}) {
+    for (const QString &suffix : {QString(), QStringLiteral("-small")}) {
         // What each drawn frame of the mini window shows: the counter, the hand-over, the card.
         QStringList drawn;
         QObject recording; // ends the recording when this round ends, however it ends

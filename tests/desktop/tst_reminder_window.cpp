@@ -147,7 +147,7 @@ void TestReminderWindow::kickoffNoticeOpensTheMatch()
         QQuickItem *mark = UiHarness::visualChild(card, QStringLiteral("reminderMark"));
         if (mark && mark->isVisible()) {
             ++marked;
-            QCOMPARE(card->property("match").toMap().value(QStringLiteral("home")).toString(), QStringLiteral("Kingsport United"));
+            QCOMPARE(card->property("home").toString(), QStringLiteral("Kingsport United"));
         }
     }
     QCOMPARE(marked, 1);
@@ -229,9 +229,9 @@ void TestReminderWindow::watchWhileAStreamPlays()
     media.setHandler([dir](const RecordedRequest &r) {
         QFile f(dir + r.path);
         if (!f.open(QIODevice::ReadOnly))
-            return CannedReply{404, "missing", "text/plain", false};
-        return CannedReply{200, f.readAll(), r.path.endsWith(QLatin1StringView(".m3u8")) ? "application/vnd.apple.mpegurl" : "video/mp2t",
-                           false};
+            return CannedReply{404, "missing", "text/plain", false, 0, {}};
+        return CannedReply{200,   f.readAll(), r.path.endsWith(QLatin1StringView(".m3u8")) ? "application/vnd.apple.mpegurl" : "video/mp2t",
+                           false, 0,           {}};
     });
 
     UiHarness ui;

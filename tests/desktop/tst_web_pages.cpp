@@ -74,30 +74,33 @@ private:
             QByteArray page = fixture(QStringLiteral("hostile.html"));
             page.replace("{{OTHER}}", other.toUtf8());
             page.replace("{{LONG}}", QByteArray(395, 'x') + " skip ad");
-            return {200, page, "text/html", false};
+            return {200, page, "text/html", false, 0, {}};
         }
         if (r.path == QLatin1StringView("/schemes.html"))
             return {200,
                     "<!doctype html><body style='margin:0;background:#000'>"
                     "<a id='custom' href='orvanetest://launch' style='display:block;width:300px;height:150px;background:#fff'>open</a>"
                     "<iframe id='f' src='/quiet.html' width='200' height='100'></iframe></body>",
-                    "text/html", false};
+                    "text/html",
+                    false,
+                    0,
+                    {}};
         if (r.path == QLatin1StringView("/dir")) {
-            CannedReply moved{301, {}, "text/html", false};
+            CannedReply moved{301, {}, "text/html", false, 0, {}};
             moved.headers = {{"Location", "/dir/"}};
             return moved;
         }
         if (r.path == QLatin1StringView("/quiet.html"))
-            return {200, fixture(QStringLiteral("quiet.html")), "text/html", false};
+            return {200, fixture(QStringLiteral("quiet.html")), "text/html", false, 0, {}};
         if (r.path == QLatin1StringView("/iframe_api"))
-            return {200, fixture(QStringLiteral("iframe_api.js")), "application/javascript", false};
+            return {200, fixture(QStringLiteral("iframe_api.js")), "application/javascript", false, 0, {}};
         if (r.path.startsWith(QLatin1StringView("/embed/")))
-            return {200, fixture(QStringLiteral("yt_embed.html")), "text/html", false};
+            return {200, fixture(QStringLiteral("yt_embed.html")), "text/html", false, 0, {}};
         if (r.path == QLatin1StringView("/clip.webm")) {
             QFile f(clip_);
-            return {200, f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(), "video/webm", false};
+            return {200, f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(), "video/webm", false, 0, {}};
         }
-        return {200, "<!doctype html><p>elsewhere</p>", "text/html", false};
+        return {200, "<!doctype html><p>elsewhere</p>", "text/html", false, 0, {}};
     }
     QString clip_;
 };
@@ -265,7 +268,7 @@ void TestWebPages::embedPageAcceptsTheEnginesSpelling()
                       {pages.url(QStringLiteral("/dir")), &pages.server, QStringLiteral("/dir/")}};
     // The default port is written out only where this run may listen on it (as root).
     TestHttpServer defaultPort;
-    defaultPort.answer({200, "<!doctype html><p>on port 80</p>", "text/html", false});
+    defaultPort.answer({200, "<!doctype html><p>on port 80</p>", "text/html", false, 0, {}});
     if (defaultPort.start({}, {}, 80))
         forms << Form{QStringLiteral("http://127.0.0.1:80/plain.html"), &defaultPort, QStringLiteral("/plain.html")};
     else

@@ -123,7 +123,7 @@ void TestApiClient::envelope()
 
     TestHttpServer server;
     QVERIFY(server.start());
-    server.answer({httpStatus, body, contentType, false});
+    server.answer({httpStatus, body, contentType, false, 0, {}});
     Client c(server.baseUrl());
     const ResponseModel r = await(c.api.post(server.baseUrl() + QStringLiteral("/x"), {}));
     QCOMPARE(r.status, status);
@@ -192,7 +192,7 @@ void TestApiClient::unauthorizedEndsTheSession()
     QFETCH(QString, message);
     TestHttpServer server;
     QVERIFY(server.start());
-    server.answer({401, body, contentType, false});
+    server.answer({401, body, contentType, false, 0, {}});
     Client c(server.baseUrl());
     await(c.api.saveTokens(QStringLiteral("acc"), QStringLiteral("ref")));
     c.secrets.log.clear();
@@ -306,7 +306,7 @@ void TestApiClient::secretsStayOnTheirOrigin()
     const QString elsewhere = QStringLiteral("http://localhost:%1/landing").arg(other.port());
     service.setHandler([&](const RecordedRequest &r) {
         if (r.path == QLatin1StringView("/moved")) {
-            CannedReply moved{status, {}, "text/plain", false};
+            CannedReply moved{status, {}, "text/plain", false, 0, {}};
             moved.headers = {{"Location", (sameOrigin ? QByteArray("/landing") : elsewhere.toUtf8())}};
             return moved;
         }
@@ -365,7 +365,7 @@ void TestApiClient::unauthorizedElsewhereOrLate()
     QCOMPARE(await(client.store.getAccessToken()), std::optional<QString>(QStringLiteral("first")));
 
     // A late 401 to the first token, after a new sign-in: the new token stays.
-    service.answer({401, R"({"status":false,"message":"old"})", "application/json", false, 400});
+    service.answer({401, R"({"status":false,"message":"old"})", "application/json", false, 400, {}});
     bool threw = false;
     auto late = [](OrvaneApiClient *api, QString url, bool *threw) -> QCoro::Task<> {
         try {

@@ -34,9 +34,9 @@ struct CannedReply
     int delayMs = 0; // answer this much later
     QList<std::pair<QByteArray, QByteArray>> headers; // besides Content-Type (a Location, say)
 
-    static CannedReply json(int status, const QByteArray &body) { return {status, body, "application/json", false}; }
-    static CannedReply text(int status, const QByteArray &body) { return {status, body, "text/plain", false}; }
-    static CannedReply silence() { return {200, {}, {}, true}; }
+    static CannedReply json(int status, const QByteArray &body) { return {.status = status, .body = body}; }
+    static CannedReply text(int status, const QByteArray &body) { return {.status = status, .body = body, .contentType = "text/plain"}; }
+    static CannedReply silence() { return {.contentType = {}, .neverAnswer = true}; }
 };
 
 // A real HTTP server on 127.0.0.1 (a free port) that records every request and answers each with

@@ -14,7 +14,7 @@ Item {
     Component.onDestruction: if (controller) controller.close()
 
     component Card: Rectangle {
-        radius: 18
+        radius: AppTheme.radiusDialog
         color: AppTheme.surface
         border.color: AppTheme.hairline
         clip: true
@@ -26,18 +26,18 @@ Item {
         property string value
         property color valueColor: AppTheme.text
         height: 62
-        radius: 12
+        radius: AppTheme.radiusBox
         color: AppTheme.veilSubtle
         Row {
             x: 14
             anchors.verticalCenter: parent.verticalCenter
             spacing: 12
-            Text { textFormat: Text.PlainText; text: info.icon; font.family: AppTheme.iconFontFamily; font.pixelSize: 22; color: AppTheme.secondaryText; anchors.verticalCenter: parent.verticalCenter }
+            Text { textFormat: Text.PlainText; text: info.icon; font.family: AppTheme.iconFontFamily; font.pixelSize: AppTheme.fontTitleLarge; color: AppTheme.secondaryText; anchors.verticalCenter: parent.verticalCenter }
             Column {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 2
-                Text { textFormat: Text.PlainText; text: info.caption; color: AppTheme.secondaryText; font.pixelSize: 11 }
-                Text { textFormat: Text.PlainText; objectName: "infoValue"; text: info.value; color: info.valueColor; font.pixelSize: 15; font.bold: true }
+                Text { textFormat: Text.PlainText; text: info.caption; color: AppTheme.secondaryText; font.pixelSize: AppTheme.fontCaption }
+                Text { textFormat: Text.PlainText; objectName: "infoValue"; text: info.value; color: info.valueColor; font.pixelSize: AppTheme.fontBodyLarge; font.bold: true }
             }
         }
     }
@@ -48,15 +48,15 @@ Item {
         property string icon
         width: chipRow.implicitWidth + 16
         height: 24
-        radius: 12
+        radius: AppTheme.radiusBox
         color: Qt.rgba(tint.r, tint.g, tint.b, 0.12)
         border.color: tint
         Row {
             id: chipRow
             anchors.centerIn: parent
             spacing: 4
-            Text { textFormat: Text.PlainText; text: chip.icon; font.family: AppTheme.iconFontFamily; font.pixelSize: 14; color: chip.tint; anchors.verticalCenter: parent.verticalCenter }
-            Text { textFormat: Text.PlainText; text: chip.text; color: chip.tint; font.pixelSize: 12; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
+            Text { textFormat: Text.PlainText; text: chip.icon; font.family: AppTheme.iconFontFamily; font.pixelSize: AppTheme.fontBody; color: chip.tint; anchors.verticalCenter: parent.verticalCenter }
+            Text { textFormat: Text.PlainText; text: chip.text; color: chip.tint; font.pixelSize: AppTheme.fontSmall; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
         }
     }
 
@@ -82,20 +82,20 @@ Item {
                     color: AppTheme.veil
                     Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "person"; font.family: AppTheme.iconFontFamily; font.pixelSize: 36; color: AppTheme.secondaryText }
                 }
-                Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "Not signed in"; color: AppTheme.text; font.pixelSize: 18; font.bold: true }
+                Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "Not signed in"; color: AppTheme.text; font.pixelSize: AppTheme.fontTitleSmall; font.bold: true }
                 Text {
                     textFormat: Text.PlainText
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     text: "Sign in to access premium streams\nand manage your account."
                     color: AppTheme.secondaryText
-                    font.pixelSize: 14
+                    font.pixelSize: AppTheme.fontBody
                 }
                 LabelButton {
                     objectName: "guestSignIn"
                     width: parent.width
                     implicitHeight: 42
-                    radius: 12
+                    radius: AppTheme.radiusBox
                     gap: 8
                     glyph: "login"
                     glyphSize: 20
@@ -128,7 +128,7 @@ Item {
                     anchors.rightMargin: 16
                     anchors.verticalCenter: parent.verticalCenter
                     diameter: 36
-                    radius: 10
+                    radius: AppTheme.radiusControl
                     glyph: "logout"
                     glyphSize: 18
                     glyphColor: AppTheme.secondaryText
@@ -145,11 +145,11 @@ Item {
             Rectangle {
                 x: 24
                 y: 72 - 31
-                width: 62; height: 62; radius: 16
+                width: 62; height: 62; radius: AppTheme.radiusCard
                 color: AppTheme.accent
                 border.color: AppTheme.surface
                 border.width: 3
-                Text { textFormat: Text.PlainText; objectName: "avatarInitial"; anchors.centerIn: parent; text: panel.controller.initial; color: AppTheme.text; font.pixelSize: 26; font.bold: true }
+                Text { textFormat: Text.PlainText; objectName: "avatarInitial"; anchors.centerIn: parent; text: panel.controller.initial; color: AppTheme.text; font.pixelSize: AppTheme.fontHeadlineLarge; font.bold: true }
             }
             Column {
                 id: profile
@@ -157,7 +157,7 @@ Item {
                 y: 72 + 40
                 width: parent.width - 48
                 spacing: 10
-                Text { textFormat: Text.PlainText; objectName: "profileName"; text: panel.controller.name; color: AppTheme.text; font.pixelSize: 22; font.bold: true }
+                Text { textFormat: Text.PlainText; objectName: "profileName"; text: panel.controller.name; color: AppTheme.text; font.pixelSize: AppTheme.fontTitleLarge; font.bold: true }
                 Row {
                     spacing: 8
                     MiniChip {
@@ -204,10 +204,10 @@ Item {
                 spacing: 12
                 Row {
                     spacing: 10
-                    Text { textFormat: Text.PlainText; text: "devices"; font.family: AppTheme.iconFontFamily; font.pixelSize: 22; color: AppTheme.accent; anchors.verticalCenter: parent.verticalCenter }
+                    Text { textFormat: Text.PlainText; text: "devices"; font.family: AppTheme.iconFontFamily; font.pixelSize: AppTheme.fontTitleLarge; color: AppTheme.accent; anchors.verticalCenter: parent.verticalCenter }
                     Column {
-                        Text { textFormat: Text.PlainText; text: "Signed-in devices"; color: AppTheme.text; font.pixelSize: 16; font.bold: true }
-                        Text { textFormat: Text.PlainText; objectName: "devicesUsed"; text: panel.controller.devicesUsed; color: AppTheme.secondaryText; font.pixelSize: 12 }
+                        Text { textFormat: Text.PlainText; text: "Signed-in devices"; color: AppTheme.text; font.pixelSize: AppTheme.fontSubtitle; font.bold: true }
+                        Text { textFormat: Text.PlainText; objectName: "devicesUsed"; text: panel.controller.devicesUsed; color: AppTheme.secondaryText; font.pixelSize: AppTheme.fontSmall }
                     }
                 }
                 Text {
@@ -215,7 +215,7 @@ Item {
                     visible: panel.controller.deviceModel.count === 0
                     text: "No devices registered"
                     color: AppTheme.secondaryText
-                    font.pixelSize: 14
+                    font.pixelSize: AppTheme.fontBody
                 }
                 Repeater {
                     model: panel.controller.deviceModel
@@ -235,9 +235,9 @@ Item {
                         Rectangle {
                             id: deviceIcon
                             anchors.verticalCenter: parent.verticalCenter
-                            width: 38; height: 38; radius: 10
+                            width: 38; height: 38; radius: AppTheme.radiusControl
                             color: row.isThis ? AppTheme.accentVeilMedium : AppTheme.hairline
-                            Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: row.icon; font.family: AppTheme.iconFontFamily; font.pixelSize: 20; color: row.isThis ? AppTheme.accent : AppTheme.secondaryText }
+                            Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: row.icon; font.family: AppTheme.iconFontFamily; font.pixelSize: AppTheme.fontTitle; color: row.isThis ? AppTheme.accent : AppTheme.secondaryText }
                         }
                         Column {
                             anchors.left: deviceIcon.right
@@ -248,15 +248,15 @@ Item {
                             spacing: 3
                             Row {
                                 spacing: 8
-                                Text { textFormat: Text.PlainText; text: row.name; color: AppTheme.text; font.pixelSize: 14; font.bold: true; elide: Text.ElideRight }
+                                Text { textFormat: Text.PlainText; text: row.name; color: AppTheme.text; font.pixelSize: AppTheme.fontBody; font.bold: true; elide: Text.ElideRight }
                                 Rectangle {
                                     visible: row.isThis
                                     width: thisLabel.implicitWidth + 14; height: 20; radius: 10
                                     color: AppTheme.accentVeilMedium
-                                    Text { textFormat: Text.PlainText; id: thisLabel; anchors.centerIn: parent; text: "This device"; color: AppTheme.accent; font.pixelSize: 11; font.bold: true }
+                                    Text { textFormat: Text.PlainText; id: thisLabel; anchors.centerIn: parent; text: "This device"; color: AppTheme.accent; font.pixelSize: AppTheme.fontCaption; font.bold: true }
                                 }
                             }
-                            Text { textFormat: Text.PlainText; text: row.platformLine; color: AppTheme.secondaryText; font.pixelSize: 12 }
+                            Text { textFormat: Text.PlainText; text: row.platformLine; color: AppTheme.secondaryText; font.pixelSize: AppTheme.fontSmall }
                         }
                         Item {
                             id: action
@@ -275,7 +275,7 @@ Item {
                                 objectName: "removeButton"
                                 visible: !row.removing && !row.isThis
                                 anchors.fill: parent
-                                radius: 8
+                                radius: AppTheme.radiusMedium
                                 glyph: "delete"
                                 glyphSize: 18
                                 glyphColor: Qt.rgba(AppTheme.error.r, AppTheme.error.g, AppTheme.error.b, 0.75)
@@ -310,10 +310,10 @@ Item {
             Row {
                 spacing: 10
                 bottomPadding: 8
-                Text { textFormat: Text.PlainText; text: "play_circle"; font.family: AppTheme.iconFontFamily; font.pixelSize: 22; color: AppTheme.accent; anchors.verticalCenter: parent.verticalCenter }
+                Text { textFormat: Text.PlainText; text: "play_circle"; font.family: AppTheme.iconFontFamily; font.pixelSize: AppTheme.fontTitleLarge; color: AppTheme.accent; anchors.verticalCenter: parent.verticalCenter }
                 Column {
-                    Text { textFormat: Text.PlainText; text: "Player"; color: AppTheme.text; font.pixelSize: 16; font.bold: true }
-                    Text { textFormat: Text.PlainText; text: "Choose where to open streams"; color: AppTheme.secondaryText; font.pixelSize: 12 }
+                    Text { textFormat: Text.PlainText; text: "Player"; color: AppTheme.text; font.pixelSize: AppTheme.fontSubtitle; font.bold: true }
+                    Text { textFormat: Text.PlainText; text: "Choose where to open streams"; color: AppTheme.secondaryText; font.pixelSize: AppTheme.fontSmall }
                 }
             }
             Repeater {
@@ -327,7 +327,7 @@ Item {
                     objectName: "playerTile" + label
                     width: playerColumn.width
                     height: 52
-                    radius: 12
+                    radius: AppTheme.radiusBox
                     text: label
                     Accessible.role: Accessible.RadioButton
                     Accessible.checkable: true
@@ -338,8 +338,8 @@ Item {
                         radius: tile.radius
                         color: tile.selected ? AppTheme.accentVeil : tile.hovered ? AppTheme.veilSubtle : "transparent"
                         border.color: tile.selected ? AppTheme.accent : tile.hovered ? AppTheme.veilStrong : "transparent"
-                        Behavior on color { ColorAnimation { duration: 150 } }
-                        Behavior on border.color { ColorAnimation { duration: 150 } }
+                        Behavior on color { ColorAnimation { duration: AppTheme.hoverMs } }
+                        Behavior on border.color { ColorAnimation { duration: AppTheme.hoverMs } }
                     }
                     Row {
                         x: 12
@@ -369,7 +369,7 @@ Item {
                             width: tile.width - 110
                             text: tile.label
                             color: tile.selected ? AppTheme.accent : AppTheme.text
-                            font.pixelSize: 14
+                            font.pixelSize: AppTheme.fontBody
                             elide: Text.ElideRight
                         }
                     }
@@ -380,15 +380,15 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         width: 20; height: 20; radius: 10
                         color: AppTheme.accent
-                        Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "check"; font.family: AppTheme.iconFontFamily; font.pixelSize: 14; color: AppTheme.text }
+                        Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "check"; font.family: AppTheme.iconFontFamily; font.pixelSize: AppTheme.fontBody; color: AppTheme.text }
                     }
                 }
             }
             Row {
                 topPadding: 8
                 spacing: 6
-                Text { textFormat: Text.PlainText; text: "info"; font.family: AppTheme.iconFontFamily; font.pixelSize: 16; color: AppTheme.secondaryText; anchors.verticalCenter: parent.verticalCenter }
-                Text { textFormat: Text.PlainText; objectName: "chosenPlayer"; text: panel.controller.chosenPlayerLabel; color: AppTheme.secondaryText; font.pixelSize: 12; anchors.verticalCenter: parent.verticalCenter }
+                Text { textFormat: Text.PlainText; text: "info"; font.family: AppTheme.iconFontFamily; font.pixelSize: AppTheme.fontSubtitle; color: AppTheme.secondaryText; anchors.verticalCenter: parent.verticalCenter }
+                Text { textFormat: Text.PlainText; objectName: "chosenPlayer"; text: panel.controller.chosenPlayerLabel; color: AppTheme.secondaryText; font.pixelSize: AppTheme.fontSmall; anchors.verticalCenter: parent.verticalCenter }
             }
         }
     }

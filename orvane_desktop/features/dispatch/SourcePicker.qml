@@ -35,7 +35,7 @@ DialogFrame {
                     width: parent.width
                     text: dialog.title
                     color: AppTheme.text
-                    font.pixelSize: 18
+                    font.pixelSize: AppTheme.fontTitleSmall
                     font.bold: true
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -45,7 +45,7 @@ DialogFrame {
                     objectName: "sourcePickerCount"
                     text: dialog.countText
                     color: AppTheme.secondaryText
-                    font.pixelSize: 13
+                    font.pixelSize: AppTheme.fontLabel
                 }
             }
             IconButton {
@@ -69,17 +69,17 @@ DialogFrame {
             spacing: 8
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            model: dialog.sources
+            model: SourceTileList { rows: dialog.sources }
             ScrollBar.vertical: ScrollBar { policy: list.contentHeight > 440 ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
             delegate: ChoiceTile {
                 id: tile
-                required property var modelData
                 required property int index
+                required glyph
+                required property string label
                 objectName: "sourceTile" + index
                 width: ListView.view.width
                 height: 56
-                glyph: modelData.icon
-                text: modelData.label
+                text: label
                 onClicked: dialog.finished(tile.index)
                 // A tile reached by Tab scrolls into the list's view.
                 onActiveFocusChanged: if (activeFocus) ListView.view.positionViewAtIndex(index, ListView.Contain)

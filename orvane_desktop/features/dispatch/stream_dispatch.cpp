@@ -190,7 +190,7 @@ QCoro::Task<> StreamDispatcher::chooseSource(QList<LinkModel> links, QString pic
         co_return;
     QVariantList rows;
     for (int i = 0; i < links.size(); ++i)
-        rows << QVariantMap{{QStringLiteral("label"), sourceLabel(links[i], i + 1)}, {QStringLiteral("icon"), sourceIcon(links[i])}};
+        rows << QVariantMap{{QStringLiteral("label"), sourceLabel(links[i], i + 1)}, {QStringLiteral("glyph"), sourceIcon(links[i])}};
     auto open = dialogs_->open(Screen::sourcePicker,
                                {{QStringLiteral("title"), pickerTitle},
                                 {QStringLiteral("countText"), sourceCountText(int(links.size()))},

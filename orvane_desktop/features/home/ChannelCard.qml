@@ -6,9 +6,11 @@ import Orvane
 // strip below, which turns blue while hovered.
 Tile {
     id: card
-    // { name, logo } (the home screen's channel rows)
-    required property var channel
-    text: channel.name
+    // A row of the home screen's channel list, by its roles.
+    required property int index
+    required property string name
+    required property string logo
+    text: name
 
     Rectangle {
         anchors.fill: frame
@@ -18,16 +20,16 @@ Tile {
         border.width: 3
         border.color: AppTheme.accentVeilStrong
         opacity: card.hovered ? 1 : 0
-        Behavior on opacity { NumberAnimation { duration: 150 } }
+        Behavior on opacity { NumberAnimation { duration: AppTheme.hoverMs } }
     }
     Rectangle {
         id: frame
         anchors.fill: parent
-        radius: 16
+        radius: AppTheme.radiusCard
         color: AppTheme.surface
         border.width: card.hovered ? 1.5 : 1
         border.color: card.hovered ? AppTheme.accent : AppTheme.veil
-        Behavior on border.color { ColorAnimation { duration: 150 } }
+        Behavior on border.color { ColorAnimation { duration: AppTheme.hoverMs } }
         clip: true
         Item {
             width: parent.width
@@ -35,8 +37,8 @@ Tile {
             NetworkLogo {
                 anchors.centerIn: parent
                 size: Math.min(120, parent.height - 12, parent.width - 12)
-                source: card.channel.logo
-                radius: 18
+                source: card.logo
+                radius: AppTheme.radiusDialog
                 backdrop: frame.color
             }
             Rectangle {
@@ -47,8 +49,8 @@ Tile {
                 border.color: AppTheme.accent
                 border.width: 2
                 opacity: card.hovered ? 1 : 0
-                Behavior on opacity { NumberAnimation { duration: 150 } }
-                Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "play_arrow"; font.family: AppTheme.iconFontFamily; font.pixelSize: 26; color: AppTheme.text }
+                Behavior on opacity { NumberAnimation { duration: AppTheme.hoverMs } }
+                Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "play_arrow"; font.family: AppTheme.iconFontFamily; font.pixelSize: AppTheme.fontHeadlineLarge; color: AppTheme.text }
             }
         }
         Rectangle {
@@ -62,9 +64,9 @@ Tile {
                 anchors.centerIn: parent
                 width: parent.width - 16
                 horizontalAlignment: Text.AlignHCenter
-                text: card.channel.name
+                text: card.name
                 color: card.hovered ? AppTheme.accent : AppTheme.text
-                font.pixelSize: 13
+                font.pixelSize: AppTheme.fontLabel
                 font.weight: Font.DemiBold
                 elide: Text.ElideRight
             }

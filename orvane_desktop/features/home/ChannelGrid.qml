@@ -24,22 +24,16 @@ Item {
         model: root.channels
         onActivated: (index) => root.open(index)
         Accessible.name: "Channels"
-        delegate: Item {
-            id: cell
-            required property int index
-            required property var card
-            width: grid.cellWidth
-            height: grid.cellHeight
-            ChannelCard {
-                objectName: "channelCard" + cell.index
-                width: grid.tileWidth
-                height: grid.tileHeight
-                channel: cell.card
-                // The grid moves the keyboard between cards; the cards are no Tab stops of their own.
-                focusPolicy: Qt.NoFocus
-                current: cell.GridView.isCurrentItem && grid.activeFocus
-                onClicked: root.open(cell.index)
-            }
+        // Each card takes its row's roles; the cell's gap is the grid's.
+        delegate: ChannelCard {
+            id: card
+            objectName: "channelCard" + card.index
+            width: grid.tileWidth
+            height: grid.tileHeight
+            // The grid moves the keyboard between cards; the cards are no Tab stops of their own.
+            focusPolicy: Qt.NoFocus
+            current: card.GridView.isCurrentItem && grid.activeFocus
+            onClicked: root.open(card.index)
         }
     }
 }

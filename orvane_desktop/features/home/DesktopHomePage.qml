@@ -1,10 +1,6 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Orvane
-
-// No `pragma ComponentBehavior: Bound` here: Qt 6.4's Loader makes its item in a context of
-// its own, which a bound file's inline component refuses ("Cannot instantiate bound component
-// outside its creation context"). The inline components below read this file's ids, which the
-// linter cannot check without the pragma; put it back once Qt 6.5 is the oldest Qt supported.
 
 // The home screen: the app bar, the current section's body (carousel, match or channel grid, or the
 // settings view with the account panel), and the bottom strip (expiry banner, else the marquee).
@@ -42,7 +38,7 @@ Rectangle {
         HomeSlidesSection { anchors.fill: parent; controller: home.controller }
         // The lists and the settings are made the first time their section is shown, then kept (their
         // state survives switching back): the home screen's first frame shows the slides.
-        component MadeOnceShown: Loader {
+        component MadeOnceShown: BoundLoader {
             property bool shown
             anchors.fill: parent
             active: false
@@ -53,11 +49,11 @@ Rectangle {
             shown: home.controller.currentSection === DesktopHomePageController.Live
                    || home.controller.currentSection === DesktopHomePageController.Highlight
                    || home.controller.currentSection === DesktopHomePageController.Channels
-            sourceComponent: HomeListsSection { controller: home.controller } // qmllint disable unqualified
+            sourceComponent: HomeListsSection { controller: home.controller }
         }
         MadeOnceShown {
             shown: home.controller.currentSection === DesktopHomePageController.Account
-            sourceComponent: HomeSettingsView { controller: home.controller; accountPanel: home.accountPanel } // qmllint disable unqualified
+            sourceComponent: HomeSettingsView { controller: home.controller; accountPanel: home.accountPanel }
         }
     }
 

@@ -23,7 +23,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         text: "warning_amber"
         font.family: AppTheme.iconFontFamily
-        font.pixelSize: 16
+        font.pixelSize: AppTheme.fontSubtitle
         color: banner.tint
     }
 
@@ -43,8 +43,8 @@ Rectangle {
             x: -lane.offset
             anchors.verticalCenter: parent.verticalCenter
             spacing: lane.gap
-            Text { textFormat: Text.PlainText; id: label; objectName: "expiryBannerText"; text: banner.text; color: banner.tint; font.pixelSize: 11 }
-            Text { textFormat: Text.PlainText; text: banner.text; color: banner.tint; font.pixelSize: 11 }
+            Text { textFormat: Text.PlainText; id: label; objectName: "expiryBannerText"; text: banner.text; color: banner.tint; font.pixelSize: AppTheme.fontCaption }
+            Text { textFormat: Text.PlainText; text: banner.text; color: banner.tint; font.pixelSize: AppTheme.fontCaption }
         }
         // The edges fade while the text moves.
         Rectangle {

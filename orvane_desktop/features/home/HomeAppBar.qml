@@ -33,9 +33,9 @@ Rectangle {
         Accessible.selected: selected
         readonly property color ink: selected ? AppTheme.inkOnLight : AppTheme.secondaryText
         background: Rectangle {
-            radius: 18
+            radius: height / 2
             color: pill.selected ? AppTheme.text : "transparent"
-            Behavior on color { ColorAnimation { duration: 140 } }
+            Behavior on color { ColorAnimation { duration: AppTheme.softHoverMs } }
         }
         // Always shown, so not worth deferring; its size is read from the row.
         contentItem: Item { // qmllint disable deferred-property-id
@@ -43,7 +43,7 @@ Rectangle {
                 id: pillRow
                 anchors.centerIn: parent
                 spacing: 8
-                Text { textFormat: Text.PlainText; visible: pill.image === ""; text: pill.glyph; font.family: AppTheme.iconFontFamily; font.pixelSize: 18; color: pill.ink; anchors.verticalCenter: parent.verticalCenter }
+                Text { textFormat: Text.PlainText; visible: pill.image === ""; text: pill.glyph; font.family: AppTheme.iconFontFamily; font.pixelSize: AppTheme.fontTitleSmall; color: pill.ink; anchors.verticalCenter: parent.verticalCenter }
                 // The section's own picture, drawn white, recoloured with the label's colour.
                 Image {
                     objectName: "pillImage"
@@ -54,7 +54,7 @@ Rectangle {
                     sourceSize.width: 36
                     sourceSize.height: 36
                 }
-                Text { textFormat: Text.PlainText; text: pill.text; font.pixelSize: 14; font.bold: pill.selected; color: pill.ink; anchors.verticalCenter: parent.verticalCenter }
+                Text { textFormat: Text.PlainText; text: pill.text; font.pixelSize: AppTheme.fontBody; font.bold: pill.selected; color: pill.ink; anchors.verticalCenter: parent.verticalCenter }
             }
         }
     }
@@ -70,7 +70,7 @@ Rectangle {
         // The splash's icon, whose corners are already rounded in the picture (7 at this size): no
         // layer and mask to draw for it. Loaded at the size shown (scaled for the screen's density).
         Image { objectName: "brandIcon"; source: "qrc:/Orvane/assets/images/icon_app_splash.png"; width: 30; height: 30; sourceSize.width: 30; sourceSize.height: 30; smooth: true; anchors.verticalCenter: parent.verticalCenter }
-        Text { textFormat: Text.PlainText; text: "Orvane"; color: AppTheme.text; font.pixelSize: 20; font.weight: Font.Black; anchors.verticalCenter: parent.verticalCenter }
+        Text { textFormat: Text.PlainText; text: "Orvane"; color: AppTheme.text; font.pixelSize: AppTheme.fontTitle; font.weight: Font.Black; anchors.verticalCenter: parent.verticalCenter }
         Item { width: 18; height: 1 }
         NavPill { objectName: "pillHome"; glyph: "home"; text: "Home"; selected: view.controller.currentSection === DesktopHomePageController.Home; onClicked: view.controller.show(DesktopHomePageController.Home) }
         NavPill { objectName: "pillLive"; image: "qrc:/Orvane/assets/images/icon_match.png"; text: "Match"; selected: view.controller.currentSection === DesktopHomePageController.Live; onClicked: view.controller.show(DesktopHomePageController.Live) }
@@ -99,15 +99,17 @@ Rectangle {
                 id: supportMenu
                 objectName: "supportMenu"
                 contentName: "supportMenuContent"
-                Text { textFormat: Text.PlainText; padding: 8; text: "Contact support"; color: AppTheme.secondaryText; font.pixelSize: 12; font.bold: true }
+                Text { textFormat: Text.PlainText; padding: 8; text: "Contact support"; color: AppTheme.secondaryText; font.pixelSize: AppTheme.fontSmall; font.bold: true }
                 Rectangle { width: parent.width; height: 1; color: AppTheme.veil }
                 Repeater {
-                    model: view.controller.contactLinks
+                    model: ContactLinkList { rows: view.controller.contactLinks }
                     delegate: MenuRow {
-                        required property var modelData
-                        glyph: modelData.icon
-                        text: modelData.label
-                        onClicked: { supportMenu.close(); view.controller.openContact(modelData.url) }
+                        id: contactRow
+                        required glyph
+                        required property string label
+                        required property string url
+                        text: label
+                        onClicked: { supportMenu.close(); view.controller.openContact(contactRow.url) }
                     }
                 }
             }
@@ -122,7 +124,7 @@ Rectangle {
             borderColor: AppTheme.veilStrong
             hoverBorderColor: AppTheme.accent
             hoverInk: AppTheme.accent
-            hoverDuration: 140
+            hoverDuration: AppTheme.softHoverMs
             onClicked: view.controller.showLoginGate()
         }
         ButtonBase {
@@ -148,10 +150,10 @@ Rectangle {
                         width: 26; height: 26; radius: 13
                         color: AppTheme.accent
                         anchors.verticalCenter: parent.verticalCenter
-                        Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: view.accountPanel.initial; color: AppTheme.text; font.pixelSize: 13; font.bold: true }
+                        Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: view.accountPanel.initial; color: AppTheme.text; font.pixelSize: AppTheme.fontLabel; font.bold: true }
                     }
-                    Text { textFormat: Text.PlainText; objectName: "accountButtonName"; text: view.controller.accountName; color: AppTheme.text; font.pixelSize: 14; width: Math.min(implicitWidth, 120); elide: Text.ElideRight; anchors.verticalCenter: parent.verticalCenter }
-                    Text { textFormat: Text.PlainText; text: "expand_more"; font.family: AppTheme.iconFontFamily; font.pixelSize: 18; color: AppTheme.secondaryText; anchors.verticalCenter: parent.verticalCenter }
+                    Text { textFormat: Text.PlainText; objectName: "accountButtonName"; text: view.controller.accountName; color: AppTheme.text; font.pixelSize: AppTheme.fontBody; width: Math.min(implicitWidth, 120); elide: Text.ElideRight; anchors.verticalCenter: parent.verticalCenter }
+                    Text { textFormat: Text.PlainText; text: "expand_more"; font.family: AppTheme.iconFontFamily; font.pixelSize: AppTheme.fontTitleSmall; color: AppTheme.secondaryText; anchors.verticalCenter: parent.verticalCenter }
                 }
             }
             MenuPanel {
@@ -164,12 +166,12 @@ Rectangle {
                     Rectangle {
                         width: 40; height: 40; radius: 20
                         color: AppTheme.accent
-                        Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: view.accountPanel.initial; color: AppTheme.text; font.pixelSize: 18; font.bold: true }
+                        Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: view.accountPanel.initial; color: AppTheme.text; font.pixelSize: AppTheme.fontTitleSmall; font.bold: true }
                     }
                     Column {
                         anchors.verticalCenter: parent.verticalCenter
-                        Text { textFormat: Text.PlainText; text: view.controller.accountName; color: AppTheme.text; font.pixelSize: 15; font.bold: true; width: 170; elide: Text.ElideRight }
-                        Text { textFormat: Text.PlainText; objectName: "accountStatus"; text: view.controller.accountStatus; color: AppTheme.secondaryText; font.pixelSize: 12 }
+                        Text { textFormat: Text.PlainText; text: view.controller.accountName; color: AppTheme.text; font.pixelSize: AppTheme.fontBodyLarge; font.bold: true; width: 170; elide: Text.ElideRight }
+                        Text { textFormat: Text.PlainText; objectName: "accountStatus"; text: view.controller.accountStatus; color: AppTheme.secondaryText; font.pixelSize: AppTheme.fontSmall }
                     }
                 }
                 Rectangle { width: parent.width; height: 1; color: AppTheme.veil }
@@ -179,8 +181,8 @@ Rectangle {
                 Row {
                     padding: 10
                     spacing: 10
-                    Text { textFormat: Text.PlainText; text: "info"; font.family: AppTheme.iconFontFamily; font.pixelSize: 16; color: AppTheme.secondaryText; anchors.verticalCenter: parent.verticalCenter }
-                    Text { textFormat: Text.PlainText; text: view.controller.versionText !== "" ? "Orvane  " + view.controller.versionText : "App version"; color: AppTheme.secondaryText; font.pixelSize: 12; anchors.verticalCenter: parent.verticalCenter }
+                    Text { textFormat: Text.PlainText; text: "info"; font.family: AppTheme.iconFontFamily; font.pixelSize: AppTheme.fontSubtitle; color: AppTheme.secondaryText; anchors.verticalCenter: parent.verticalCenter }
+                    Text { textFormat: Text.PlainText; text: view.controller.versionText !== "" ? "Orvane  " + view.controller.versionText : "App version"; color: AppTheme.secondaryText; font.pixelSize: AppTheme.fontSmall; anchors.verticalCenter: parent.verticalCenter }
                 }
                 Rectangle { width: parent.width; height: 1; color: AppTheme.veil }
                 MenuRow { objectName: "menuLogout"; glyph: "logout"; ink: AppTheme.live; glyphColor: ink; text: "Logout"; onClicked: { accountMenu.close(); view.accountPanel.logout() } }

@@ -37,7 +37,7 @@ Column {
                     implicitWidth: tabLabel.implicitWidth
                     height: parent.height
                     text: modelData
-                    ringRadius: 4
+                    ringRadius: AppTheme.radiusSmall
                     Accessible.role: Accessible.PageTab
                     Accessible.selected: selected
                     onClicked: view.controller.chooseTab(subTab.index)
@@ -48,7 +48,7 @@ Column {
                     onActiveFocusChanged: if (activeFocus) subTabs.contentX = Math.max(0, Math.min(x + tabRow.x - 32, subTabs.contentWidth - subTabs.width))
                     // Always shown, so not worth deferring; its size is read from the tab's label.
                     contentItem: Item { // qmllint disable deferred-property-id
-                        Text { textFormat: Text.PlainText; id: tabLabel; anchors.centerIn: parent; text: subTab.modelData; color: subTab.selected ? AppTheme.accent : AppTheme.secondaryText; font.pixelSize: 14; font.bold: subTab.selected }
+                        Text { textFormat: Text.PlainText; id: tabLabel; anchors.centerIn: parent; text: subTab.modelData; color: subTab.selected ? AppTheme.accent : AppTheme.secondaryText; font.pixelSize: AppTheme.fontBody; font.bold: subTab.selected }
                         Rectangle { visible: subTab.selected; anchors.bottom: parent.bottom; width: parent.width; height: 2; color: AppTheme.accent }
                     }
                 }
@@ -62,7 +62,7 @@ Column {
             x: 32
             anchors.verticalCenter: parent.verticalCenter
             spacing: 12
-            Text { textFormat: Text.PlainText; objectName: "sectionTitle"; text: view.controller.title; color: AppTheme.text; font.pixelSize: 20; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
+            Text { textFormat: Text.PlainText; objectName: "sectionTitle"; text: view.controller.title; color: AppTheme.text; font.pixelSize: AppTheme.fontTitle; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
             IconButton {
                 objectName: "listRefresh"
                 anchors.verticalCenter: parent.verticalCenter
@@ -83,7 +83,7 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
             text: view.controller.countText
             color: AppTheme.secondaryText
-            font.pixelSize: 13
+            font.pixelSize: AppTheme.fontLabel
         }
     }
     Item {

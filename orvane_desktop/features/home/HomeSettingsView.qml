@@ -22,10 +22,10 @@ Flickable {
         spacing: 18
         Row {
             spacing: 10
-            Text { textFormat: Text.PlainText; text: "settings"; font.family: AppTheme.iconFontFamily; font.pixelSize: 26; color: AppTheme.accent; anchors.verticalCenter: parent.verticalCenter }
-            Text { textFormat: Text.PlainText; text: "Settings"; color: AppTheme.text; font.pixelSize: 24; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
+            Text { textFormat: Text.PlainText; text: "settings"; font.family: AppTheme.iconFontFamily; font.pixelSize: AppTheme.fontHeadlineLarge; color: AppTheme.accent; anchors.verticalCenter: parent.verticalCenter }
+            Text { textFormat: Text.PlainText; text: "Settings"; color: AppTheme.text; font.pixelSize: AppTheme.fontHeadline; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
         }
-        Text { textFormat: Text.PlainText; text: "Manage your account, devices and player preferences."; color: AppTheme.secondaryText; font.pixelSize: 14 }
+        Text { textFormat: Text.PlainText; text: "Manage your account, devices and player preferences."; color: AppTheme.secondaryText; font.pixelSize: AppTheme.fontBody }
         AccountPanelView { width: parent.width; controller: view.accountPanel }
     }
 }

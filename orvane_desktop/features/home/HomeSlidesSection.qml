@@ -1,10 +1,6 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Orvane
-
-// No `pragma ComponentBehavior: Bound` here: Qt 6.4's Loader makes its item in a context of
-// its own, which a bound file's inline component refuses ("Cannot instantiate bound component
-// outside its creation context"). The inline components below read this file's ids, which the
-// linter cannot check without the pragma; put it back once Qt 6.5 is the oldest Qt supported.
 
 // The home section: the featured slides, with loading, error and empty states.
 Item {
@@ -36,7 +32,7 @@ Item {
     }
     // The carousel exists only while it is on screen: leaving takes its paging state and
     // timer with it, and coming back starts again at the first slide.
-    Loader {
+    BoundLoader {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.leftMargin: 12
@@ -45,11 +41,9 @@ Item {
         height: Math.min(parent.height - 8, (width - 40) * 9 / 21 + 40)
         active: view.controller.currentSection === DesktopHomePageController.Home && !view.controller.loading && !view.controller.hasError
                 && view.controller.slides.length > 0
-        // qmllint disable unqualified
         sourceComponent: PromoCarousel {
             slides: view.controller.slides
             onOpenLink: (url) => view.controller.openExternalUrl(url)
         }
-        // qmllint enable unqualified
     }
 }

@@ -59,7 +59,7 @@ DialogFrame {
                     anchors.verticalCenter: parent.verticalCenter
                     text: dialog.title
                     color: AppTheme.text
-                    font.pixelSize: 18
+                    font.pixelSize: AppTheme.fontTitleSmall
                     font.weight: Font.Black
                     wrapMode: Text.Wrap
                 }
@@ -91,7 +91,7 @@ DialogFrame {
                 width: parent.width - 48
                 text: dialog.content
                 color: AppTheme.secondaryText
-                font.pixelSize: 14
+                font.pixelSize: AppTheme.fontBody
                 lineHeight: 1.5
                 wrapMode: Text.Wrap
             }
@@ -109,7 +109,7 @@ DialogFrame {
                     objectName: "appMessageClose"
                     width: parent.buttonWidth
                     implicitHeight: 44
-                    radius: 12
+                    radius: AppTheme.radiusBox
                     text: "ပိတ်မည်"
                     bold: true
                     fill: "transparent"
@@ -122,7 +122,7 @@ DialogFrame {
                     visible: dialog.hasAction
                     width: parent.buttonWidth
                     implicitHeight: 44
-                    radius: 12
+                    radius: AppTheme.radiusBox
                     sidePadding: 8
                     text: dialog.actionText
                     bold: true

@@ -53,12 +53,12 @@ Rectangle {
                     objectName: "marqueeText"
                     text: strip.text
                     color: AppTheme.secondaryText
-                    font.pixelSize: 12
+                    font.pixelSize: AppTheme.fontSmall
                     font.weight: Font.Normal
                 }
             }
         }
-        Text { textFormat: Text.PlainText; id: label; visible: false; text: strip.text; font.pixelSize: 12 }
+        Text { textFormat: Text.PlainText; id: label; visible: false; text: strip.text; font.pixelSize: AppTheme.fontSmall }
     }
     // The edges fade while the text moves: the strip's own colour (as it shows over the page's
     // background) laid over the text, full at the edge and gone 4 % in on the left, 10 % on the right.

@@ -6,11 +6,19 @@ import Orvane
 // side of the score box. Live cards are framed red; hovered ones get a stronger frame and a shadow.
 Tile {
     id: card
-    // { league, home, away, homeLogo, awayLogo, score, live, timeLabel } (the home screen's match rows)
-    required property var match
-    readonly property bool live: match.live
-    text: match.home + " – " + match.away
-    Accessible.description: live ? "LIVE" : match.timeLabel
+    // A row of the home screen's match list, by its roles.
+    required property int index
+    required property string league
+    required property string home
+    required property string away
+    required property string homeLogo
+    required property string awayLogo
+    required property string score
+    required property bool live
+    required property string timeLabel
+    required property bool reminded
+    text: home + " – " + away
+    Accessible.description: live ? "LIVE" : timeLabel
 
     // The drop shadow of a hovered card.
     Rectangle {
@@ -22,17 +30,17 @@ Tile {
         radius: frame.radius + 2
         color: AppTheme.shadow
         opacity: card.hovered ? 1 : 0
-        Behavior on opacity { NumberAnimation { duration: 150 } }
+        Behavior on opacity { NumberAnimation { duration: AppTheme.hoverMs } }
     }
     Rectangle {
         id: frame
         anchors.fill: parent
-        radius: 16
+        radius: AppTheme.radiusCard
         color: card.hovered ? AppTheme.raisedSurface : AppTheme.surface
         border.width: card.hovered ? 1.5 : 1
         border.color: card.live ? (card.hovered ? AppTheme.live : AppTheme.liveFrame) : (card.hovered ? AppTheme.accent : AppTheme.veil)
-        Behavior on border.color { ColorAnimation { duration: 150 } }
-        Behavior on color { ColorAnimation { duration: 150 } }
+        Behavior on border.color { ColorAnimation { duration: AppTheme.hoverMs } }
+        Behavior on color { ColorAnimation { duration: AppTheme.hoverMs } }
 
         Item {
             objectName: "matchHeader"
@@ -51,9 +59,9 @@ Tile {
                 width: parent.width - 30 - (badge.visible ? badge.width + 8 : timeLabel.visible ? timeLabel.implicitWidth + 8 : 0)
                        - (bell.visible ? bell.implicitWidth + 6 : 0)
                 anchors.verticalCenter: parent.verticalCenter
-                text: card.match.league
+                text: card.league
                 color: AppTheme.secondaryText
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.fontSmall
                 font.weight: Font.DemiBold
                 elide: Text.ElideRight
             }
@@ -69,13 +77,13 @@ Tile {
                 id: bell
                 objectName: "reminderMark"
                 textFormat: Text.PlainText
-                visible: !!card.match.reminded
+                visible: card.reminded
                 anchors.right: badge.visible ? badge.left : timeLabel.visible ? timeLabel.left : parent.right
                 anchors.rightMargin: badge.visible || timeLabel.visible ? 6 : 13
                 anchors.verticalCenter: parent.verticalCenter
                 text: "notifications_active"
                 font.family: AppTheme.iconFontFamily
-                font.pixelSize: 14
+                font.pixelSize: AppTheme.fontBody
                 color: AppTheme.warning
             }
             Text {
@@ -86,9 +94,9 @@ Tile {
                 anchors.right: parent.right
                 anchors.rightMargin: 13
                 anchors.verticalCenter: parent.verticalCenter
-                text: card.match.timeLabel
+                text: card.timeLabel
                 color: AppTheme.accent
-                font.pixelSize: 11
+                font.pixelSize: AppTheme.fontCaption
                 font.weight: Font.DemiBold
             }
         }
@@ -99,15 +107,15 @@ Tile {
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: 12
             readonly property real teamWidth: (frame.width - 44 - 2 * 12 - 32) / 2
-            TeamCell { width: parent.teamWidth; anchors.verticalCenter: parent.verticalCenter; name: card.match.home; logo: card.match.homeLogo }
+            TeamCell { width: parent.teamWidth; anchors.verticalCenter: parent.verticalCenter; name: card.home; logo: card.homeLogo }
             Rectangle {
                 objectName: "scoreBox"
-                width: 44; height: 28; radius: 8
+                width: 44; height: 28; radius: AppTheme.radiusMedium
                 anchors.verticalCenter: parent.verticalCenter
                 color: AppTheme.hairline
-                Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: card.match.score; color: AppTheme.text; font.pixelSize: 12; font.bold: true }
+                Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: card.score; color: AppTheme.text; font.pixelSize: AppTheme.fontSmall; font.bold: true }
             }
-            TeamCell { width: parent.teamWidth; anchors.verticalCenter: parent.verticalCenter; name: card.match.away; logo: card.match.awayLogo }
+            TeamCell { width: parent.teamWidth; anchors.verticalCenter: parent.verticalCenter; name: card.away; logo: card.awayLogo }
         }
     }
 }

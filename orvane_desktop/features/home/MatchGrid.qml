@@ -21,22 +21,16 @@ Item {
         model: root.matches
         onActivated: (index) => root.open(index)
         Accessible.name: "Matches"
-        delegate: Item {
-            id: cell
-            required property int index
-            required property var card
-            width: grid.cellWidth
-            height: grid.cellHeight
-            MatchCard {
-                objectName: "matchCard" + cell.index
-                width: grid.tileWidth
-                height: grid.tileHeight
-                match: cell.card
-                // The grid moves the keyboard between cards; the cards are no Tab stops of their own.
-                focusPolicy: Qt.NoFocus
-                current: cell.GridView.isCurrentItem && grid.activeFocus
-                onClicked: root.open(cell.index)
-            }
+        // Each card takes its row's roles; the cell's gap is the grid's.
+        delegate: MatchCard {
+            id: card
+            objectName: "matchCard" + card.index
+            width: grid.tileWidth
+            height: grid.tileHeight
+            // The grid moves the keyboard between cards; the cards are no Tab stops of their own.
+            focusPolicy: Qt.NoFocus
+            current: card.GridView.isCurrentItem && grid.activeFocus
+            onClicked: root.open(card.index)
         }
     }
 }

@@ -25,7 +25,7 @@ DialogFrame {
                 id: badge
                 width: 44; height: 44; radius: 22
                 color: AppTheme.warningVeil
-                Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "workspace_premium"; font.family: AppTheme.iconFontFamily; font.pixelSize: 24; color: AppTheme.warning }
+                Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "workspace_premium"; font.family: AppTheme.iconFontFamily; font.pixelSize: AppTheme.fontHeadline; color: AppTheme.warning }
             }
             Text {
                 textFormat: Text.PlainText
@@ -34,7 +34,7 @@ DialogFrame {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Premium လိုအပ်ပါသည်"
                 color: AppTheme.text
-                font.pixelSize: 18
+                font.pixelSize: AppTheme.fontTitleSmall
                 font.bold: true
             }
             IconButton {
@@ -54,7 +54,7 @@ DialogFrame {
             width: parent.width
             text: "အကောင့်သက်တမ်း ကုန်နေပါသည်။ သက်တမ်းတိုးရန် အောက်ပါ နည်းလမ်းတစ်ခုဖြင့် ဆက်သွယ်ပါ။"
             color: AppTheme.secondaryText
-            font.pixelSize: 14
+            font.pixelSize: AppTheme.fontBody
             wrapMode: Text.Wrap
             lineHeight: 1.3
         }
@@ -62,23 +62,25 @@ DialogFrame {
             width: parent.width
             spacing: 10
             Repeater {
-                model: dialog.contacts
+                model: ContactLinkList { rows: dialog.contacts }
                 delegate: ChoiceTile {
-                    required property var modelData
+                    id: contact
                     required property int index
+                    required glyph
+                    required property string label
+                    required property string url
                     objectName: "contactTile" + index
                     width: parent.width
                     height: 48
-                    glyph: modelData.icon
                     glyphSize: 20
-                    text: modelData.label
+                    text: label
                     fontSize: 14
                     labelReserve: 90
                     trailingGlyph: "arrow_forward"
                     trailingSize: 18
                     restFill: AppTheme.veilSubtle
                     hoverFill: AppTheme.accentVeil
-                    onClicked: dialog.finished(modelData.url)
+                    onClicked: dialog.finished(contact.url)
                 }
             }
         }

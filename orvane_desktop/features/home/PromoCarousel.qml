@@ -152,10 +152,10 @@ Item {
                 visible: hero.slide !== null && hero.slide.badge !== ""
                 width: badgeText.implicitWidth + 20
                 height: 26
-                radius: 8
+                radius: AppTheme.radiusMedium
                 color: AppTheme.veil
                 border.color: AppTheme.outlineStrong
-                Text { textFormat: Text.PlainText; id: badgeText; anchors.centerIn: parent; text: hero.slide ? hero.slide.badge : ""; color: AppTheme.text; font.pixelSize: 12; font.bold: true }
+                Text { textFormat: Text.PlainText; id: badgeText; anchors.centerIn: parent; text: hero.slide ? hero.slide.badge : ""; color: AppTheme.text; font.pixelSize: AppTheme.fontSmall; font.bold: true }
             }
             Item { visible: hero.slide !== null && hero.slide.badge !== ""; width: 1; height: 14 }
             Text {
@@ -180,7 +180,7 @@ Item {
                 width: parent.width
                 text: hero.slide ? hero.slide.subtitle : ""
                 color: AppTheme.mutedText
-                font.pixelSize: 16
+                font.pixelSize: AppTheme.fontSubtitle
                 maximumLineCount: 2
                 wrapMode: Text.Wrap
                 elide: Text.ElideRight
@@ -206,7 +206,7 @@ Item {
         // 4. Arrows and dots, with two or more slides.
         component CarouselArrow: IconButton {
             diameter: 40
-            radius: 12
+            radius: AppTheme.radiusBox
             fill: AppTheme.shadow
             hoverFill: AppTheme.scrim
         }

@@ -9,5 +9,5 @@ Column {
     property string logo
     spacing: 8
     NetworkLogo { anchors.horizontalCenter: parent.horizontalCenter; size: 40; source: cell.logo }
-    Text { textFormat: Text.PlainText; width: parent.width; horizontalAlignment: Text.AlignHCenter; text: cell.name; color: AppTheme.text; font.pixelSize: 13; font.weight: Font.DemiBold; elide: Text.ElideRight }
+    Text { textFormat: Text.PlainText; width: parent.width; horizontalAlignment: Text.AlignHCenter; text: cell.name; color: AppTheme.text; font.pixelSize: AppTheme.fontLabel; font.weight: Font.DemiBold; elide: Text.ElideRight }
 }

@@ -291,11 +291,16 @@ void DesktopHomePage::refreshCardModels()
     }
     matchModel_.setLazyRows(
         keys, [matches = matches_, reminded, keys, assets = config_ ? config_->assetsUrl : std::nullopt, now = clock_()](qsizetype i) {
-            return QVariantMap{{QStringLiteral("key"), keys[i]}, {QStringLiteral("card"), matchCard(matches[i], assets, now, reminded[i])}};
+            QVariantMap row = matchCard(matches[i], assets, now, reminded[i]);
+            row.insert(QStringLiteral("key"), keys[i]);
+            return row;
         });
     QList<QVariantMap> channelRows;
-    for (const QVariant &card : channelCards())
-        channelRows << QVariantMap{{QStringLiteral("key"), card.toMap().value(QStringLiteral("name"))}, {QStringLiteral("card"), card}};
+    for (const QVariant &card : channelCards()) {
+        QVariantMap row = card.toMap();
+        row.insert(QStringLiteral("key"), row.value(QStringLiteral("name")));
+        channelRows << row;
+    }
     channelModel_.setRows(channelRows);
 }
 
@@ -313,7 +318,7 @@ QVariantList DesktopHomePage::contactLinkRows() const
 {
     QVariantList rows;
     for (const ContactLink &l : home_rules::visibleContactLinks(config_))
-        rows << QVariantMap{{QStringLiteral("icon"), account_rules::contactIcon(l.type)},
+        rows << QVariantMap{{QStringLiteral("glyph"), account_rules::contactIcon(l.type)},
                             {QStringLiteral("label"), account_rules::contactLabel(l)},
                             {QStringLiteral("url"), l.url.value_or(QString()).trimmed()}};
     return rows;

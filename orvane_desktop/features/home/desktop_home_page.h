@@ -69,13 +69,12 @@ class DesktopHomePage : public QObject
     Q_PROPERTY(QString unreachableText READ unreachableText CONSTANT)
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString countText READ countText NOTIFY changed)
-    // [{ league, home, away, homeLogo, awayLogo, score, live, timeLabel }]
-    // The current tab's matches and channels as cards ("card"), each named by its match id or channel
-    // name ("key"), so the grids keep the cards that stay.
+    // The current tab's matches and channels as cards, one role per field (matches: league, home,
+    // away, homeLogo, awayLogo, score, live, timeLabel, reminded; channels: name, logo), each row
+    // named by its match id or channel name ("key"), so the grids keep the cards that stay.
     Q_PROPERTY(orvane::KeyedListModel *matchModel READ matchModel CONSTANT)
-    // [{ name, logo }]
     Q_PROPERTY(orvane::KeyedListModel *channelModel READ channelModel CONSTANT)
-    // [{ icon, label, url }]
+    // [{ glyph, label, url }] (QML reads it through ContactLinkList)
     Q_PROPERTY(QVariantList contactLinks READ contactLinkRows NOTIFY changed)
     // [{ cover, url, title, titleSize, subtitle, badge, buttonText }], texts trimmed; buttonText "Open"
     // when blank
@@ -195,8 +194,8 @@ private:
     std::function<QDateTime()> clock_ = [] { return QDateTime::currentDateTime(); };
 
     HomeSection section_ = HomeSection::home;
-    KeyedListModel matchModel_{{"key", "card"}, "key"};
-    KeyedListModel channelModel_{{"key", "card"}, "key"};
+    KeyedListModel matchModel_{{"key", "league", "home", "away", "homeLogo", "awayLogo", "score", "live", "timeLabel", "reminded"}, "key"};
+    KeyedListModel channelModel_{{"key", "name", "logo"}, "key"};
     std::optional<ConfigModel> config_;
     QList<MatchModel> matches_;
     QList<ChannelModel> channels_;

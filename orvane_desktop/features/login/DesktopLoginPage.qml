@@ -34,11 +34,11 @@ FocusScope {
         function focusInput() { input.forceActiveFocus() }
         width: parent.width
         height: 50
-        radius: 12
+        radius: AppTheme.radiusBox
         color: AppTheme.field
         border.width: input.activeFocus ? 2 : 1
         border.color: input.activeFocus ? AppTheme.accent : AppTheme.fieldBorder
-        Behavior on border.color { ColorAnimation { duration: 140 } }
+        Behavior on border.color { ColorAnimation { duration: AppTheme.softHoverMs } }
         Text {
             id: leading
             textFormat: Text.PlainText
@@ -46,7 +46,7 @@ FocusScope {
             anchors.verticalCenter: parent.verticalCenter
             text: field.icon
             font.family: AppTheme.iconFontFamily
-            font.pixelSize: 20
+            font.pixelSize: AppTheme.fontTitle
             color: input.activeFocus ? AppTheme.accent : AppTheme.secondaryText
         }
         TextInput {
@@ -57,7 +57,7 @@ FocusScope {
             anchors.rightMargin: 8
             anchors.verticalCenter: parent.verticalCenter
             color: AppTheme.text
-            font.pixelSize: 15
+            font.pixelSize: AppTheme.fontBodyLarge
             clip: true
             activeFocusOnTab: true
             Accessible.role: Accessible.EditableText
@@ -72,7 +72,7 @@ FocusScope {
                 visible: input.text === ""
                 text: field.hint
                 color: AppTheme.secondaryText
-                font.pixelSize: 15
+                font.pixelSize: AppTheme.fontBodyLarge
             }
         }
         Item {
@@ -109,7 +109,7 @@ FocusScope {
                 sourceSize.height: 192
             }
             Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "Orvane"; color: AppTheme.text; font.pixelSize: 34; font.weight: Font.Black }
-            Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "Live · Highlights · Channels"; color: AppTheme.secondaryText; font.pixelSize: 15 }
+            Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "Live · Highlights · Channels"; color: AppTheme.secondaryText; font.pixelSize: AppTheme.fontBodyLarge }
         }
     }
 
@@ -136,7 +136,7 @@ FocusScope {
             Column {
                 spacing: 6
                 Text { textFormat: Text.PlainText; objectName: "loginHeading"; text: screen.controller.registering ? "Create account" : "Welcome back"; color: AppTheme.text; font.pixelSize: 28; font.bold: true }
-                Text { textFormat: Text.PlainText; text: screen.controller.registering ? "Register your device to get started." : "Sign in to access your premium content."; color: AppTheme.secondaryText; font.pixelSize: 14 }
+                Text { textFormat: Text.PlainText; text: screen.controller.registering ? "Register your device to get started." : "Sign in to access your premium content."; color: AppTheme.secondaryText; font.pixelSize: AppTheme.fontBody }
             }
             AuthField {
                 id: username
@@ -170,10 +170,10 @@ FocusScope {
                 visible: screen.controller.hasError
                 width: parent.width
                 height: errorText.implicitHeight + 24
-                radius: 10
+                radius: AppTheme.radiusControl
                 color: AppTheme.errorVeil
                 border.color: AppTheme.errorOutlineStrong
-                Text { textFormat: Text.PlainText; id: errorIcon; x: 12; y: 12; text: "error_outline"; font.family: AppTheme.iconFontFamily; font.pixelSize: 18; color: AppTheme.error }
+                Text { textFormat: Text.PlainText; id: errorIcon; x: 12; y: 12; text: "error_outline"; font.family: AppTheme.iconFontFamily; font.pixelSize: AppTheme.fontTitleSmall; color: AppTheme.error }
                 Text {
                     id: errorText
                     textFormat: Text.PlainText
@@ -184,7 +184,7 @@ FocusScope {
                     y: 12
                     text: screen.controller.error
                     color: AppTheme.error
-                    font.pixelSize: 13
+                    font.pixelSize: AppTheme.fontLabel
                     wrapMode: Text.Wrap
                 }
             }
@@ -192,7 +192,7 @@ FocusScope {
                 objectName: "submitButton"
                 width: parent.width
                 implicitHeight: 48
-                radius: 12
+                radius: AppTheme.radiusBox
                 gap: 8
                 glyph: screen.controller.registering ? "person_add" : "login"
                 glyphSize: 20

@@ -43,7 +43,7 @@ FocusScope {
         Rectangle {
             anchors.fill: parent
             visible: image.status !== Image.Ready
-            radius: 14
+            radius: AppTheme.radiusMenu
             color: AppTheme.veil
             Text {
                 textFormat: Text.PlainText
@@ -69,7 +69,7 @@ FocusScope {
             horizontalAlignment: Text.AlignHCenter
             text: team.name
             color: AppTheme.text
-            font.pixelSize: 15
+            font.pixelSize: AppTheme.fontBodyLarge
             font.weight: Font.DemiBold
             wrapMode: Text.Wrap
             maximumLineCount: 2
@@ -82,7 +82,7 @@ FocusScope {
         property string value
         property string caption
         spacing: 2
-        Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: cell.value; color: AppTheme.text; font.pixelSize: 24; font.bold: true }
+        Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: cell.value; color: AppTheme.text; font.pixelSize: AppTheme.fontHeadline; font.bold: true }
         Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: cell.caption; color: AppTheme.secondaryText; font.pixelSize: 10 }
     }
 
@@ -115,7 +115,7 @@ FocusScope {
             anchors.verticalCenter: parent.verticalCenter
             text: screen.controller.appBarTitle
             color: AppTheme.text
-            font.pixelSize: 18
+            font.pixelSize: AppTheme.fontTitleSmall
             font.bold: true
             elide: Text.ElideRight
         }
@@ -174,7 +174,7 @@ FocusScope {
                 objectName: "matchHeader"
                 width: parent.width
                 height: 190
-                radius: 18
+                radius: AppTheme.radiusDialog
                 color: AppTheme.surface
                 Row {
                     anchors.centerIn: parent
@@ -187,7 +187,7 @@ FocusScope {
                             anchors.horizontalCenter: parent.horizontalCenter
                             width: Math.max(110, score.implicitWidth + 36)
                             height: 56
-                            radius: 12
+                            radius: AppTheme.radiusBox
                             color: AppTheme.hairline
                             border.color: AppTheme.outline
                             Text { textFormat: Text.PlainText; id: score; objectName: "matchScore"; anchors.centerIn: parent; text: screen.controller.scoreText; color: AppTheme.text; font.pixelSize: 28; font.bold: true }
@@ -198,7 +198,7 @@ FocusScope {
                             anchors.horizontalCenter: parent.horizontalCenter
                             spacing: 6
                             Rectangle { width: 8; height: 8; radius: 4; color: AppTheme.live; anchors.verticalCenter: parent.verticalCenter }
-                            Text { textFormat: Text.PlainText; text: "LIVE"; color: AppTheme.live; font.pixelSize: 13; font.bold: true }
+                            Text { textFormat: Text.PlainText; text: "LIVE"; color: AppTheme.live; font.pixelSize: AppTheme.fontLabel; font.bold: true }
                         }
                         Text {
                             textFormat: Text.PlainText
@@ -207,7 +207,7 @@ FocusScope {
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: screen.controller.timeLabel
                             color: AppTheme.accent
-                            font.pixelSize: 14
+                            font.pixelSize: AppTheme.fontBody
                             font.weight: Font.DemiBold
                         }
                     }
@@ -219,7 +219,7 @@ FocusScope {
             Rectangle {
                 width: parent.width
                 height: panel.implicitHeight + 36
-                radius: 18
+                radius: AppTheme.radiusDialog
                 color: AppTheme.surface
                 border.color: AppTheme.hairline
                 Column {
@@ -230,22 +230,22 @@ FocusScope {
                     spacing: 14
                     Row {
                         spacing: 10
-                        Text { textFormat: Text.PlainText; text: "live_tv"; font.family: AppTheme.iconFontFamily; font.pixelSize: 22; color: AppTheme.accent; anchors.verticalCenter: parent.verticalCenter }
-                        Text { textFormat: Text.PlainText; text: "ကြည့်နိုင်သော လိုင်းများ"; color: AppTheme.text; font.pixelSize: 16; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
+                        Text { textFormat: Text.PlainText; text: "live_tv"; font.family: AppTheme.iconFontFamily; font.pixelSize: AppTheme.fontTitleLarge; color: AppTheme.accent; anchors.verticalCenter: parent.verticalCenter }
+                        Text { textFormat: Text.PlainText; text: "ကြည့်နိုင်သော လိုင်းများ"; color: AppTheme.text; font.pixelSize: AppTheme.fontSubtitle; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
                     }
                     Rectangle {
                         objectName: "countdownBanner"
                         visible: screen.controller.showCountdown
                         width: parent.width
                         height: 72
-                        radius: 12
+                        radius: AppTheme.radiusBox
                         color: AppTheme.accentVeil
                         Row {
                             x: 16
                             anchors.verticalCenter: parent.verticalCenter
                             spacing: 8
-                            Text { textFormat: Text.PlainText; text: "timer"; font.family: AppTheme.iconFontFamily; font.pixelSize: 22; color: AppTheme.accent; anchors.verticalCenter: parent.verticalCenter }
-                            Text { textFormat: Text.PlainText; text: "ပွဲ မစမီ"; color: AppTheme.text; font.pixelSize: 15; anchors.verticalCenter: parent.verticalCenter }
+                            Text { textFormat: Text.PlainText; text: "timer"; font.family: AppTheme.iconFontFamily; font.pixelSize: AppTheme.fontTitleLarge; color: AppTheme.accent; anchors.verticalCenter: parent.verticalCenter }
+                            Text { textFormat: Text.PlainText; text: "ပွဲ မစမီ"; color: AppTheme.text; font.pixelSize: AppTheme.fontBodyLarge; anchors.verticalCenter: parent.verticalCenter }
                         }
                         Row {
                             anchors.right: parent.right
@@ -253,9 +253,9 @@ FocusScope {
                             anchors.verticalCenter: parent.verticalCenter
                             spacing: 10
                             TimeCell { objectName: "countdownHours"; value: screen.controller.countdownHours; caption: "HRS" }
-                            Text { textFormat: Text.PlainText; text: ":"; color: AppTheme.secondaryText; font.pixelSize: 22; font.bold: true }
+                            Text { textFormat: Text.PlainText; text: ":"; color: AppTheme.secondaryText; font.pixelSize: AppTheme.fontTitleLarge; font.bold: true }
                             TimeCell { objectName: "countdownMinutes"; value: screen.controller.countdownMinutes; caption: "MIN" }
-                            Text { textFormat: Text.PlainText; text: ":"; color: AppTheme.secondaryText; font.pixelSize: 22; font.bold: true }
+                            Text { textFormat: Text.PlainText; text: ":"; color: AppTheme.secondaryText; font.pixelSize: AppTheme.fontTitleLarge; font.bold: true }
                             TimeCell { objectName: "countdownSeconds"; value: screen.controller.countdownSeconds; caption: "SEC" }
                         }
                     }
@@ -263,8 +263,8 @@ FocusScope {
                         objectName: "notLiveWarning"
                         visible: screen.controller.upcoming
                         spacing: 8
-                        Text { textFormat: Text.PlainText; text: "schedule"; font.family: AppTheme.iconFontFamily; font.pixelSize: 18; color: AppTheme.caution; anchors.verticalCenter: parent.verticalCenter }
-                        Text { textFormat: Text.PlainText; text: "ပွဲအချိန်စခါ နီးမှ လိုင်းများ အစုံကြည့်လို့ရပါမယ်"; color: AppTheme.caution; font.pixelSize: 13; anchors.verticalCenter: parent.verticalCenter }
+                        Text { textFormat: Text.PlainText; text: "schedule"; font.family: AppTheme.iconFontFamily; font.pixelSize: AppTheme.fontTitleSmall; color: AppTheme.caution; anchors.verticalCenter: parent.verticalCenter }
+                        Text { textFormat: Text.PlainText; text: "ပွဲအချိန်စခါ နီးမှ လိုင်းများ အစုံကြည့်လို့ရပါမယ်"; color: AppTheme.caution; font.pixelSize: AppTheme.fontLabel; anchors.verticalCenter: parent.verticalCenter }
                     }
 
                     // The stream area, by state.
@@ -276,7 +276,7 @@ FocusScope {
                         bottomPadding: 24
                         spacing: 12
                         Spinner { anchors.horizontalCenter: parent.horizontalCenter }
-                        Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "Fetching streams…"; color: AppTheme.secondaryText; font.pixelSize: 14 }
+                        Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "Fetching streams…"; color: AppTheme.secondaryText; font.pixelSize: AppTheme.fontBody }
                     }
                     Column {
                         objectName: "streamsError"
@@ -286,7 +286,7 @@ FocusScope {
                         bottomPadding: 16
                         spacing: 10
                         Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "signal_wifi_off"; font.family: AppTheme.iconFontFamily; font.pixelSize: 40; color: AppTheme.error }
-                        Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "Stream ဖတ်မရပါ"; color: AppTheme.text; font.pixelSize: 16; font.bold: true }
+                        Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "Stream ဖတ်မရပါ"; color: AppTheme.text; font.pixelSize: AppTheme.fontSubtitle; font.bold: true }
                         Text {
                             textFormat: Text.PlainText
                             objectName: "streamsErrorText"
@@ -295,7 +295,7 @@ FocusScope {
                             wrapMode: Text.Wrap
                             text: screen.controller.errorText
                             color: AppTheme.secondaryText
-                            font.pixelSize: 12
+                            font.pixelSize: AppTheme.fontSmall
                         }
                         PillButton {
                             objectName: "streamsRetry"
@@ -313,8 +313,8 @@ FocusScope {
                         bottomPadding: 16
                         spacing: 10
                         Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "link_off"; font.family: AppTheme.iconFontFamily; font.pixelSize: 40; color: AppTheme.secondaryText }
-                        Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "Stream မရှိသေးပါ"; color: AppTheme.text; font.pixelSize: 16; font.bold: true }
-                        Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "ပွဲ မစမီ နည်းနည်း ကြိုပြီး ပြန်ကြည့်ပေးပါ"; color: AppTheme.secondaryText; font.pixelSize: 13 }
+                        Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "Stream မရှိသေးပါ"; color: AppTheme.text; font.pixelSize: AppTheme.fontSubtitle; font.bold: true }
+                        Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: "ပွဲ မစမီ နည်းနည်း ကြိုပြီး ပြန်ကြည့်ပေးပါ"; color: AppTheme.secondaryText; font.pixelSize: AppTheme.fontLabel }
                         PillButton {
                             objectName: "streamsRefresh"
                             anchors.horizontalCenter: parent.horizontalCenter
@@ -343,7 +343,7 @@ FocusScope {
                                 objectName: "streamTile" + index
                                 width: grid.tileWidth
                                 height: 96
-                                radius: 14
+                                radius: AppTheme.radiusMenu
                                 text: name
                                 opacity: opening ? 0.45 : 1
                                 hoverCursor: opening ? Qt.ForbiddenCursor : Qt.PointingHandCursor
@@ -354,8 +354,8 @@ FocusScope {
                                     radius: tile.radius
                                     color: tile.lit ? AppTheme.accentVeilMedium : AppTheme.veilSubtle
                                     border.color: tile.lit ? AppTheme.accent : AppTheme.veil
-                                    Behavior on color { ColorAnimation { duration: 120 } }
-                                    Behavior on border.color { ColorAnimation { duration: 120 } }
+                                    Behavior on color { ColorAnimation { duration: AppTheme.quickMs } }
+                                    Behavior on border.color { ColorAnimation { duration: AppTheme.quickMs } }
                                 }
                                 Column {
                                     anchors.centerIn: parent
@@ -371,7 +371,7 @@ FocusScope {
                                             anchors.centerIn: parent
                                             text: tile.glyph
                                             font.family: AppTheme.iconFontFamily
-                                            font.pixelSize: 20
+                                            font.pixelSize: AppTheme.fontTitle
                                             color: AppTheme.accent
                                         }
                                         Spinner { visible: tile.opening; anchors.centerIn: parent; scale: 0.5 }
@@ -382,7 +382,7 @@ FocusScope {
                                         horizontalAlignment: Text.AlignHCenter
                                         text: tile.name
                                         color: AppTheme.text
-                                        font.pixelSize: 13
+                                        font.pixelSize: AppTheme.fontLabel
                                         wrapMode: Text.Wrap
                                         maximumLineCount: 2
                                         elide: Text.ElideRight

@@ -1,11 +1,7 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Orvane
-
-// No `pragma ComponentBehavior: Bound` here: Qt 6.4's Loader makes its item in a context of
-// its own, which a bound file's inline component refuses ("Cannot instantiate bound component
-// outside its creation context"). The inline components below read this file's ids, which the
-// linter cannot check without the pragma; put it back once Qt 6.5 is the oldest Qt supported.
 
 // The built-in player screen: the picture on black, and above it by state the error card, the
 // retrying overlay, the controls, or a spinner while opening. Esc and every back control leave.
@@ -87,7 +83,7 @@ FocusScope {
         }
     }
 
-    Loader {
+    BoundLoader {
         anchors.fill: parent
         // The layer that went may have held the keys (the quality button, its open menu). Once it
         // is gone (its menu goes a moment later), the screen on top takes back keys that went
@@ -117,7 +113,6 @@ FocusScope {
         maxWidth: parent.width - 200
     }
 
-    // qmllint disable unqualified
     Component {
         id: opening
         Item {
@@ -125,9 +120,7 @@ FocusScope {
             BackPill { x: 20; y: 20; onClicked: screen.controller.leave() }
         }
     }
-    // qmllint enable unqualified
 
-    // qmllint disable unqualified
     Component {
         id: retrying
         Item {
@@ -139,9 +132,7 @@ FocusScope {
             BackPill { x: 20; y: 20; onClicked: screen.controller.leave() }
         }
     }
-    // qmllint enable unqualified
 
-    // qmllint disable unqualified
     Component {
         id: errorCard
         Item {
@@ -151,9 +142,7 @@ FocusScope {
             }
         }
     }
-    // qmllint enable unqualified
 
-    // qmllint disable unqualified
     Component {
         id: controls
         PlayerControlsOverlay {
@@ -161,5 +150,4 @@ FocusScope {
             onMenuClosed: screen.takeKeys()
         }
     }
-    // qmllint enable unqualified
 }

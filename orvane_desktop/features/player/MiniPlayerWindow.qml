@@ -1,11 +1,7 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Window
 import Orvane
-
-// No `pragma ComponentBehavior: Bound` here: Qt 6.4's Loader makes its item in a context of
-// its own, which a bound file's inline component refuses ("Cannot instantiate bound component
-// outside its creation context"). The inline components below read this file's ids, which the
-// linter cannot check without the pragma; put it back once Qt 6.5 is the oldest Qt supported.
 
 // The mini-player: a small frameless window above all others that keeps the player's stream going
 // (the same player, not a new connection). Drag it by the picture, resize it from its top-left
@@ -102,16 +98,15 @@ Window {
                 anchors.horizontalCenter: parent.horizontalCenter
                 visible: mini.layer === DesktopPlayerPageController.Opening
             }
-            Loader {
+            BoundLoader {
+                fills: false
                 anchors.horizontalCenter: parent.horizontalCenter
                 active: mini.layer === DesktopPlayerPageController.Retrying
                 visible: active
-                // qmllint disable unqualified
                 sourceComponent: PlayerRetryingPanel {
                     controller: mini.controller
                     compact: true
                 }
-                // qmllint enable unqualified
             }
             PlayerNoticeBanner {
                 anchors.horizontalCenter: parent.horizontalCenter
@@ -120,17 +115,16 @@ Window {
                 maxWidth: parent.width
             }
         }
-        Loader {
+        BoundLoader {
+            fills: false
             anchors.centerIn: parent
             active: mini.controller !== null && mini.layer === DesktopPlayerPageController.Failed
-            // qmllint disable unqualified
             sourceComponent: PlayerErrorCard {
                 controller: mini.controller
                 compact: true
                 width: Math.min(360, mini.width - 16)
                 showsHint: mini.height >= 230
             }
-            // qmllint enable unqualified
         }
 
         // The controls while the pointer is over the window (the error card has its own).
@@ -138,7 +132,7 @@ Window {
             anchors.fill: parent
             opacity: mini.layer !== DesktopPlayerPageController.Failed && (pointer.containsMouse || back.hovered || close.hovered || play.hovered) ? 1 : 0
             visible: opacity > 0
-            Behavior on opacity { NumberAnimation { duration: 150 } }
+            Behavior on opacity { NumberAnimation { duration: AppTheme.hoverMs } }
             Rectangle { anchors.fill: parent; color: AppTheme.scrim }
             IconButton {
                 id: back

@@ -43,7 +43,7 @@ Item {
         opacity: state.shown ? 1 : 0
         enabled: state.shown
         visible: opacity > 0
-        Behavior on opacity { NumberAnimation { duration: 200 } }
+        Behavior on opacity { NumberAnimation { duration: AppTheme.fadeMs } }
 
         Rectangle {
             anchors.fill: parent
@@ -140,7 +140,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 6
                         Rectangle { width: 8; height: 8; radius: 4; color: AppTheme.live; anchors.verticalCenter: parent.verticalCenter }
-                        Text { textFormat: Text.PlainText; text: "LIVE"; color: AppTheme.text; font.bold: true; font.pixelSize: 13; font.letterSpacing: 1 }
+                        Text { textFormat: Text.PlainText; text: "LIVE"; color: AppTheme.text; font.bold: true; font.pixelSize: AppTheme.fontLabel; font.letterSpacing: 1 }
                     }
                     PillButton {
                         id: qualityButton
@@ -161,16 +161,19 @@ Item {
                             onClosed: overlay.menuClosed()
                             // The controls stay up while the menu is open.
                             Timer { interval: 1000; repeat: true; running: qualityMenu.opened; onTriggered: state.restartHideTimer() }
-                            Text { textFormat: Text.PlainText; padding: 8; text: "Quality"; color: AppTheme.secondaryText; font.pixelSize: 12; font.bold: true }
+                            Text { textFormat: Text.PlainText; padding: 8; text: "Quality"; color: AppTheme.secondaryText; font.pixelSize: AppTheme.fontSmall; font.bold: true }
                             Repeater {
-                                model: overlay.controller.qualityOptions
+                                model: QualityOptionList { rows: overlay.controller.qualityOptions }
                                 delegate: MenuRow {
-                                    required property var modelData
+                                    id: option
                                     required property int index
+                                    required property int entryId
+                                    required property string label
+                                    required property bool inUse
                                     objectName: "qualityOption" + index
-                                    glyph: modelData.current ? "check" : ""
-                                    text: modelData.label
-                                    onClicked: { qualityMenu.close(); overlay.controller.chooseQuality(modelData.id) }
+                                    glyph: inUse ? "check" : ""
+                                    text: label
+                                    onClicked: { qualityMenu.close(); overlay.controller.chooseQuality(option.entryId) }
                                 }
                             }
                         }

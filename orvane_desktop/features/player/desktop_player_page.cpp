@@ -49,12 +49,13 @@ QVariantList DesktopPlayerPage::qualityOptions() const
     std::sort(sorted.begin(), sorted.end(), [](const VideoVariant &a, const VideoVariant &b) {
         return a.height != b.height ? a.height > b.height : a.bitrate > b.bitrate;
     });
-    QVariantList out{QVariantMap{
-        {QStringLiteral("id"), 0}, {QStringLiteral("label"), QStringLiteral("Auto")}, {QStringLiteral("current"), preferredHeight_ == 0}}};
+    QVariantList out{QVariantMap{{QStringLiteral("entryId"), 0},
+                                 {QStringLiteral("label"), QStringLiteral("Auto")},
+                                 {QStringLiteral("inUse"), preferredHeight_ == 0}}};
     for (const VideoVariant &v : sorted)
-        out << QVariantMap{{QStringLiteral("id"), v.id},
+        out << QVariantMap{{QStringLiteral("entryId"), v.id},
                            {QStringLiteral("label"), variantLabel(v)},
-                           {QStringLiteral("current"), preferredHeight_ != 0 && v.selected}};
+                           {QStringLiteral("inUse"), preferredHeight_ != 0 && v.selected}};
     // The check mark follows the picture on screen where the track list lags behind a switch.
     const int playing = player_ ? player_->value().size.height() : 0;
     if (preferredHeight_ != 0 && playing > 0) {
@@ -63,7 +64,7 @@ QVariantList DesktopPlayerPage::qualityOptions() const
             QVariantMap row = out[i].toMap();
             const bool here = !marked && row.value(QStringLiteral("label")).toString().startsWith(QStringLiteral("%1p").arg(playing));
             marked |= here;
-            row.insert(QStringLiteral("current"), here);
+            row.insert(QStringLiteral("inUse"), here);
             out[i] = row;
         }
     }

@@ -1,11 +1,7 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Orvane
-
-// No `pragma ComponentBehavior: Bound` here: Qt 6.4's Loader makes its item in a context of
-// its own, which a bound file's inline component refuses ("Cannot instantiate bound component
-// outside its creation context"). The inline components below read this file's ids, which the
-// linter cannot check without the pragma; put it back once Qt 6.5 is the oldest Qt supported.
 
 // The embed screen: the stream's web page letterboxed to 16:9 on black, a thin overlay (back, title,
 // reload, fullscreen) shown on pointer activity, a spinner while loading, and an error card when the
@@ -48,7 +44,7 @@ FocusScope {
         color: AppTheme.videoBackdrop
     }
 
-    Loader {
+    BoundLoader {
         id: webLoader
         objectName: "embedWebLoader"
         active: screen.webBuilt
@@ -57,14 +53,12 @@ FocusScope {
         width: box.width
         height: box.height
         anchors.centerIn: parent
-        // qmllint disable unqualified
         sourceComponent: OrvaneWebView {
             objectName: "embedWebView"
             client: screen.controller
             userAgent: screen.controller.userAgent
             initialUserScripts: screen.controller.userScripts
         }
-        // qmllint enable unqualified
     }
 
     Spinner {
@@ -100,7 +94,7 @@ FocusScope {
         visible: !screen.controller.hasError && opacity > 0
         opacity: screen.controller.controlsVisible ? 1 : 0
         enabled: screen.controller.controlsVisible
-        Behavior on opacity { NumberAnimation { duration: 200 } }
+        Behavior on opacity { NumberAnimation { duration: AppTheme.fadeMs } }
 
         Rectangle {
             anchors.fill: parent
@@ -130,7 +124,7 @@ FocusScope {
                 anchors.verticalCenter: parent.verticalCenter
                 text: screen.controller.title
                 color: AppTheme.text
-                font.pixelSize: 16
+                font.pixelSize: AppTheme.fontSubtitle
                 font.weight: Font.DemiBold
                 elide: Text.ElideRight
                 maximumLineCount: 1

@@ -81,7 +81,7 @@ FocusScope {
                 objectName: "seekIcon"
                 text: screen.controller.seekLabel.startsWith("+") ? "fast_forward" : "fast_rewind"
                 font.family: AppTheme.iconFontFamily
-                font.pixelSize: 26
+                font.pixelSize: AppTheme.fontHeadlineLarge
                 color: AppTheme.text
                 anchors.verticalCenter: parent.verticalCenter
             }
@@ -90,7 +90,7 @@ FocusScope {
                 objectName: "seekLabel"
                 text: screen.controller.seekLabel
                 color: AppTheme.text
-                font.pixelSize: 18
+                font.pixelSize: AppTheme.fontTitleSmall
                 font.bold: true
                 anchors.verticalCenter: parent.verticalCenter
             }
@@ -118,7 +118,7 @@ FocusScope {
             anchors.fill: parent
             opacity: screen.controller.controlsVisible ? 1 : 0
             enabled: screen.controller.controlsVisible
-            Behavior on opacity { NumberAnimation { duration: 200 } }
+            Behavior on opacity { NumberAnimation { duration: AppTheme.fadeMs } }
 
             Rectangle {
                 anchors.top: parent.top

@@ -28,6 +28,18 @@ public:
     explicit QualityOptionList(QObject *parent = nullptr) : KeyedListModel({"entryId", "label", "inUse"}, "entryId", parent) {}
 };
 
+// The home screen's featured slides: picture, link, texts (the title's size follows its length).
+class SlideList : public orvane::KeyedListModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+public:
+    explicit SlideList(QObject *parent = nullptr)
+        : KeyedListModel({"cover", "url", "title", "titleSize", "subtitle", "badge", "buttonText"}, "cover", parent)
+    {
+    }
+};
+
 // The source picker's tiles: label and glyph, chosen by position.
 class SourceTileList : public orvane::KeyedListModel
 {

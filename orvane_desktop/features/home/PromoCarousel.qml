@@ -12,8 +12,11 @@ Item {
     property var slides: []
     signal openLink(string url)
 
-    readonly property int count: slides.length
-    readonly property var current: count > 0 ? slides[Math.min(pager.currentIndex, count - 1)] : null
+    readonly property int count: slideList.count
+    SlideList { id: slideList; rows: carousel.slides }
+    // The slide in view alone, whose texts the hero shows: its one delegate takes the next slide's
+    // texts in place as the pages turn.
+    SlideList { id: currentSlide; rows: carousel.count > 0 ? [carousel.slides[Math.min(pager.currentIndex, carousel.count - 1)]] : [] }
     // The paging position in pages; fractional while the pictures move.
     property real position: 0
     visible: count > 0
@@ -57,12 +60,13 @@ Item {
 
         // 1. The pictures, side by side; only the ones near the view are drawn.
         Repeater {
-            model: carousel.slides
+            model: slideList
             delegate: Item {
                 id: slide
-                required property var modelData
                 required property int index
-                readonly property bool linked: modelData.url !== ""
+                required property string cover
+                required property string url
+                readonly property bool linked: url !== ""
                 objectName: "promoSlide" + index
                 x: (index - carousel.position) * panel.width
                 width: panel.width
@@ -77,7 +81,7 @@ Item {
                     id: picture
                     objectName: "promoPicture"
                     anchors.fill: parent
-                    source: slide.near ? slide.modelData.cover : ""
+                    source: slide.near ? slide.cover : ""
                     fillMode: Image.PreserveAspectCrop
                     asynchronous: true
                     sourceSize.width: 1600
@@ -95,7 +99,7 @@ Item {
                     anchors.fill: parent
                     hoverEnabled: true
                     cursorShape: slide.linked ? Qt.PointingHandCursor : Qt.ArrowCursor
-                    onClicked: if (slide.linked) carousel.openLink(slide.modelData.url)
+                    onClicked: if (slide.linked) carousel.openLink(slide.url)
                 }
             }
         }
@@ -137,69 +141,77 @@ Item {
         }
 
         // 3. The current slide's texts.
-        Column {
-            id: hero
-            objectName: "heroCopy"
-            readonly property var slide: carousel.current
-            visible: slide !== null && slide.title !== ""
-            anchors.left: parent.left
-            anchors.leftMargin: 34
-            anchors.bottom: parent.bottom
-            anchors.bottomMargin: 46
-            width: Math.min(460, parent.width - 68)
-            Rectangle {
-                objectName: "heroBadge"
-                visible: hero.slide !== null && hero.slide.badge !== ""
-                width: badgeText.implicitWidth + 20
-                height: 26
-                radius: AppTheme.radiusMedium
-                color: AppTheme.veil
-                border.color: AppTheme.outlineStrong
-                Text { textFormat: Text.PlainText; id: badgeText; anchors.centerIn: parent; text: hero.slide ? hero.slide.badge : ""; color: AppTheme.text; font.pixelSize: AppTheme.fontSmall; font.bold: true }
-            }
-            Item { visible: hero.slide !== null && hero.slide.badge !== ""; width: 1; height: 14 }
-            Text {
-                textFormat: Text.PlainText
-                objectName: "heroTitle"
-                width: parent.width
-                text: hero.slide ? hero.slide.title : ""
-                color: AppTheme.text
-                font.pixelSize: hero.slide ? hero.slide.titleSize : 46
-                font.weight: Font.Black
-                font.letterSpacing: -0.7
-                maximumLineCount: 2
-                wrapMode: Text.Wrap
-                elide: Text.ElideRight
-            }
-            Item { visible: subtitle.visible; width: 1; height: 10 }
-            Text {
-                id: subtitle
-                textFormat: Text.PlainText
-                objectName: "heroSubtitle"
-                visible: text !== ""
-                width: parent.width
-                text: hero.slide ? hero.slide.subtitle : ""
-                color: AppTheme.mutedText
-                font.pixelSize: AppTheme.fontSubtitle
-                maximumLineCount: 2
-                wrapMode: Text.Wrap
-                elide: Text.ElideRight
-            }
-            Item { visible: openButton.visible; width: 1; height: 20 }
-            LabelButton {
-                id: openButton
-                objectName: "heroOpen"
-                visible: hero.slide !== null && hero.slide.url !== ""
-                implicitHeight: 44
-                sidePadding: 18
-                gap: 8
-                glyph: "open_in_new"
-                text: hero.slide ? hero.slide.buttonText : ""
-                bold: true
-                ink: AppTheme.inkOnLight
-                fill: AppTheme.text
-                hoverFill: AppTheme.inkHover
-                onClicked: carousel.openLink(hero.slide.url)
+        Repeater {
+            model: currentSlide
+            delegate: Column {
+                id: hero
+                required property string url
+                required property string title
+                required property int titleSize
+                required property string subtitle
+                required property string badge
+                required property string buttonText
+                objectName: "heroCopy"
+                visible: title !== ""
+                anchors.left: parent.left
+                anchors.leftMargin: 34
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 46
+                width: Math.min(460, parent.width - 68)
+                Rectangle {
+                    objectName: "heroBadge"
+                    visible: hero.badge !== ""
+                    width: badgeText.implicitWidth + 20
+                    height: 26
+                    radius: AppTheme.radiusMedium
+                    color: AppTheme.veil
+                    border.color: AppTheme.outlineStrong
+                    Text { textFormat: Text.PlainText; id: badgeText; anchors.centerIn: parent; text: hero.badge; color: AppTheme.text; font.pixelSize: AppTheme.fontSmall; font.bold: true }
+                }
+                Item { visible: hero.badge !== ""; width: 1; height: 14 }
+                Text {
+                    textFormat: Text.PlainText
+                    objectName: "heroTitle"
+                    width: parent.width
+                    text: hero.title
+                    color: AppTheme.text
+                    font.pixelSize: hero.titleSize
+                    font.weight: Font.Black
+                    font.letterSpacing: -0.7
+                    maximumLineCount: 2
+                    wrapMode: Text.Wrap
+                    elide: Text.ElideRight
+                }
+                Item { visible: subtitle.visible; width: 1; height: 10 }
+                Text {
+                    id: subtitle
+                    textFormat: Text.PlainText
+                    objectName: "heroSubtitle"
+                    visible: text !== ""
+                    width: parent.width
+                    text: hero.subtitle
+                    color: AppTheme.mutedText
+                    font.pixelSize: AppTheme.fontSubtitle
+                    maximumLineCount: 2
+                    wrapMode: Text.Wrap
+                    elide: Text.ElideRight
+                }
+                Item { visible: openButton.visible; width: 1; height: 20 }
+                LabelButton {
+                    id: openButton
+                    objectName: "heroOpen"
+                    visible: hero.url !== ""
+                    implicitHeight: 44
+                    sidePadding: 18
+                    gap: 8
+                    glyph: "open_in_new"
+                    text: hero.buttonText
+                    bold: true
+                    ink: AppTheme.inkOnLight
+                    fill: AppTheme.text
+                    hoverFill: AppTheme.inkHover
+                    onClicked: carousel.openLink(hero.url)
+                }
             }
         }
 

@@ -15,7 +15,7 @@ class ContactLinkList : public orvane::KeyedListModel
     Q_OBJECT
     QML_ELEMENT
 public:
-    explicit ContactLinkList(QObject *parent = nullptr) : KeyedListModel({"glyph", "label", "url"}, "url", parent) {}
+    explicit ContactLinkList(QObject *parent = nullptr) : KeyedListModel({"glyph", "label", "url"}, "url", parent) { }
 };
 
 // The built-in player's quality menu: the entry's id (0 for "Auto", else the variant's track), its
@@ -25,7 +25,7 @@ class QualityOptionList : public orvane::KeyedListModel
     Q_OBJECT
     QML_ELEMENT
 public:
-    explicit QualityOptionList(QObject *parent = nullptr) : KeyedListModel({"entryId", "label", "inUse"}, "entryId", parent) {}
+    explicit QualityOptionList(QObject *parent = nullptr) : KeyedListModel({"entryId", "label", "inUse"}, "entryId", parent) { }
 };
 
 // The home screen's featured slides: picture, link, texts (the title's size follows its length).
@@ -36,8 +36,7 @@ class SlideList : public orvane::KeyedListModel
 public:
     explicit SlideList(QObject *parent = nullptr)
         : KeyedListModel({"cover", "url", "title", "titleSize", "subtitle", "badge", "buttonText"}, "cover", parent)
-    {
-    }
+    { }
 };
 
 // The source picker's tiles: label and glyph, chosen by position.
@@ -46,7 +45,7 @@ class SourceTileList : public orvane::KeyedListModel
     Q_OBJECT
     QML_ELEMENT
 public:
-    explicit SourceTileList(QObject *parent = nullptr) : KeyedListModel({"label", "glyph"}, "label", parent) {}
+    explicit SourceTileList(QObject *parent = nullptr) : KeyedListModel({"label", "glyph"}, "label", parent) { }
 };
 
 } // namespace orvane

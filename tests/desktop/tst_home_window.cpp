@@ -452,6 +452,9 @@ void TestHomeWindow::carousel()
     QVERIFY(!ui.shows(QStringLiteral("carouselDots")));
     click(ui, ui.item(QStringLiteral("promoSlide0")));
     QTRY_COMPARE(ui.platform().urls->opened.size(), 2);
+    // The slide kept its place through the changes; its picture, let go of while it was far from
+    // view, is loaded again before the picture is taken.
+    QTRY_COMPARE_WITH_TIMEOUT(picture(0)->property("status").toInt(), 1, 10000); // Image.Ready
     ui.screenshot(QStringLiteral("61-home-carousel-one"));
 }
 

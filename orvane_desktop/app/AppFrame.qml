@@ -56,11 +56,11 @@ Item {
 
     // The mini-player's own window, while a player plays there.
     BoundLoader {
-        id: mini
         active: root.app.ready && root.app.miniPlayer.controller !== null
         sourceComponent: MiniPlayerWindow { host: root.app.miniPlayer }
         // Its own window, not the main window's child: it stays up when the main one is minimised.
-        onLoaded: (mini.item as Window).transientParent = null
+        // Set as it is made: made inside this scene it would be shown tied to the main window.
+        initialProperties: ({ transientParent: null })
         // The window's scene and the player it showed leave freed memory behind when they go.
         onActiveChanged: if (!active) miniReclaim.restart()
     }

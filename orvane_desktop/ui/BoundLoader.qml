@@ -15,6 +15,9 @@ FocusScope {
     property Component sourceComponent
     property bool active: true
     property bool fills: true
+    // Set on the item as it is made, before it completes (a Window's `transientParent`, say, which
+    // must be right before the window is first shown).
+    property var initialProperties: ({})
     // The item made, null while none is.
     readonly property QtObject item: made
     // Emitted once each new item is complete (as a Loader's `loaded`).
@@ -36,7 +39,7 @@ FocusScope {
         }
         if (!completed || !active || !sourceComponent)
             return
-        const next = sourceComponent.createObject(host)
+        const next = sourceComponent.createObject(host, initialProperties)
         if (!next) {
             console.warn("BoundLoader: could not make the item:", sourceComponent.errorString())
             return

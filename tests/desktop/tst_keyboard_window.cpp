@@ -161,6 +161,17 @@ void TestKeyboardWindow::everyControlIsNamed()
     ui.root->home()->show(DesktopHomePage::Section::Live);
     QTRY_VERIFY_WITH_TIMEOUT(ui.item(QStringLiteral("matchCard0")) && !ui.root->home()->loading(), 10000);
     expectAllNamed(ui, "matches", 10);
+    // Each card also says when its match plays: LIVE, or its time label.
+    int described = 0;
+    for (int i = 0; QQuickItem *card = ui.item(QStringLiteral("matchCard%1").arg(i)); ++i) {
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(card);
+        QVERIFY(accessible);
+        const QString when = card->property("live").toBool() ? QStringLiteral("LIVE") : card->property("timeLabel").toString();
+        QVERIFY(!when.isEmpty());
+        QCOMPARE(accessible->text(QAccessible::Description), when);
+        described += !card->property("live").toBool();
+    }
+    QVERIFY(described > 0);
 
     QVERIFY(tabTo(ui, QStringLiteral("signInButton")));
     press(ui, Qt::Key_Return);

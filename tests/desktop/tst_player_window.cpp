@@ -512,6 +512,23 @@ QQuickItem *inWindow(QQuickWindow *window, const QString &name)
 {
     return window ? UiHarness::visualChild(window->contentItem(), name) : nullptr;
 }
+// Whether the mini window was tied to another window (its transient parent) as it was shown: the
+// native window takes its owner then, and on some desktops keeps it whatever is set later.
+class MiniShowWatch : public QObject
+{
+public:
+    int shown = 0;
+    int tied = 0;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->objectName() == QLatin1StringView("miniPlayerWindow"))
+            if (auto *window = qobject_cast<QWindow *>(watched)) {
+                ++shown;
+                tied += window->transientParent() != nullptr;
+            }
+        return false;
+    }
+};
 } // namespace
 
 void TestPlayerWindow::miniPlayer()
@@ -543,6 +560,8 @@ void TestPlayerWindow::miniPlayer()
     QVERIFY(opened >= 1);
     QVERIFY(ui.shows(QStringLiteral("miniPlayerButton")));
 
+    MiniShowWatch showWatch;
+    qApp->installEventFilter(&showWatch);
     for (int round = 0; round < 2; ++round) {
         // To the corner: the main window shows what was beneath the player; the stream plays on in
         // an always-on-top 16:9 window at the bottom-right of the screen, on the same player.
@@ -551,7 +570,10 @@ void TestPlayerWindow::miniPlayer()
         QQuickWindow *mini = miniWindow();
         QVERIFY(mini->flags() & Qt::WindowStaysOnTopHint);
         QVERIFY(mini->flags() & Qt::FramelessWindowHint);
+        // Its own window from the first moment it is shown, not the main window's.
         QVERIFY(!mini->transientParent());
+        QVERIFY(showWatch.shown >= round + 1);
+        QCOMPARE(showWatch.tied, 0);
         QTRY_VERIFY(!ui.item(QStringLiteral("playerPage")));
         QVERIFY(ui.shows(QStringLiteral("homePage")));
         if (round == 0) {

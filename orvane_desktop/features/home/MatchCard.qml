@@ -18,7 +18,7 @@ Tile {
     required property string timeLabel
     required property bool reminded
     text: home + " – " + away
-    Accessible.description: live ? "LIVE" : timeLabel
+    Accessible.description: card.live ? "LIVE" : card.timeLabel
 
     // The drop shadow of a hovered card.
     Rectangle {
@@ -56,7 +56,7 @@ Tile {
             Text {
                 textFormat: Text.PlainText
                 x: 15
-                width: parent.width - 30 - (badge.visible ? badge.width + 8 : timeLabel.visible ? timeLabel.implicitWidth + 8 : 0)
+                width: parent.width - 30 - (badge.visible ? badge.width + 8 : timeText.visible ? timeText.implicitWidth + 8 : 0)
                        - (bell.visible ? bell.implicitWidth + 6 : 0)
                 anchors.verticalCenter: parent.verticalCenter
                 text: card.league
@@ -78,8 +78,8 @@ Tile {
                 objectName: "reminderMark"
                 textFormat: Text.PlainText
                 visible: card.reminded
-                anchors.right: badge.visible ? badge.left : timeLabel.visible ? timeLabel.left : parent.right
-                anchors.rightMargin: badge.visible || timeLabel.visible ? 6 : 13
+                anchors.right: badge.visible ? badge.left : timeText.visible ? timeText.left : parent.right
+                anchors.rightMargin: badge.visible || timeText.visible ? 6 : 13
                 anchors.verticalCenter: parent.verticalCenter
                 text: "notifications_active"
                 font.family: AppTheme.iconFontFamily
@@ -87,7 +87,7 @@ Tile {
                 color: AppTheme.warning
             }
             Text {
-                id: timeLabel
+                id: timeText
                 textFormat: Text.PlainText
                 objectName: "timeLabel"
                 visible: !card.live && text !== ""

@@ -162,7 +162,7 @@ int main(int argc, char **argv)
         return 1;
     }
     DesktopHomePage *home = root->home();
-    home->setSection(HomeSection::live);
+    home->setSection(HomeSection::Live);
     QQuickItem *grid = nullptr;
     if (!waitFor(
             [&] {

@@ -6,7 +6,7 @@
 //                             processes before the first open and after each open and each close
 
 #include "platform/render_path.h"
-#include "app/navigator.h"
+#include "core/navigator.h"
 #include "features/web/desktop_embed_page.h"
 #include "platform/qt_platform.h"
 

@@ -6,7 +6,7 @@
 // forward and ends.
 
 #include "app/app_entry.h"
-#include "app/startup_trace.h"
+#include "core/startup_trace.h"
 #include "platform/qt_platform.h"
 #include "platform/render_path.h"
 #include "platform/single_instance.h"
@@ -43,9 +43,10 @@ int main(int argc, char **argv)
     QGuiApplication::setQuitOnLastWindowClosed(true);
 
     QQuickView window; // not shown here: the app shows it once it is ready
-    QObject::connect(&instance, &orvane::platform::SingleInstance::activated, &window,
-                     [&window] { orvane::platform::bringToFront(&window); });
     orvane::platform::Platform platform = orvane::platform::createQtPlatform(&window, &instance);
+    orvane::platform::WindowManager *windowManager = platform.windowManager.get();
+    QObject::connect(&instance, &orvane::platform::SingleInstance::activated, windowManager,
+                     [windowManager] { windowManager->bringForward(); });
     orvane::startup::mark("platform");
     return orvane::runApp(platform, window);
 }

@@ -1,11 +1,11 @@
 #include "app/app_entry.h"
 
-#include "app/app_theme.h"
+#include "core/app_theme.h"
 #include "app/desktop_window.h"
-#include "app/image_cache.h"
+#include "core/image_cache.h"
 #include "app/orvane_desktop_app.h"
-#include "app/screen_catalog.h"
-#include "app/startup_trace.h"
+#include "core/screen_catalog.h"
+#include "core/startup_trace.h"
 #include "constants/orvane_endpoints.h"
 
 #include <QFont>

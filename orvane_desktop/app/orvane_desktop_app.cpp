@@ -1,7 +1,8 @@
 #include "app/orvane_desktop_app.h"
 
-#include "app/link_rules.h"
-#include "app/startup_trace.h"
+#include "core/link_rules.h"
+#include "core/match_texts.h"
+#include "core/startup_trace.h"
 #include "features/match/desktop_match_detail_page.h"
 #include "features/player/mpv/mpv_player.h"
 #include "platform/qt_platform.h"
@@ -100,8 +101,8 @@ void OrvaneDesktopApp::announceKickoff(const MatchModel &match)
     if (!platform_->notifier || !match.id)
         return;
     announced_.insert(*match.id, match);
-    const QString title = DesktopMatchDetailPage::homeNameOf(match) + QStringLiteral(" vs ") + DesktopMatchDetailPage::awayNameOf(match);
-    const QString league = DesktopMatchDetailPage::leagueTitle(match, {});
+    const QString title = match_texts::homeName(match) + QStringLiteral(" vs ") + match_texts::awayName(match);
+    const QString league = match_texts::leagueTitle(match, {});
     const QString body = league.isEmpty() ? QStringLiteral("Kick-off now") : league + QStringLiteral(" · Kick-off now");
     platform_->notifier->show(*match.id, title, body, QStringLiteral("Watch"));
 }
@@ -113,11 +114,8 @@ void OrvaneDesktopApp::watchAnnounced(const QString &matchId)
         return;
     const MatchModel match = *it;
     announced_.erase(it);
-    if (platform::WindowManager *window = platform_->windowManager.get()) {
-        window->restore();
-        window->show();
-        window->focus();
-    }
+    if (platform::WindowManager *window = platform_->windowManager.get())
+        window->bringForward();
     // One stream at a time, and the match's screen on the home screen: whatever plays stops, and
     // the screens and dialogs open now close as the viewer's Esc would close them.
     if (dispatcher_)

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/desktop_services.h"
-#include "app/dialog_service.h"
-#include "app/message_bar.h"
-#include "app/navigator.h"
-#include "app/session_controller.h"
-#include "app/update/app_updater.h"
+#include "core/desktop_services.h"
+#include "core/dialog_service.h"
+#include "core/message_bar.h"
+#include "core/navigator.h"
+#include "core/session_controller.h"
+#include "core/app_updater.h"
 #include "features/account/account_panel.h"
 #include "features/dispatch/stream_dispatch.h"
 #include "features/home/desktop_home_page.h"

@@ -101,7 +101,7 @@ private:
 
 } // namespace
 
-MprisSession::MprisSession(QWindow *window, QString busName, QString desktopEntry, QObject *parent)
+MprisSession::MprisSession(WindowManager *window, QString busName, QString desktopEntry, QObject *parent)
     : MediaSession(parent), window_(window), busName_(std::move(busName)), desktopEntry_(std::move(desktopEntry))
 { }
 
@@ -229,7 +229,11 @@ qint64 MprisSession::positionUs() const
     return (state_.lengthMs > 0 ? std::min(ms, state_.lengthMs) : ms) * 1000;
 }
 
-void MprisSession::raise() { bringToFront(window_); }
+void MprisSession::raise()
+{
+    if (window_)
+        window_->bringForward();
+}
 
 void MprisSession::quit() { QCoreApplication::quit(); }
 

@@ -6,12 +6,10 @@
 #include <QPointer>
 #include <QVariantMap>
 
-class QWindow;
-
 namespace orvane::platform {
 
 // The media controls over MPRIS 2 on the session bus: while claimed, the app owns
-// `org.mpris.MediaPlayer2.<name>` and serves org.mpris.MediaPlayer2 (Raise brings `window` forward,
+// `org.mpris.MediaPlayer2.<name>` and serves org.mpris.MediaPlayer2 (Raise brings the main window forward,
 // Quit quits) and org.mpris.MediaPlayer2.Player at /org/mpris/MediaPlayer2, announcing changes with
 // PropertiesChanged and jumps with Seeked. The name is requested and released without waiting on the
 // bus. Without a session bus it does nothing.
@@ -19,7 +17,7 @@ class MprisSession final : public MediaSession
 {
     Q_OBJECT
 public:
-    explicit MprisSession(QWindow *window, QString busName = QStringLiteral("org.mpris.MediaPlayer2.orvane"),
+    explicit MprisSession(WindowManager *window, QString busName = QStringLiteral("org.mpris.MediaPlayer2.orvane"),
                           QString desktopEntry = QStringLiteral(ORVANE_APP_ID), QObject *parent = nullptr);
     ~MprisSession() override;
 
@@ -50,7 +48,7 @@ private:
     void releaseName(const QString &name);
     QString trackId() const;
 
-    QPointer<QWindow> window_;
+    QPointer<WindowManager> window_;
     QString busName_;
     QString desktopEntry_;
     QString ownedName_;

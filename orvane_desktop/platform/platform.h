@@ -209,6 +209,12 @@ public:
     virtual void setTitle(const QString &title) = 0;
     virtual void show() = 0;
     virtual void focus() = 0;
+    // Brings the window the app has shown to the front: out of the minimised state, raised and
+    // asked for the focus (the window system grants it with the activation token of the launch that
+    // asked, if any). The one way the app comes forward: another launch, the desktop's media panel
+    // and a notification's action all use it. A window not shown yet stays hidden (the app shows it
+    // once it is ready).
+    virtual void bringForward() = 0;
 
 Q_SIGNALS:
     void enteredFullScreen();

@@ -438,6 +438,15 @@ void QtWindowManager::focus()
     }
 }
 
+void QtWindowManager::bringForward()
+{
+    if (!window_ || !window_->isVisible())
+        return;
+    window_->setWindowStates(window_->windowStates() & ~Qt::WindowMinimized);
+    window_->raise();
+    window_->requestActivate();
+}
+
 void tuneProcessHeap()
 {
 #if defined(__GLIBC__)
@@ -479,7 +488,7 @@ Platform createQtPlatform(QWindow *mainWindow, SingleInstance *instance)
     p.updater = std::make_unique<QtAutoUpdater>(QCoreApplication::applicationVersion());
     p.video = std::make_unique<MpvVideoBackend>();
     p.screenSaver = std::make_unique<DBusScreenSaverInhibitor>();
-    p.mediaSession = std::make_unique<MprisSession>(mainWindow);
+    p.mediaSession = std::make_unique<MprisSession>(p.windowManager.get());
     p.notifier = std::make_unique<FreedesktopNotifier>();
     return p;
 }

@@ -167,6 +167,7 @@ public:
     void setTitle(const QString &title) override;
     void show() override;
     void focus() override;
+    void bringForward() override;
 
 private:
     QPointer<QWindow> window_;

@@ -13,7 +13,6 @@
 #include <unistd.h>
 #include <vector>
 #include <QVariantMap>
-#include <QWindow>
 
 namespace orvane::platform {
 
@@ -203,15 +202,6 @@ bool startDetachedAlone(const QString &program, const QStringList &arguments, qi
     if (pid)
         *pid = started;
     return true;
-}
-
-void bringToFront(QWindow *window)
-{
-    if (!window || !window->isVisible())
-        return;
-    window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
-    window->raise();
-    window->requestActivate();
 }
 
 } // namespace orvane::platform

@@ -3,8 +3,6 @@
 #include <QObject>
 #include <QString>
 
-class QWindow;
-
 namespace orvane::platform {
 
 // One app per user session. The first launch owns the app id as a name on the session bus and answers
@@ -45,9 +43,5 @@ private:
 // sockets and pipes (which would keep the old one's helper processes waiting). False when it did not
 // start (the program cannot be run); `pid` receives the new process's id.
 bool startDetachedAlone(const QString &program, const QStringList &arguments, qint64 *pid = nullptr);
-
-// Brings a window the app has already shown to the front: out of the minimised state, raised and
-// given the keyboard. A window not shown yet is left alone (the app shows it when it is ready).
-void bringToFront(QWindow *window);
 
 } // namespace orvane::platform

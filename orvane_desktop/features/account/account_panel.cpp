@@ -1,9 +1,9 @@
 #include "features/account/account_panel.h"
 
-#include "app/desktop_services.h"
-#include "app/local_dates.h"
-#include "app/navigator.h"
-#include "app/session_controller.h"
+#include "core/desktop_services.h"
+#include "core/local_dates.h"
+#include "core/navigator.h"
+#include "core/session_controller.h"
 
 #include <QDate>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/dialog_service.h"
-#include "app/keyed_list_model.h"
-#include "app/message_bar.h"
+#include "core/dialog_service.h"
+#include "core/keyed_list_model.h"
+#include "core/message_bar.h"
 #include "features/player/external_player_prefs.h"
 #include "models/account_model.h"
 #include "models/config_model.h"

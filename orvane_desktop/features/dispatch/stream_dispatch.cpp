@@ -1,8 +1,8 @@
 #include "features/dispatch/stream_dispatch.h"
 
-#include "app/desktop_services.h"
-#include "app/link_rules.h"
-#include "app/navigator.h"
+#include "core/desktop_services.h"
+#include "core/link_rules.h"
+#include "core/navigator.h"
 #include "features/player/desktop_player_page.h"
 #include "features/player/mini_player.h"
 #include "features/player/stream_headers.h"

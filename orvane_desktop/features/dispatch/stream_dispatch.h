@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/dialog_service.h"
-#include "app/message_bar.h"
+#include "core/dialog_service.h"
+#include "core/message_bar.h"
 #include "features/player/desktop_player_page.h"
 #include "features/player/external_player_prefs.h"
 #include "features/web/youtube_player_view.h"

@@ -1,7 +1,7 @@
 #include "app_message.h"
 
-#include "app/link_rules.h"
-#include "app/navigator.h"
+#include "core/link_rules.h"
+#include "core/navigator.h"
 #include "platform/platform.h"
 
 #include <QLoggingCategory>

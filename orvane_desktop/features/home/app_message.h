@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/dialog_service.h"
-#include "app/message_bar.h"
+#include "core/dialog_service.h"
+#include "core/message_bar.h"
 #include "models/config_model.h"
 
 #include <QCoroTask>

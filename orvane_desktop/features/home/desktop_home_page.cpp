@@ -2,11 +2,12 @@
 
 #include <QLoggingCategory>
 
-#include "app/desktop_services.h"
-#include "app/link_rules.h"
-#include "app/local_dates.h"
-#include "app/navigator.h"
-#include "app/session_controller.h"
+#include "core/desktop_services.h"
+#include "core/link_rules.h"
+#include "core/local_dates.h"
+#include "core/match_texts.h"
+#include "core/navigator.h"
+#include "core/session_controller.h"
 #include "features/account/account_panel.h"
 #include "features/home/app_message.h"
 #include "features/home/promo_carousel.h"
@@ -44,11 +45,11 @@ QList<TabModel> currentTabs(const std::optional<ConfigModel> &config, HomeSectio
     if (!config)
         return {};
     switch (section) {
-    case HomeSection::live:
+    case HomeSection::Live:
         return config->liveTabs.value_or(QList<TabModel>());
-    case HomeSection::highlight:
+    case HomeSection::Highlight:
         return config->highlightTabs.value_or(QList<TabModel>());
-    case HomeSection::channels:
+    case HomeSection::Channels:
         return visibleChannelTabs(config);
     default:
         return {};
@@ -101,22 +102,6 @@ QList<ContactLink> visibleContactLinks(const std::optional<ConfigModel> &config)
     return links;
 }
 
-bool isLive(const MatchModel &match, const QDateTime &now)
-{
-    if (match.liveNow.value_or(false))
-        return true;
-    if (match.isHighlight.value_or(false))
-        return false;
-    const auto time = parseLocalDateTime(match.time.value_or(QString()));
-    return time && now > *time;
-}
-
-QString timeLabel(const MatchModel &match)
-{
-    const auto time = parseLocalDateTime(match.time.value_or(QString()));
-    return time ? DesktopMatchDetailPage::formatTimeLabel(*time) : QString();
-}
-
 QString logoUrl(const std::optional<QString> &logo, const std::optional<QString> &assetsUrl)
 {
     const QString text = logo.value_or(QString()).trimmed();
@@ -130,15 +115,15 @@ QString logoUrl(const std::optional<QString> &logo, const std::optional<QString>
 QString sectionName(HomeSection section)
 {
     switch (section) {
-    case HomeSection::home:
+    case HomeSection::Home:
         return QStringLiteral("home");
-    case HomeSection::live:
+    case HomeSection::Live:
         return QStringLiteral("live");
-    case HomeSection::highlight:
+    case HomeSection::Highlight:
         return QStringLiteral("highlight");
-    case HomeSection::channels:
+    case HomeSection::Channels:
         return QStringLiteral("channels");
-    case HomeSection::account:
+    case HomeSection::Account:
         return QStringLiteral("account");
     }
     return {};
@@ -163,7 +148,7 @@ QString statusLabel(const AccountModel &account, const QDateTime &now)
 
 std::optional<HomeSection> sectionFromName(const QString &name)
 {
-    for (HomeSection s : {HomeSection::home, HomeSection::live, HomeSection::highlight, HomeSection::channels, HomeSection::account})
+    for (HomeSection s : {HomeSection::Home, HomeSection::Live, HomeSection::Highlight, HomeSection::Channels, HomeSection::Account})
         if (sectionName(s) == name)
             return s;
     return std::nullopt;
@@ -189,7 +174,7 @@ DesktopHomePage::DesktopHomePage(DesktopServices *services, SessionController *s
             if (viewer == viewer_)
                 return;
             viewer_ = viewer;
-            if (section_ == HomeSection::live || section_ == HomeSection::highlight || section_ == HomeSection::channels)
+            if (section_ == HomeSection::Live || section_ == HomeSection::Highlight || section_ == HomeSection::Channels)
                 QCoro::connect(runLoad(true), this, [] {});
         });
     }
@@ -209,11 +194,11 @@ QStringList DesktopHomePage::tabNames() const
 QString DesktopHomePage::title() const
 {
     switch (section_) {
-    case HomeSection::live:
+    case HomeSection::Live:
         return QStringLiteral("Live Matches");
-    case HomeSection::highlight:
+    case HomeSection::Highlight:
         return QStringLiteral("Highlights");
-    case HomeSection::channels:
+    case HomeSection::Channels:
         return QStringLiteral("Channels");
     default:
         return {};
@@ -222,7 +207,7 @@ QString DesktopHomePage::title() const
 
 QString DesktopHomePage::countText() const
 {
-    if (loading_ || matches_.isEmpty() || section_ == HomeSection::channels)
+    if (loading_ || matches_.isEmpty() || section_ == HomeSection::Channels)
         return {};
     return QStringLiteral("%1 matches").arg(matches_.size());
 }
@@ -231,16 +216,16 @@ namespace {
 
 QVariantMap matchCard(const MatchModel &m, const std::optional<QString> &assets, const QDateTime &now, bool reminded)
 {
-    const QString league = DesktopMatchDetailPage::leagueTitle(m, QStringLiteral("Match"));
+    const QString league = match_texts::leagueTitle(m, QStringLiteral("Match"));
     const QString score = m.score.value_or(QString());
     return QVariantMap{{QStringLiteral("league"), league},
-                       {QStringLiteral("home"), DesktopMatchDetailPage::homeNameOf(m)},
-                       {QStringLiteral("away"), DesktopMatchDetailPage::awayNameOf(m)},
+                       {QStringLiteral("home"), match_texts::homeName(m)},
+                       {QStringLiteral("away"), match_texts::awayName(m)},
                        {QStringLiteral("homeLogo"), home_rules::logoUrl(m.homeLogo, assets)},
                        {QStringLiteral("awayLogo"), home_rules::logoUrl(m.awayLogo, assets)},
                        {QStringLiteral("score"), score.trimmed().isEmpty() ? QStringLiteral("VS") : score},
-                       {QStringLiteral("live"), home_rules::isLive(m, now)},
-                       {QStringLiteral("timeLabel"), home_rules::timeLabel(m)},
+                       {QStringLiteral("live"), match_texts::isLive(m, now)},
+                       {QStringLiteral("timeLabel"), match_texts::timeLabel(m)},
                        {QStringLiteral("reminded"), reminded}};
 }
 
@@ -454,17 +439,17 @@ QCoro::Task<> DesktopHomePage::runLoad(bool quiet)
             messageChecked_ = true;
             scheduleAppMessage();
         }
-        if (section_ == HomeSection::channels && !hasVisibleChannelTabs()) {
-            section_ = HomeSection::home;
+        if (section_ == HomeSection::Channels && !hasVisibleChannelTabs()) {
+            section_ = HomeSection::Home;
             channels_.clear();
         }
         const HomeSection section = section_;
-        if (section == HomeSection::home) {
+        if (section == HomeSection::Home) {
             matches_.clear();
             channels_.clear();
-        } else if (section != HomeSection::account) {
+        } else if (section != HomeSection::Account) {
             const QList<TabModel> tabs = currentTabs();
-            const bool channelsSection = section == HomeSection::channels;
+            const bool channelsSection = section == HomeSection::Channels;
             if (tabs.isEmpty()) {
                 channelsSection ? channels_.clear() : matches_.clear();
             } else {
@@ -530,21 +515,22 @@ QCoro::Task<> DesktopHomePage::runLoad(bool quiet)
     }
 }
 
-static_assert(int(HomeSection::home) == int(DesktopHomePage::Section::Home) && int(HomeSection::live) == int(DesktopHomePage::Section::Live)
-              && int(HomeSection::highlight) == int(DesktopHomePage::Section::Highlight)
-              && int(HomeSection::channels) == int(DesktopHomePage::Section::Channels)
-              && int(HomeSection::account) == int(DesktopHomePage::Section::Account));
-
 void DesktopHomePage::setSection(const QString &name)
 {
     if (const auto s = home_rules::sectionFromName(name))
         setSection(*s);
 }
 
-void DesktopHomePage::setSection(HomeSection section)
+QString DesktopHomePage::sectionText() const { return home_rules::sectionName(section_); }
+
+bool DesktopHomePage::hasVisibleChannelTabs() const { return !home_rules::visibleChannelTabs(config_).isEmpty(); }
+
+QList<TabModel> DesktopHomePage::currentTabs() const { return home_rules::currentTabs(config_, section_); }
+
+void DesktopHomePage::setSection(Section section)
 {
-    if (section == HomeSection::channels && !hasVisibleChannelTabs())
-        section = HomeSection::home;
+    if (section == HomeSection::Channels && !hasVisibleChannelTabs())
+        section = HomeSection::Home;
     if (section == section_)
         return;
     section_ = section;

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "features/match/kickoff_reminders.h"
-#include "app/dialog_service.h"
-#include "app/keyed_list_model.h"
-#include "app/message_bar.h"
+#include "core/dialog_service.h"
+#include "core/keyed_list_model.h"
+#include "core/message_bar.h"
 #include "models/channel_model.h"
 #include "models/config_model.h"
 #include "models/account_model.h"
@@ -27,27 +27,6 @@ class MessageBar;
 class Navigator;
 class SessionController;
 class StreamDispatcher;
-
-enum class HomeSection { home, live, highlight, channels, account };
-
-// The home screen's rules that need no screen: the tabs, slides and contact links the configuration
-// makes visible, a channel tab's address, the cards' live rule, time label and logo addresses.
-namespace home_rules {
-QList<TabModel> visibleChannelTabs(const std::optional<ConfigModel> &config);
-QList<TabModel> currentTabs(const std::optional<ConfigModel> &config, HomeSection section);
-std::optional<QString> channelUrlFor(const TabModel &tab);
-QList<SliderModel> visibleCarouselSliders(const std::optional<ConfigModel> &config);
-QList<ContactLink> visibleContactLinks(const std::optional<ConfigModel> &config);
-bool isLive(const MatchModel &match, const QDateTime &now);
-QString timeLabel(const MatchModel &match);
-// A logo's address: as given when it starts with "http", else under the assets base URL; empty for
-// no logo (the fallback is drawn).
-QString logoUrl(const std::optional<QString> &logo, const std::optional<QString> &assetsUrl);
-QString sectionName(HomeSection section);
-// The account menu's status: "Free account", "Premium", "Expired", "Expires today" or "<n> days left".
-QString statusLabel(const AccountModel &account, const QDateTime &now);
-std::optional<HomeSection> sectionFromName(const QString &name);
-} // namespace home_rules
 
 // The home screen's controller: the configuration, the current section and tab, the section's list,
 // the viewing gate, and the roads to the match detail screen, the stream dispatch and the browser.
@@ -90,13 +69,13 @@ public:
     ~DesktopHomePage() override;
 
     Q_INVOKABLE void load();
-    // The sections as QML names them (the same order as HomeSection).
+    // The home screen's sections (elsewhere in C++ also `HomeSection`).
     enum class Section { Home, Live, Highlight, Channels, Account };
     Q_ENUM(Section)
-    Section currentSection() const { return Section(int(section_)); }
-    Q_INVOKABLE void show(orvane::DesktopHomePage::Section section) { setSection(HomeSection(int(section))); }
+    Section currentSection() const { return section_; }
+    Q_INVOKABLE void show(orvane::DesktopHomePage::Section section) { setSection(section); }
     void setSection(const QString &name);
-    void setSection(HomeSection section);
+    void setSection(Section section);
     Q_INVOKABLE void chooseTab(int index);
     Q_INVOKABLE void openMatch(int index);
     Q_INVOKABLE void openChannel(int index);
@@ -115,10 +94,9 @@ public:
     // Whether the viewer may watch now; otherwise the sign-in page or the premium dialog is shown.
     bool ensureCanWatch();
 
-    HomeSection section() const { return section_; }
-    QString sectionText() const { return home_rules::sectionName(section_); }
-    bool hasVisibleChannelTabs() const { return !home_rules::visibleChannelTabs(config_).isEmpty(); }
-    QList<TabModel> currentTabs() const { return home_rules::currentTabs(config_, section_); }
+    QString sectionText() const;
+    bool hasVisibleChannelTabs() const;
+    QList<TabModel> currentTabs() const;
     QStringList tabNames() const;
     int selectedTab() const { return selectedTab_; }
     bool loading() const { return loading_; }
@@ -126,7 +104,7 @@ public:
     bool hasError() const { return errorText_.has_value(); }
     // No configuration because the service could not be reached. A service that answered that the
     // session has expired was reached: the viewer goes on as a guest without this view.
-    bool serviceUnreachable() const { return !loading_ && !config_ && !errorText_ && !expiredLoad_ && section_ != HomeSection::account; }
+    bool serviceUnreachable() const { return !loading_ && !config_ && !errorText_ && !expiredLoad_ && section_ != Section::Account; }
     QString unreachableText() const { return QStringLiteral("Can't reach the service"); }
     QString title() const;
     QString countText() const;
@@ -193,7 +171,7 @@ private:
     QPointer<StreamDispatcher> dispatcher_;
     std::function<QDateTime()> clock_ = [] { return QDateTime::currentDateTime(); };
 
-    HomeSection section_ = HomeSection::home;
+    Section section_ = Section::Home;
     KeyedListModel matchModel_{{"key", "league", "home", "away", "homeLogo", "awayLogo", "score", "live", "timeLabel", "reminded"}, "key"};
     KeyedListModel channelModel_{{"key", "name", "logo"}, "key"};
     std::optional<ConfigModel> config_;
@@ -214,5 +192,24 @@ private:
     // Who the lists were asked for (the signed-in account's id; empty for a guest).
     QString viewer_;
 };
+
+using HomeSection = DesktopHomePage::Section;
+
+// The home screen's rules that need no screen: the tabs, slides and contact links the configuration
+// makes visible, a channel tab's address and the cards' logo addresses.
+namespace home_rules {
+QList<TabModel> visibleChannelTabs(const std::optional<ConfigModel> &config);
+QList<TabModel> currentTabs(const std::optional<ConfigModel> &config, HomeSection section);
+std::optional<QString> channelUrlFor(const TabModel &tab);
+QList<SliderModel> visibleCarouselSliders(const std::optional<ConfigModel> &config);
+QList<ContactLink> visibleContactLinks(const std::optional<ConfigModel> &config);
+// A logo's address: as given when it starts with "http", else under the assets base URL; empty for
+// no logo (the fallback is drawn).
+QString logoUrl(const std::optional<QString> &logo, const std::optional<QString> &assetsUrl);
+QString sectionName(HomeSection section);
+// The account menu's status: "Free account", "Premium", "Expired", "Expires today" or "<n> days left".
+QString statusLabel(const AccountModel &account, const QDateTime &now);
+std::optional<HomeSection> sectionFromName(const QString &name);
+} // namespace home_rules
 
 } // namespace orvane

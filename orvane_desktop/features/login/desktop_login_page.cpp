@@ -1,6 +1,6 @@
 #include "features/login/desktop_login_page.h"
 
-#include "app/session_controller.h"
+#include "core/session_controller.h"
 
 namespace orvane {
 

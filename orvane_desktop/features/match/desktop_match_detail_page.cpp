@@ -1,7 +1,8 @@
 #include "features/match/desktop_match_detail_page.h"
 
-#include "app/desktop_services.h"
-#include "app/local_dates.h"
+#include "core/desktop_services.h"
+#include "core/local_dates.h"
+#include "core/match_texts.h"
 #include "features/dispatch/stream_dispatch.h"
 #include "models/service_text.h"
 
@@ -88,19 +89,9 @@ void DesktopMatchDetailPage::toggleReminder()
         reminders_->set(match_);
 }
 
-std::optional<QDateTime> DesktopMatchDetailPage::parseMatchTime(const QString &text) { return parseLocalDateTime(text); }
+std::optional<QDateTime> DesktopMatchDetailPage::matchDateTime() const { return match_texts::kickoff(match_); }
 
-std::optional<QDateTime> DesktopMatchDetailPage::matchDateTime() const { return parseMatchTime(match_.time.value_or(QString())); }
-
-bool DesktopMatchDetailPage::isLive() const
-{
-    if (match_.liveNow.value_or(false))
-        return true;
-    if (match_.isHighlight.value_or(false))
-        return false;
-    const auto kickoff = matchDateTime();
-    return kickoff && now() > *kickoff;
-}
+bool DesktopMatchDetailPage::isLive() const { return match_texts::isLive(match_, now()); }
 
 bool DesktopMatchDetailPage::isUpcoming() const
 {
@@ -110,24 +101,12 @@ bool DesktopMatchDetailPage::isUpcoming() const
     return kickoff && now() < *kickoff;
 }
 
-QString DesktopMatchDetailPage::formatTimeLabel(const QDateTime &local)
-{
-    const int hour = local.time().hour();
-    const int hour12 = hour % 12 == 0 ? 12 : hour % 12;
-    return QStringLiteral("%1 %2 · %3:%4 %5")
-        .arg(local.date().day())
-        .arg(monthAbbreviation(local.date().month()))
-        .arg(hour12)
-        .arg(local.time().minute(), 2, 10, QLatin1Char('0'))
-        .arg(hour < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
-}
-
 QString DesktopMatchDetailPage::timeLabel() const
 {
     const auto kickoff = matchDateTime();
     if (!kickoff)
         return match_.time.value_or(QString());
-    return formatTimeLabel(*kickoff);
+    return match_texts::formatTimeLabel(*kickoff);
 }
 
 QString DesktopMatchDetailPage::pad(qint64 value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
@@ -165,24 +144,11 @@ void DesktopMatchDetailPage::scheduleKickoffRefresh()
     kickoffTimer_.start(std::chrono::milliseconds(ahead));
 }
 
-QString DesktopMatchDetailPage::appBarTitle() const { return leagueTitle(match_, QStringLiteral("Match Detail")); }
+QString DesktopMatchDetailPage::appBarTitle() const { return match_texts::leagueTitle(match_, QStringLiteral("Match Detail")); }
 
-QString DesktopMatchDetailPage::leagueTitle(const MatchModel &match, const QString &fallback)
-{
-    if (isPresentText(match.leagueName))
-        return *match.leagueName;
-    if (match.league && isPresentText(match.league->name))
-        return *match.league->name;
-    return fallback;
-}
+QString DesktopMatchDetailPage::homeName() const { return match_texts::homeName(match_); }
 
-QString DesktopMatchDetailPage::homeNameOf(const MatchModel &match) { return textOr(match.homeTeam, QStringLiteral("Home")); }
-
-QString DesktopMatchDetailPage::awayNameOf(const MatchModel &match) { return textOr(match.awayTeam, QStringLiteral("Away")); }
-
-QString DesktopMatchDetailPage::homeName() const { return homeNameOf(match_); }
-
-QString DesktopMatchDetailPage::awayName() const { return awayNameOf(match_); }
+QString DesktopMatchDetailPage::awayName() const { return match_texts::awayName(match_); }
 
 QString DesktopMatchDetailPage::scoreText() const
 {
@@ -275,7 +241,7 @@ QCoro::Task<> DesktopMatchDetailPage::open(int position)
     Q_EMIT changed();
     DispatchRequest request;
     request.title = homeName() + QStringLiteral(" vs ") + awayName();
-    request.artist = leagueTitle(match_, {});
+    request.artist = match_texts::leagueTitle(match_, {});
     request.live = !match_.isHighlight.value_or(false);
     request.explainRefusals = false;
     request.waitAfterLaunch = std::chrono::seconds(3);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/keyed_list_model.h"
+#include "core/keyed_list_model.h"
 #include "features/match/kickoff_reminders.h"
 #include "models/match_model.h"
 
@@ -75,18 +75,11 @@ public:
     bool isLive() const;
     bool isUpcoming() const;
     QString timeLabel() const;
-    static std::optional<QDateTime> parseMatchTime(const QString &text);
-    static QString formatTimeLabel(const QDateTime &local);
     // Whole hours (not limited to 24), minutes and seconds of a span; each at least two digits.
     static std::array<QString, 3> countdownCells(qint64 remainingMs);
     static QString pad(qint64 value);
     static QString tileName(const LinkModel &link, int number);
     static QString tileIcon(const LinkModel &link);
-    // `league_name`, else the embedded league's `name`, else the fallback (blank counts as absent).
-    static QString leagueTitle(const MatchModel &match, const QString &fallback);
-    // The team names as every screen shows them: "Home" and "Away" where the service gives none.
-    static QString homeNameOf(const MatchModel &match);
-    static QString awayNameOf(const MatchModel &match);
 
     QString appBarTitle() const;
     QString homeName() const;

@@ -1,6 +1,6 @@
 #include "features/match/kickoff_reminders.h"
 
-#include "app/local_dates.h"
+#include "core/local_dates.h"
 
 #include <QCborValue>
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 #include "features/player/desktop_player_page.h"
 
-#include "app/link_rules.h"
+#include "core/link_rules.h"
 #include "features/player/stream_headers.h"
 
 #include <QCoroSignal>
@@ -244,17 +244,6 @@ DesktopPlayerPage::~DesktopPlayerPage()
         close();
 }
 
-QString DesktopPlayerPage::stateName() const
-{
-    if (failed_)
-        return QStringLiteral("failed");
-    if (retrying_)
-        return QStringLiteral("retrying");
-    if (ready_)
-        return QStringLiteral("ready");
-    return QStringLiteral("opening");
-}
-
 void DesktopPlayerPage::start()
 {
     // The screen is made again when the player comes back from the mini-player: it carries on.
@@ -333,6 +322,7 @@ void DesktopPlayerPage::close()
     if (player_) {
         player_->disconnect(this);
         player_.reset();
+        Q_EMIT playerChanged();
     }
     inhibitScreenSaver(false);
     if (wasFullscreen && window_)
@@ -364,7 +354,9 @@ QCoro::Task<> DesktopPlayerPage::open()
     ready_ = false;
     std::unique_ptr<VideoPlayer> previous = std::move(player_);
     inhibitScreenSaver(false);
-    Q_EMIT changed();
+    Q_EMIT stateChanged();
+    if (previous)
+        Q_EMIT playerChanged();
     if (previous) {
         previous->disconnect(this);
         previous.reset();
@@ -384,7 +376,7 @@ QCoro::Task<> DesktopPlayerPage::open()
             co_return;
         }
         failed_ = true;
-        Q_EMIT changed();
+        Q_EMIT stateChanged();
         co_return;
     }
 
@@ -402,7 +394,7 @@ QCoro::Task<> DesktopPlayerPage::open()
     player_->setMuted(muted_);
     player_->setPreferredHeight(preferredHeight_);
     player_->setLive(live_);
-    Q_EMIT changed();
+    Q_EMIT playerChanged();
     QStringList names;
     for (const auto &entry : source.headers.entries())
         names << entry.first;
@@ -424,7 +416,7 @@ QCoro::Task<> DesktopPlayerPage::open()
         retrying_ = false;
         ready_ = true;
         settleNotice();
-        Q_EMIT changed();
+        Q_EMIT stateChanged();
         co_return;
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what());
@@ -456,7 +448,7 @@ void DesktopPlayerPage::onValue()
     if (v.initialized && !ready_ && !failed_ && !retrying_) {
         ready_ = true;
         settleNotice();
-        Q_EMIT changed();
+        Q_EMIT stateChanged();
     }
 }
 
@@ -481,12 +473,15 @@ void DesktopPlayerPage::handleError(int attempt)
             notice_.clear();
             Q_EMIT noticeChanged();
         }
-        Q_EMIT changed();
+        Q_EMIT stateChanged();
         return;
     }
     ++retryCount_;
     retrying_ = true;
-    Q_EMIT changed();
+    // An attempt that played and then failed is no longer playing: the counter stands from now, not
+    // from when the retry opens (after a wait, from the second retry on).
+    ready_ = false;
+    Q_EMIT stateChanged();
     QCoro::connect(autoRetry(), this, [] {});
 }
 

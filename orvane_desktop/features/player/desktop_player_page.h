@@ -34,27 +34,27 @@ class DesktopPlayerPage : public QObject
     QML_NAMED_ELEMENT(DesktopPlayerPageController)
     QML_UNCREATABLE("made by the stream dispatch")
     // Playing, not between attempts: the controls stand; failed: the error card.
-    Q_PROPERTY(bool showsControls READ showsControls NOTIFY changed)
-    Q_PROPERTY(bool failed READ failed NOTIFY changed)
-    Q_PROPERTY(int retryCount READ retryCount NOTIFY changed)
+    Q_PROPERTY(bool showsControls READ showsControls NOTIFY stateChanged)
+    Q_PROPERTY(bool failed READ failed NOTIFY stateChanged)
+    Q_PROPERTY(int retryCount READ retryCount NOTIFY stateChanged)
     // The retrying overlay with its "n / 10" counter: from a handled failure until a retry attempt
     // plays (or the retries run out), so the viewer sees which retry is under way.
-    Q_PROPERTY(bool showsRetryCounter READ showsRetryCounter NOTIFY changed)
+    Q_PROPERTY(bool showsRetryCounter READ showsRetryCounter NOTIFY stateChanged)
     // The retries of the link now tried: ten for the one chosen, a short round for those after it.
-    Q_PROPERTY(int maxRetries READ maxRetries NOTIFY changed)
+    Q_PROPERTY(int maxRetries READ maxRetries NOTIFY stateChanged)
     // What stands over the picture: the error card, the retry counter, the controls (playing), or a
     // spinner while opening.
-    Q_PROPERTY(Layer layer READ layer NOTIFY changed)
+    Q_PROPERTY(Layer layer READ layer NOTIFY stateChanged)
     // The error card's line after every link of a match or channel failed ("All 3 servers were
     // tried."); empty with a single link.
-    Q_PROPERTY(QString failureDetail READ failureDetail NOTIFY changed)
+    Q_PROPERTY(QString failureDetail READ failureDetail NOTIFY stateChanged)
     // The title; where it is the chosen server's own name (a channel's source), it names the server
     // now playing.
     Q_PROPERTY(QString title READ title NOTIFY titleChanged)
     Q_PROPERTY(bool live READ live CONSTANT)
     Q_PROPERTY(bool fills READ fills NOTIFY fitChanged) // cover: the picture fills the window, cropped
     Q_PROPERTY(bool fullscreen READ fullscreen NOTIFY fullscreenChanged)
-    Q_PROPERTY(orvane::VideoPlayer *player READ player NOTIFY changed)
+    Q_PROPERTY(orvane::VideoPlayer *player READ player NOTIFY playerChanged)
     Q_PROPERTY(int volume READ volume NOTIFY volumeChanged)
     // The quality menu: "Auto" and each variant ("1080p · 5.2 Mb/s"), shown when there are several.
     Q_PROPERTY(bool showsQuality READ showsQuality NOTIFY qualityChanged)
@@ -126,7 +126,6 @@ public:
     int volume() const { return volume_; }
     bool muted() const { return muted_; }
 
-    QString stateName() const;
     bool showsControls() const { return ready_ && !failed_ && !retrying_; }
     bool fills() const { return cover_; }
     int retryCount() const { return retryCount_; }
@@ -157,7 +156,10 @@ public:
 Q_SIGNALS:
     // The screen has closed (its page is going away).
     void closed();
-    void changed();
+    // Opening, playing, retrying or failed changed (the layer and the flags and counts that follow it).
+    void stateChanged();
+    // A new player was made for an attempt, or the last one let go.
+    void playerChanged();
     void fitChanged();
     void fullscreenChanged();
     void leaveRequested();

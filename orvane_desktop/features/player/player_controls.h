@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/clock_text.h"
+#include "core/clock_text.h"
 #include "features/player/mpv/video_player.h"
 
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #include "features/web/desktop_embed_page.h"
 
-#include "app/desktop_services.h"
+#include "core/desktop_services.h"
 
 #include <QCoroTimer>
 #include <QLoggingCategory>

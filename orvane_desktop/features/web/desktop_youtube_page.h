@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/clock_text.h"
+#include "core/clock_text.h"
 #include "features/web/web_view.h"
 #include "features/web/youtube_player_view.h"
 #include "platform/platform.h"

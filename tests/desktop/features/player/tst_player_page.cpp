@@ -1,0 +1,549 @@
+// The built-in player screen's rules with scripted players: unusable addresses, the retry sequence
+// and its counter, one retry per failed attempt, the manual retry, moving on through a match's or a
+// channel's servers, keys and seek limits, fullscreen with its guard and time-out, and closing.
+
+#include "features/player/desktop_player_page.h"
+#include "features/player/mpv/mpv_player.h"
+#include "platform/qt_platform.h"
+
+#include "memory_stores.h"
+#include "scripted_player.h"
+
+#include <QCoroTimer>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+using namespace orvane;
+using namespace std::chrono_literals;
+
+namespace {
+
+enum class Outcome { succeed, fail, failAndReport };
+
+class ScriptedPlayer final : public orvane::test::ScriptedPlayerBase
+{
+public:
+    Outcome outcome;
+    explicit ScriptedPlayer(Outcome o) : outcome(o) { }
+
+    QCoro::Task<> initialize() override
+    {
+        QPointer<ScriptedPlayer> guard(this); // the page may drop the player while it loads
+        QTimer t;
+        t.setSingleShot(true);
+        t.start(1);
+        co_await t;
+        if (!guard)
+            throw std::runtime_error("the player was closed");
+        const Outcome o = outcome; // the page may drop the player when it hears of the error
+        if (o == Outcome::failAndReport) {
+            v.error = QStringLiteral("HTTP error 404");
+            Q_EMIT valueChanged();
+        }
+        if (o != Outcome::succeed)
+            throw std::runtime_error("loading failed");
+        v.initialized = true;
+        Q_EMIT valueChanged();
+    }
+    void set(const std::function<void(VideoValue &)> &f) { change(f); }
+};
+
+class ScriptedFactory final : public VideoPlayerFactory
+{
+public:
+    std::function<Outcome(int)> script = [](int) { return Outcome::fail; };
+    QList<qint64> createdAt; // ms since the factory was made
+    QList<QString> addresses;
+    ScriptedPlayer *last = nullptr;
+    QElapsedTimer clock;
+    ScriptedFactory() { clock.start(); }
+
+    std::unique_ptr<VideoPlayer> create(const QString &address, const HeaderMap &) override
+    {
+        createdAt << clock.elapsed();
+        addresses << address;
+        auto p = std::make_unique<ScriptedPlayer>(script(int(createdAt.size()) - 1));
+        last = p.get();
+        return p;
+    }
+};
+
+class FakeWindow final : public platform::WindowManager
+{
+public:
+    bool obey = true;
+    bool full = false;
+    QList<bool> requests;
+    QCoro::Task<> ensureInitialized() override { co_return; }
+    void waitUntilReadyToShow() override { }
+    void setTitleBarStyle(platform::TitleBarStyle, bool) override { }
+    bool isFullScreen() const override { return full; }
+    bool isMaximized() const override { return false; }
+    bool isMinimized() const override { return false; }
+    void setFullScreen(bool on) override
+    {
+        requests << on;
+        if (!obey)
+            return;
+        QTimer::singleShot(20, this, [this, on] {
+            full = on;
+            Q_EMIT on ? enteredFullScreen() : leftFullScreen();
+        });
+    }
+    void unmaximize() override { }
+    void restore() override { }
+    void setSize(const QSize &) override { }
+    QSize size() const override { return {}; }
+    void setPosition(const QPoint &) override { }
+    QPoint position() const override { return {}; }
+    void setMinimumSize(const QSize &) override { }
+    void setTitle(const QString &) override { }
+    void show() override { }
+    void focus() override { }
+    void bringForward() override { }
+};
+
+LinkModel linkTo(const QString &url)
+{
+    LinkModel l;
+    l.url = url;
+    return l;
+}
+
+const QString stream = QStringLiteral("https://cdn.example/live/index.m3u8|Referer=https://r/");
+
+} // namespace
+
+// A screen saver service that takes its time to answer, on a bus connection of its own.
+class SlowScreenSaver : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ScreenSaver")
+public:
+    QStringList calls;
+public Q_SLOTS:
+    uint Inhibit(const QString &application, const QString &reason, const QDBusMessage &message)
+    {
+        calls << QStringLiteral("Inhibit ") + reason;
+        message.setDelayedReply(true);
+        const QDBusMessage reply = message.createReply(uint(42));
+        QTimer::singleShot(400, this, [reply] { QDBusConnection(QStringLiteral("orvane-test-saver")).send(reply); });
+        return 0;
+    }
+    void UnInhibit(uint cookie) { calls << QStringLiteral("UnInhibit %1").arg(cookie); }
+};
+
+class TestPlayerPage : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void unusableAddressShowsTheErrorCardAtOnce_data();
+    void unusableAddressShowsTheErrorCardAtOnce();
+    void retriesThenErrorCardThenManualRetry();
+    void oneRetryPerFailedAttempt();
+    void countContinuesAfterAPlayingAttempt();
+    void deadServersGetAShortRoundEach();
+    void keysAndSeekLimits();
+    void fullscreen();
+    void describeUri();
+    void volumeIsRememberedAndTheScreenSaverKeptAway();
+    void screenSaverCallsNeverWait();
+    void qualityRules();
+};
+
+void TestPlayerPage::unusableAddressShowsTheErrorCardAtOnce_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("only a header suffix") << QStringLiteral("|Referer=https://x/");
+    QTest::newRow("not a URI") << QStringLiteral("http://[::1");
+    // Not network streams: local files, devices and the player's own pseudo-protocols.
+    QTest::newRow("file") << QStringLiteral("file:///etc/hostname");
+    QTest::newRow("bare path") << QStringLiteral("/etc/hostname");
+    QTest::newRow("camera device") << QStringLiteral("av://v4l2:/dev/video0");
+    QTest::newRow("edit list") << QStringLiteral("edl://%0%/etc/hostname");
+    QTest::newRow("generated") << QStringLiteral("lavfi://testsrc");
+    QTest::newRow("memory") << QStringLiteral("memory://secret");
+}
+
+void TestPlayerPage::unusableAddressShowsTheErrorCardAtOnce()
+{
+    QFETCH(QString, url);
+    ScriptedFactory players;
+    FakeWindow window;
+    DesktopPlayerPage page(linkTo(url), QStringLiteral("T"), true, &players, &window);
+    QSignalSpy left(&page, &DesktopPlayerPage::leaveRequested);
+    page.start();
+    QCOMPARE(page.layer(), DesktopPlayerPage::Layer::Failed);
+    QVERIFY(players.createdAt.isEmpty());
+    for (int key : {Qt::Key_Space, Qt::Key_K, Qt::Key_Left, Qt::Key_Right, Qt::Key_J, Qt::Key_L, Qt::Key_F})
+        QVERIFY(!page.handleKey(key));
+    QVERIFY(window.requests.isEmpty());
+    QVERIFY(page.handleKey(Qt::Key_Escape));
+    QCOMPARE(left.count(), 1);
+}
+
+void TestPlayerPage::retriesThenErrorCardThenManualRetry()
+{
+    ScriptedFactory players;
+    FakeWindow window;
+    DesktopPlayerPage page(linkTo(stream), QStringLiteral("T"), false, &players, &window);
+    page.setRetryDelay(300ms);
+    QList<int> countersShown;
+    connect(&page, &DesktopPlayerPage::stateChanged, &page, [&] {
+        if (page.layer() == DesktopPlayerPage::Layer::Retrying && (countersShown.isEmpty() || countersShown.last() != page.retryCount()))
+            countersShown << page.retryCount();
+    });
+    page.start();
+    QTRY_COMPARE_WITH_TIMEOUT(page.layer(), DesktopPlayerPage::Layer::Failed, 20000);
+    QCOMPARE(players.createdAt.size(), 11); // the first attempt and ten retries
+    QCOMPARE(countersShown, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    QCOMPARE(players.addresses.first(), QStringLiteral("https://cdn.example/live/index.m3u8"));
+    // The first retry follows at once; the others wait.
+    QVERIFY2(players.createdAt[1] - players.createdAt[0] < 200, qPrintable(QString::number(players.createdAt[1] - players.createdAt[0])));
+    for (int i = 2; i < 11; ++i)
+        QVERIFY(players.createdAt[i] - players.createdAt[i - 1] >= 285); // timers may fire a little early
+
+    countersShown.clear();
+    page.manualRetry();
+    QTRY_VERIFY(!countersShown.isEmpty());
+    QCOMPARE(countersShown.first(), 1);
+    QVERIFY(page.handleKey(Qt::Key_Escape));
+}
+
+void TestPlayerPage::oneRetryPerFailedAttempt()
+{
+    ScriptedFactory players;
+    players.script = [](int i) { return i == 0 ? Outcome::failAndReport : Outcome::succeed; };
+    FakeWindow window;
+    DesktopPlayerPage page(linkTo(stream), QStringLiteral("T"), false, &players, &window);
+    page.start();
+    QTRY_COMPARE(page.layer(), DesktopPlayerPage::Layer::Controls);
+    QCOMPARE(page.retryCount(), 1);
+    QCOMPARE(players.createdAt.size(), 2);
+    QVERIFY(page.player()->value().playing);
+}
+
+void TestPlayerPage::countContinuesAfterAPlayingAttempt()
+{
+    ScriptedFactory players;
+    players.script = [](int i) { return i < 2 ? Outcome::fail : Outcome::succeed; };
+    FakeWindow window;
+    DesktopPlayerPage page(linkTo(stream), QStringLiteral("T"), false, &players, &window);
+    page.setRetryDelay(10ms);
+    page.start();
+    QTRY_COMPARE(page.layer(), DesktopPlayerPage::Layer::Controls);
+    QCOMPARE(page.retryCount(), 2);
+    players.last->set([](VideoValue &v) { v.error = QStringLiteral("connection lost"); });
+    QCOMPARE(page.layer(), DesktopPlayerPage::Layer::Retrying);
+    QCOMPARE(page.retryCount(), 3);
+    players.last->set([](VideoValue &v) { v.error = QStringLiteral("again"); }); // same attempt: ignored
+    QCOMPARE(page.retryCount(), 3);
+    QTRY_COMPARE(page.layer(), DesktopPlayerPage::Layer::Controls);
+}
+
+namespace {
+class FakeMediaSession final : public platform::MediaSession
+{
+public:
+    QStringList titles; // each claim's title
+    void claim(const Track &track) override { titles << track.title; }
+    void publish(const State &) override { }
+    void release() override { }
+};
+} // namespace
+
+void TestPlayerPage::deadServersGetAShortRoundEach()
+{
+    // Five servers of one channel, all dead. The chosen one gets its ten retries; each one moved to
+    // after it a short round; then the card says that every server was tried. Where the title is the
+    // chosen server's name (a channel's source), the title and the media panel follow the server.
+    struct Case
+    {
+        QString title;
+        bool titleFollows;
+    };
+    for (const Case &c : {Case{QStringLiteral("HD 2"), true}, Case{QStringLiteral("Riverside FC vs Northgate Town"), false}}) {
+        ScriptedFactory players;
+        FakeWindow window;
+        FakeMediaSession media;
+        QList<PlayerSource> servers;
+        for (int i = 1; i <= 5; ++i)
+            servers << PlayerSource{linkTo(QStringLiteral("https://cdn%1.example/live.m3u8").arg(i)), QStringLiteral("HD %1").arg(i)};
+        DesktopPlayerPage page(servers[1].link, c.title, true, &players, &window);
+        page.setAlternatives(servers, 1);
+        page.publishTo(&media, {});
+        page.setRetryDelay(1ms);
+        QList<std::pair<QString, QString>> rounds; // server tried, "retry / max" shown
+        QStringList titles{page.title()};
+        connect(&page, &DesktopPlayerPage::stateChanged, &page, [&] {
+            const QString counter = QStringLiteral("%1 / %2").arg(page.retryCount()).arg(page.maxRetries());
+            if (page.layer() == DesktopPlayerPage::Layer::Retrying && (rounds.isEmpty() || rounds.last().second != counter))
+                rounds << std::pair{QUrl(players.addresses.last()).host(), counter};
+        });
+        connect(&page, &DesktopPlayerPage::titleChanged, &page, [&] { titles << page.title(); });
+        QStringList notices;
+        connect(&page, &DesktopPlayerPage::noticeChanged, &page, [&] {
+            if (!page.notice().isEmpty())
+                notices << page.notice();
+        });
+        page.start();
+        QTRY_COMPARE_WITH_TIMEOUT(page.layer(), DesktopPlayerPage::Layer::Failed, 10000);
+
+        QList<std::pair<QString, QString>> expected;
+        for (int i = 1; i <= DesktopPlayerPage::maximumRetries; ++i)
+            expected << std::pair{QStringLiteral("cdn2.example"), QStringLiteral("%1 / 10").arg(i)};
+        for (const int server : {3, 4, 5, 1})
+            for (int i = 1; i <= DesktopPlayerPage::handOverRetries; ++i)
+                expected << std::pair{QStringLiteral("cdn%1.example").arg(server), QStringLiteral("%1 / 3").arg(i)};
+        QCOMPARE(rounds, expected);
+        QCOMPARE(DesktopPlayerPage::handOverRetries, 3);
+        QCOMPARE(players.addresses.size(), 11 + 4 * 4); // each server's first attempt and its retries
+        QCOMPARE(
+            notices,
+            (QStringList{QStringLiteral("HD 2 is not answering — trying HD 3"), QStringLiteral("HD 3 is not answering — trying HD 4"),
+                         QStringLiteral("HD 4 is not answering — trying HD 5"), QStringLiteral("HD 5 is not answering — trying HD 1")}));
+        QCOMPARE(page.failureDetail(), QStringLiteral("All 5 servers were tried."));
+        QVERIFY(page.notice().isEmpty()); // the card, not the last hand-over, has the last word
+        const QStringList serverTitles{QStringLiteral("HD 2"), QStringLiteral("HD 3"), QStringLiteral("HD 4"), QStringLiteral("HD 5"),
+                                       QStringLiteral("HD 1")};
+        QCOMPARE(titles, c.titleFollows ? serverTitles : QStringList{c.title});
+        QCOMPARE(media.titles, c.titleFollows ? serverTitles : QStringList{c.title});
+
+        // The card's retry starts over from the chosen server, with its full round.
+        page.manualRetry();
+        QCOMPARE(page.title(), c.titleFollows ? QStringLiteral("HD 2") : c.title);
+        QVERIFY(page.failureDetail().isEmpty());
+        QTRY_COMPARE(page.layer(), DesktopPlayerPage::Layer::Retrying);
+        QCOMPARE(page.maxRetries(), 10);
+        QCOMPARE(QUrl(players.addresses.last()).host(), QStringLiteral("cdn2.example"));
+        page.close();
+    }
+    // A single server: the card has no such line.
+    ScriptedFactory players;
+    FakeWindow window;
+    DesktopPlayerPage page(linkTo(stream), QStringLiteral("T"), false, &players, &window);
+    page.setRetryDelay(1ms);
+    page.start();
+    QTRY_COMPARE_WITH_TIMEOUT(page.layer(), DesktopPlayerPage::Layer::Failed, 10000);
+    QCOMPARE(players.addresses.size(), 11);
+    QVERIFY(page.failureDetail().isEmpty());
+}
+
+void TestPlayerPage::keysAndSeekLimits()
+{
+    ScriptedFactory players;
+    players.script = [](int) { return Outcome::succeed; };
+    FakeWindow window;
+    DesktopPlayerPage page(linkTo(stream), QStringLiteral("T"), false, &players, &window);
+    page.start();
+    QTRY_COMPARE(page.layer(), DesktopPlayerPage::Layer::Controls);
+    ScriptedPlayer *p = players.last;
+    p->set([](VideoValue &v) {
+        v.duration = 60s;
+        v.position = 4s;
+    });
+    QVERIFY(page.handleKey(Qt::Key_Left));
+    QCOMPARE(p->seeks.last(), 0ms);
+    p->set([](VideoValue &v) { v.position = 57s; });
+    QVERIFY(page.handleKey(Qt::Key_L));
+    QCOMPARE(p->seeks.last(), 60s);
+    QVERIFY(page.handleKey(Qt::Key_J));
+    QCOMPARE(p->seeks.last(), 47s);
+    p->set([](VideoValue &v) {
+        v.duration = 0ms;
+        v.position = 100s;
+    });
+    QVERIFY(page.handleKey(Qt::Key_Right));
+    QCOMPARE(p->seeks.last(), 110s);
+    QVERIFY(!page.handleKey(Qt::Key_Right, true)); // repeats are ignored
+    QCOMPARE(p->seeks.size(), 4);
+
+    QVERIFY(p->value().playing);
+    QVERIFY(page.handleKey(Qt::Key_Space));
+    QVERIFY(!p->value().playing);
+    QVERIFY(page.handleKey(Qt::Key_K));
+    QVERIFY(p->value().playing);
+    QVERIFY(!page.handleKey(Qt::Key_A));
+    QCOMPARE(page.fit(), QStringLiteral("contain"));
+    page.toggleFit();
+    QCOMPARE(page.fit(), QStringLiteral("cover"));
+}
+
+void TestPlayerPage::fullscreen()
+{
+    ScriptedFactory players;
+    players.script = [](int) { return Outcome::succeed; };
+    FakeWindow window;
+    {
+        DesktopPlayerPage page(linkTo(stream), QStringLiteral("T"), false, &players, &window);
+        page.start();
+        QTRY_COMPARE(page.layer(), DesktopPlayerPage::Layer::Controls);
+        QVERIFY(page.handleKey(Qt::Key_F));
+        QVERIFY(page.handleKey(Qt::Key_F)); // while the first change runs: ignored
+        QVERIFY(page.fullscreen());
+        QTRY_VERIFY(window.full);
+        QCOMPARE(window.requests, QList<bool>{true});
+        // A change made by the system is mirrored.
+        window.full = false;
+        Q_EMIT window.leftFullScreen();
+        QVERIFY(!page.fullscreen());
+        // A window that does not switch: after the time-out the window's answer counts.
+        window.obey = false;
+        page.setFullscreenTimeout(100ms);
+        page.toggleFullscreen();
+        QVERIFY(page.fullscreen());
+        QTRY_VERIFY(!page.fullscreen());
+        window.obey = true;
+        page.toggleFullscreen();
+        QTRY_VERIFY(window.full);
+        window.requests.clear();
+        page.close();
+    }
+    // Leaving while fullscreen returns the window to normal.
+    QCOMPARE(window.requests, QList<bool>{false});
+}
+
+void TestPlayerPage::describeUri()
+{
+    QCOMPARE(DesktopPlayerPage::describeUri(QStringLiteral("https://cdn.example/a/b/index.m3u8?t=1")),
+             QStringLiteral("scheme=https, host=cdn.example, ext=m3u8"));
+    QCOMPARE(DesktopPlayerPage::describeUri(QStringLiteral("rtmp://live.example/app/stream")),
+             QStringLiteral("scheme=rtmp, host=live.example, ext=stream"));
+    QCOMPARE(DesktopPlayerPage::describeUri(QStringLiteral("http://h.example")), QStringLiteral("scheme=http, host=h.example, ext="));
+}
+
+namespace {
+class FakeInhibitor final : public platform::ScreenSaverInhibitor
+{
+public:
+    QList<bool> calls;
+    void setInhibited(bool on, const QString &) override { calls << on; }
+};
+} // namespace
+
+void TestPlayerPage::volumeIsRememberedAndTheScreenSaverKeptAway()
+{
+    ScriptedFactory players;
+    players.script = [](int) { return Outcome::succeed; };
+    FakeWindow window;
+    orvane::test::MemoryPreferencesStore prefs;
+    prefs.values.insert(DesktopPlayerPage::volumeKey, QStringLiteral("40"));
+    FakeInhibitor saver;
+    {
+        DesktopPlayerPage page(linkTo(stream), QStringLiteral("T"), false, &players, &window, &prefs, &saver);
+        QCOMPARE(page.volume(), 40);
+        page.start();
+        QTRY_COMPARE(page.layer(), DesktopPlayerPage::Layer::Controls);
+        QCOMPARE(players.last->volume, 40);
+        QCOMPARE(saver.calls, QList<bool>{true}); // playing
+        QVERIFY(page.handleKey(Qt::Key_Up));
+        QCOMPARE(players.last->volume, 45);
+        for (int i = 0; i < 30; ++i)
+            page.handleKey(Qt::Key_Down);
+        QCOMPARE(page.volume(), 0);
+        QVERIFY(page.handleKey(Qt::Key_M));
+        QVERIFY(players.last->muted);
+        page.handleKey(Qt::Key_Space); // pause: the screen saver may come back
+        QCOMPARE(saver.calls, (QList<bool>{true, false}));
+        page.handleKey(Qt::Key_Space);
+    }
+    QCOMPARE(saver.calls.last(), false); // closing lets it go
+    QCOMPARE(prefs.values.value(DesktopPlayerPage::volumeKey), QStringLiteral("0"));
+    QCOMPARE(prefs.values.value(DesktopPlayerPage::mutedKey), QStringLiteral("true"));
+    // The next screen starts from there.
+    DesktopPlayerPage next(linkTo(stream), QStringLiteral("T"), false, &players, &window, &prefs, &saver);
+    QCOMPARE(next.volume(), 0);
+    QVERIFY(next.muted());
+}
+
+void TestPlayerPage::screenSaverCallsNeverWait()
+{
+    // The real inhibitor against a service on the session bus that answers after 400 ms: asking never
+    // holds the caller, and the cookie it gets back is the one it gives back.
+    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("orvane-test-saver"));
+    if (!bus.isConnected())
+        QSKIP("no session bus here (the test command provides one)");
+    SlowScreenSaver saver;
+    const QString name = QStringLiteral("org.orvane.TestScreenSaver%1").arg(QCoreApplication::applicationPid());
+    QVERIFY(bus.registerService(name));
+    QVERIFY(bus.registerObject(QStringLiteral("/org/freedesktop/ScreenSaver"), &saver, QDBusConnection::ExportAllSlots));
+    {
+        platform::DBusScreenSaverInhibitor inhibitor(name);
+        QSignalSpy answered(&inhibitor, &platform::DBusScreenSaverInhibitor::answered);
+        QElapsedTimer took;
+        took.start();
+        inhibitor.setInhibited(true, QStringLiteral("Playing a stream"));
+        inhibitor.setInhibited(true, QStringLiteral("Playing a stream")); // already asked: no second call
+        QVERIFY2(took.elapsed() < 100, qPrintable(QString::number(took.elapsed())));
+        QVERIFY(!inhibitor.holdsInhibition());
+        QTRY_COMPARE(answered.count(), 1);
+        QVERIFY(inhibitor.holdsInhibition());
+        took.restart();
+        inhibitor.setInhibited(false, {});
+        QVERIFY(took.elapsed() < 100);
+        QTRY_COMPARE(saver.calls, (QStringList{QStringLiteral("Inhibit Playing a stream"), QStringLiteral("UnInhibit 42")}));
+
+        // Stopped before the service answered: the late cookie is given back at once.
+        saver.calls.clear();
+        inhibitor.setInhibited(true, QStringLiteral("again"));
+        inhibitor.setInhibited(false, {});
+        QTRY_COMPARE(answered.count(), 2);
+        QVERIFY(!inhibitor.holdsInhibition());
+        QTRY_COMPARE(saver.calls, (QStringList{QStringLiteral("Inhibit again"), QStringLiteral("UnInhibit 42")}));
+    }
+    // No service at all: nothing waits, nothing fails.
+    platform::DBusScreenSaverInhibitor absent(QStringLiteral("org.orvane.NoSuchService"));
+    QElapsedTimer took;
+    took.start();
+    absent.setInhibited(true, QStringLiteral("x"));
+    QVERIFY(took.elapsed() < 100);
+    QSignalSpy answered(&absent, &platform::DBusScreenSaverInhibitor::answered);
+    QTRY_COMPARE(answered.count(), 1);
+    QVERIFY(!absent.holdsInhibition());
+    bus.unregisterService(name);
+    QDBusConnection::disconnectFromBus(QStringLiteral("orvane-test-saver"));
+}
+
+void TestPlayerPage::qualityRules()
+{
+    // A remembered height picks the tallest variant not above it (the richest of equal heights),
+    // the lowest when every variant is taller; Auto, or a single variant, picks nothing.
+    const QList<VideoVariant> variants{{11, 720, 1280, 3'000'000},
+                                       {12, 480, 854, 1'500'000},
+                                       {13, 480, 854, 1'100'000},
+                                       {14, 360, 640, 800'000},
+                                       {15, 1080, 1920, 6'000'000}};
+    struct Case
+    {
+        int height;
+        int id;
+    };
+    for (const Case &c :
+         {Case{0, 0}, Case{1080, 15}, Case{720, 11}, Case{719, 12}, Case{500, 12}, Case{360, 14}, Case{240, 14}, Case{4320, 15}})
+        QCOMPARE(MpvPlayer::variantFor(variants, c.height), c.id);
+    QCOMPARE(MpvPlayer::variantFor({variants.first()}, 360), 0);
+
+    QCOMPARE(DesktopPlayerPage::variantLabel({1, 1080, 1920, 5'234'000}), QStringLiteral("1080p · 5.2 Mb/s"));
+    QCOMPARE(DesktopPlayerPage::variantLabel({1, 360, 640, 985'600}), QStringLiteral("360p · 986 kb/s"));
+    QCOMPARE(DesktopPlayerPage::variantLabel({1, 720, 1280, 0}), QStringLiteral("720p"));
+
+    // The master playlist's variants, in its order; quoted values may hold commas; a media
+    // playlist or anything else has none.
+    QCOMPARE(readHlsMaster("#EXTM3U\n#EXT-X-VERSION:3\n"
+                           "#EXT-X-STREAM-INF:BANDWIDTH=3185600,RESOLUTION=1280x720,CODECS=\"avc1.64001f,mp4a.40.2\"\nv0.m3u8\n"
+                           "#EXT-X-STREAM-INF:CODECS=\"avc1,mp4a\",RESOLUTION=640x360,BANDWIDTH=985600\r\nv2.m3u8\r\n"
+                           "#EXT-X-STREAM-INF:BANDWIDTH=64000\naudio.m3u8\n"),
+             (QList<HlsVariant>{{3185600, 1280, 720}, {985600, 640, 360}, {64000, 0, 0}}));
+    QVERIFY(readHlsMaster("#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2.0,\nseg0.ts\n").isEmpty());
+    QVERIFY(readHlsMaster("<html>#EXT-X-STREAM-INF:BANDWIDTH=1</html>").isEmpty());
+    QCOMPARE(readHlsMaster("#EXTM3U\n#EXT-X-STREAM-INF:CODECS=\"unterminated,BANDWIDTH=5\n"), (QList<HlsVariant>{{}}));
+}
+
+QTEST_GUILESS_MAIN(TestPlayerPage)
+#include "tst_player_page.moc"

@@ -320,9 +320,11 @@ void DesktopPlayerPage::close()
         media_->release();
     const bool wasFullscreen = fullscreen_;
     if (player_) {
-        player_->disconnect(this);
-        player_.reset();
+        // Those showing the player let go of it before it goes, as when an attempt replaces it.
+        std::unique_ptr<VideoPlayer> last = std::move(player_);
+        last->disconnect(this);
         Q_EMIT playerChanged();
+        last.reset();
     }
     inhibitScreenSaver(false);
     if (wasFullscreen && window_)

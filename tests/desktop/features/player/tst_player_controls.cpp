@@ -123,6 +123,13 @@ void TestPlayerControls::timeTexts()
     QCOMPARE(clockText(0), QStringLiteral("00:00"));
     QCOMPARE(clockText(65'000), QStringLiteral("01:05"));
     QCOMPARE(clockText(3'725'000), QStringLiteral("1:02:05"));
+    // Behind the live edge: minutes unpadded, the true minus sign, hours from an hour on.
+    const QString minus(QChar(0x2212));
+    QCOMPARE(behindLiveText(0), minus + QStringLiteral("0:00"));
+    QCOMPARE(behindLiveText(25'400), minus + QStringLiteral("0:25"));
+    QCOMPARE(behindLiveText(754'000), minus + QStringLiteral("12:34"));
+    QCOMPARE(behindLiveText(3'600'000), minus + QStringLiteral("1:00:00"));
+    QCOMPARE(behindLiveText(-3'000), minus + QStringLiteral("0:00"));
 }
 
 QTEST_GUILESS_MAIN(TestPlayerControls)

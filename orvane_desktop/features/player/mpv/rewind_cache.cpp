@@ -1,0 +1,88 @@
+#include "features/player/mpv/rewind_cache.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcRewind, "orvane.player.rewind", QtWarningMsg)
+
+namespace orvane {
+
+namespace {
+
+// A folder made here, or already there, that is a real folder of this user with no one else's
+// access (it is set to 0700 if it was wider). A symbolic link or someone else's folder is refused:
+// the cache would leave the user's own space.
+bool privateFolder(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat st = {};
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        return false;
+    if ((st.st_mode & 0777) != 0700 && ::chmod(native.constData(), 0700) != 0)
+        return false;
+    return true;
+}
+
+bool processRuns(qint64 pid) { return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM); }
+
+const QRegularExpression &folderName()
+{
+    static const QRegularExpression name(QStringLiteral("^([0-9]+)-[0-9]+$"));
+    return name;
+}
+
+} // namespace
+
+QString RewindCache::defaultRoot() { return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/rewind"); }
+
+RewindCache::RewindCache(const QString &root)
+{
+    static std::atomic<int> serial{0};
+    if (!QDir().mkpath(QFileInfo(root).path()) || !privateFolder(root)) {
+        qCWarning(lcRewind) << "no private folder for the rewind window; live streams play without one";
+        return;
+    }
+    const QString path = root + QStringLiteral("/%1-%2").arg(QCoreApplication::applicationPid()).arg(++serial);
+    if (!privateFolder(path)) {
+        qCWarning(lcRewind) << "the rewind window's folder could not be made";
+        return;
+    }
+    path_ = path;
+}
+
+RewindCache::~RewindCache()
+{
+    if (!path_.isEmpty())
+        QDir(path_).removeRecursively();
+}
+
+int RewindCache::sweep(const QString &root)
+{
+    QFileInfo info(root);
+    if (!info.isDir() || info.isSymLink())
+        return 0;
+    int removed = 0;
+    const QStringList names = QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QString &name : names) {
+        const QRegularExpressionMatch m = folderName().match(name);
+        if (!m.hasMatch() || processRuns(m.captured(1).toLongLong()))
+            continue;
+        const QString path = root + QLatin1Char('/') + name;
+        if (!QFileInfo(path).isSymLink() && QDir(path).removeRecursively())
+            ++removed;
+    }
+    return removed;
+}
+
+} // namespace orvane

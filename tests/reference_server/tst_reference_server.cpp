@@ -6,6 +6,7 @@
 #include "api/channel_api.h"
 #include "api/config_api.h"
 #include "api/match_api.h"
+#include "content_service.h"
 #include "reference_server.h"
 
 #include "await.h"
@@ -109,6 +110,7 @@ private Q_SLOTS:
     void badInputGetsAClearEnvelope();
     void configurationAndLists();
     void mediaNeedsItsHeaders();
+    void liveClockRunsOn();
     void faultKnobs();
     void dataStaysPrivate();
     void streamLinksArePaidContent();
@@ -380,6 +382,108 @@ void TestReferenceServer::mediaNeedsItsHeaders()
     // Nothing outside the media folder is reachable.
     QCOMPARE(raw("GET", base + QStringLiteral("/media/vod/..%2F..%2Freference.sqlite"), {}, {}).status, 404);
     QCOMPARE(raw("GET", base + QStringLiteral("/media/gone/index.m3u8"), {}, {}).status, 404);
+}
+
+namespace {
+// One transport stream packet of a video PES carrying PTS and DTS, with a PCR in its adaptation field.
+QByteArray videoPacket(qint64 pts, qint64 dts, qint64 pcr)
+{
+    QByteArray p(188, char(0xFF));
+    auto *d = reinterpret_cast<uchar *>(p.data());
+    d[0] = 0x47;
+    d[1] = 0x40 | 0x01; // unit start, PID 0x100
+    d[2] = 0x00;
+    d[3] = 0x30; // adaptation field and payload
+    d[4] = 7;    // adaptation field: flags + PCR
+    d[5] = 0x10;
+    d[6] = uchar(pcr >> 25);
+    d[7] = uchar(pcr >> 17);
+    d[8] = uchar(pcr >> 9);
+    d[9] = uchar(pcr >> 1);
+    d[10] = uchar(((pcr & 1) << 7) | 0x7E);
+    d[11] = 0x00;
+    uchar *pes = d + 12;
+    const uchar head[] = {0x00, 0x00, 0x01, 0xE0, 0x00, 0x00, 0x80, 0xC0, 0x0A};
+    std::copy(std::begin(head), std::end(head), pes);
+    const auto put = [](uchar *at, uchar prefix, qint64 v) {
+        at[0] = uchar(prefix | ((v >> 29) & 0x0E) | 0x01);
+        at[1] = uchar(v >> 22);
+        at[2] = uchar(((v >> 14) & 0xFE) | 0x01);
+        at[3] = uchar(v >> 7);
+        at[4] = uchar(((v << 1) & 0xFE) | 0x01);
+    };
+    put(pes + 9, 0x30, pts);
+    put(pes + 14, 0x10, dts);
+    return p;
+}
+
+struct Stamps
+{
+    qint64 pts = -1, dts = -1, pcr = -1;
+    bool operator==(const Stamps &) const = default;
+};
+
+Stamps stampsOf(const QByteArray &packet)
+{
+    const auto *d = reinterpret_cast<const uchar *>(packet.constData());
+    const auto get = [](const uchar *p) {
+        return (qint64((p[0] >> 1) & 0x07) << 30) | (qint64(p[1]) << 22) | (qint64(p[2] >> 1) << 15) | (qint64(p[3]) << 7) | (p[4] >> 1);
+    };
+    Stamps s;
+    s.pcr = (qint64(d[6]) << 25) | (qint64(d[7]) << 17) | (qint64(d[8]) << 9) | (qint64(d[9]) << 1) | (d[10] >> 7);
+    s.pts = get(d + 12 + 9);
+    s.dts = get(d + 12 + 14);
+    return s;
+}
+} // namespace
+
+void TestReferenceServer::liveClockRunsOn()
+{
+    Rig rig;
+    QDir(rig.media.path()).mkpath(QStringLiteral("live"));
+    // The second segment of the loop: its clock starts 3.4 s in (the packager's 1.4 s, plus 2 s).
+    const qint64 pts = 3.4 * 90000, dts = pts - 3600, pcr = dts - 9000;
+    QFile segment(rig.media.path() + QStringLiteral("/live/v1_1.ts"));
+    QVERIFY(segment.open(QIODevice::WriteOnly));
+    segment.write(videoPacket(pts, dts, pcr) + videoPacket(pts + 3600, dts + 3600, pcr + 3600));
+    segment.close();
+    const QString base = rig.server->contentBaseUrl();
+    const QList<QPair<QByteArray, QByteArray>> headers{
+        {"Referer", (base + QStringLiteral("/")).toUtf8()}, {"User-Agent", "OrvaneDemo/1.0"}, {"X-Demo-Key", "orvane-demo-key"}};
+
+    // The playlist names segments by their number in the stream, with no break in the clock.
+    const Raw playlist = raw("GET", base + QStringLiteral("/media/live/v1.m3u8"), {}, headers);
+    QCOMPARE(playlist.status, 200);
+    QVERIFY(!playlist.body.contains("DISCONTINUITY"));
+    const QList<QByteArray> lines = playlist.body.split('\n');
+    QList<qint64> numbers;
+    for (const QByteArray &line : lines)
+        if (line.startsWith("v1_") && line.endsWith(".ts"))
+            numbers << line.mid(3, line.size() - 6).toLongLong();
+    QCOMPARE(numbers.size(), 4);
+    for (int i = 1; i < numbers.size(); ++i)
+        QCOMPARE(numbers[i], numbers[i - 1] + 1);
+    QCOMPARE(playlist.body.mid(playlist.body.indexOf("#EXT-X-MEDIA-SEQUENCE:") + 22).split('\n').first().toLongLong(), numbers.first());
+
+    // Each pass over the six looped segments is twelve seconds later than the one before, to the
+    // tick, in every time stamp; the first pass is the file as it is.
+    const auto fetch = [&](qint64 number) { return raw("GET", base + QStringLiteral("/media/live/v1_%1.ts").arg(number), {}, headers); };
+    const Raw first = fetch(1);
+    QCOMPARE(first.status, 200);
+    QCOMPARE(first.body.size(), 2 * 188);
+    QCOMPARE(stampsOf(first.body), (Stamps{pts, dts, pcr}));
+    const Raw third = fetch(2 * 6 + 1);
+    QCOMPARE(stampsOf(third.body), (Stamps{pts + 24 * 90000, dts + 24 * 90000, pcr + 24 * 90000}));
+    QCOMPARE(stampsOf(third.body.mid(188)), (Stamps{pts + 3600 + 24 * 90000, dts + 3600 + 24 * 90000, pcr + 3600 + 24 * 90000}));
+    // Far along the stream the clock wraps at 2^33 ticks, as the format's does.
+    const qint64 loops = 800'000;
+    const qint64 wrap = qint64(1) << 33;
+    const Raw far = fetch(loops * 6 + 1);
+    QCOMPARE(stampsOf(far.body), (Stamps{(pts + loops * 12 * 90000) % wrap, (dts + loops * 12 * 90000) % wrap, (pcr + loops * 12 * 90000) % wrap}));
+    // A number whose segment is not there, and a torn packet, change nothing and break nothing.
+    QCOMPARE(fetch(6 + 2).status, 404);
+    QByteArray torn = videoPacket(pts, dts, pcr).left(100);
+    QCOMPARE(reference::ContentService::shiftTimestamps(torn, 90000), torn);
 }
 
 void TestReferenceServer::faultKnobs()

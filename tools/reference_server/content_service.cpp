@@ -19,9 +19,31 @@ Q_LOGGING_CATEGORY(lcContent, "orvane.reference.content", QtInfoMsg)
 namespace {
 
 // Live stream: the prepared segments played in a loop, as a sliding window over wall-clock time.
+// Each pass over the loop is served with its time stamps moved on by the loop's length, so the
+// stream's clock runs on without a break, as a real live stream's does (a player can then keep what
+// it has received and seek in it). Every segment stays reachable by its number after it leaves the
+// playlist's window.
 constexpr int liveSegmentSeconds = 2;
 constexpr int liveSegmentCount = 6;
 constexpr int liveWindow = 4;
+constexpr qint64 clockTicks = 90000; // the transport stream's clock: 90 kHz
+constexpr qint64 timestampWrap = qint64(1) << 33;
+
+qint64 readTimestamp(const uchar *p)
+{
+    return (qint64((p[0] >> 1) & 0x07) << 30) | (qint64(p[1]) << 22) | (qint64(p[2] >> 1) << 15) | (qint64(p[3]) << 7) | (p[4] >> 1);
+}
+
+void writeTimestamp(uchar *p, qint64 value)
+{
+    p[0] = uchar((p[0] & 0xF1) | ((value >> 29) & 0x0E));
+    p[1] = uchar(value >> 22);
+    p[2] = uchar(((value >> 14) & 0xFE) | 0x01);
+    p[3] = uchar(value >> 7);
+    p[4] = uchar(((value << 1) & 0xFE) | 0x01);
+}
+
+qint64 shifted(qint64 value, qint64 ticks) { return ((value + ticks) % timestampWrap + timestampWrap) % timestampWrap; }
 
 QString htmlEscape(const QString &s) { return s.toHtmlEscaped(); }
 
@@ -211,8 +233,13 @@ HttpResponse ContentService::media(const HttpRequest &r)
     }
     // The live variants' playlists slide over their looped segments; the master is a file.
     static const QRegularExpression variant(QStringLiteral("^v([0-9])\\.m3u8$"));
-    if (const QRegularExpressionMatch v = variant.match(file); folder == QLatin1StringView("live") && v.hasMatch())
-        return livePlaylist(v.captured(1).toInt());
+    static const QRegularExpression segment(QStringLiteral("^v([0-9])_([0-9]{1,15})\\.ts$"));
+    if (folder == QLatin1StringView("live")) {
+        if (const QRegularExpressionMatch v = variant.match(file); v.hasMatch())
+            return livePlaylist(v.captured(1).toInt());
+        if (const QRegularExpressionMatch s = segment.match(file); s.hasMatch())
+            return liveSegment(s.captured(1).toInt(), s.captured(2).toLongLong());
+    }
     QFile f(QDir(mediaDir_).filePath(folder + QLatin1Char('/') + file));
     if (!f.open(QIODevice::ReadOnly))
         return HttpResponse::content("text/plain", "Not found", 404);
@@ -232,16 +259,66 @@ HttpResponse ContentService::livePlaylist(int variant) const
     const qint64 first = sequence - liveWindow + 1;
     QByteArray out = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:" + QByteArray::number(liveSegmentSeconds) + "\n";
     out += "#EXT-X-MEDIA-SEQUENCE:" + QByteArray::number(first) + "\n";
-    out += "#EXT-X-DISCONTINUITY-SEQUENCE:" + QByteArray::number(first / liveSegmentCount) + "\n";
-    for (qint64 s = first; s <= sequence; ++s) {
-        if (s % liveSegmentCount == 0 && s != first)
-            out += "#EXT-X-DISCONTINUITY\n";
-        out += "#EXTINF:" + QByteArray::number(liveSegmentSeconds) + ".000,\nv" + QByteArray::number(variant) + '_'
-            + QByteArray::number(s % liveSegmentCount) + ".ts\n";
-    }
+    for (qint64 s = first; s <= sequence; ++s)
+        out += "#EXTINF:" + QByteArray::number(liveSegmentSeconds) + ".000,\nv" + QByteArray::number(variant) + '_' + QByteArray::number(s) + ".ts\n";
     HttpResponse response = HttpResponse::content("application/vnd.apple.mpegurl", out);
     response.headers.append(qMakePair(QByteArray("Cache-Control"), QByteArray("no-cache")));
     return response;
+}
+
+HttpResponse ContentService::liveSegment(int variant, qint64 sequence) const
+{
+    QFile f(QDir(mediaDir_).filePath(QStringLiteral("live/v%1_%2.ts").arg(variant).arg(sequence % liveSegmentCount)));
+    if (!f.open(QIODevice::ReadOnly))
+        return HttpResponse::content("text/plain", "Not found", 404);
+    const qint64 loops = sequence / liveSegmentCount;
+    return HttpResponse::content("video/mp2t", shiftTimestamps(f.readAll(), loops * liveSegmentCount * liveSegmentSeconds * clockTicks));
+}
+
+QByteArray ContentService::shiftTimestamps(QByteArray ts, qint64 ticks)
+{
+    constexpr int packetSize = 188;
+    if (ticks % timestampWrap == 0)
+        return ts;
+    uchar *data = reinterpret_cast<uchar *>(ts.data());
+    for (qsizetype at = 0; at + packetSize <= ts.size(); at += packetSize) {
+        uchar *p = data + at;
+        if (p[0] != 0x47)
+            continue;
+        const bool unitStart = p[1] & 0x40;
+        const int control = (p[3] >> 4) & 0x03;
+        int payload = 4;
+        if (control & 0x02) {
+            const int length = p[4];
+            if (length > 0 && 5 + length <= packetSize && (p[5] & 0x10) && length >= 7) {
+                // PCR: a 33-bit base, 6 reserved bits and a 9-bit extension.
+                const qint64 base = (qint64(p[6]) << 25) | (qint64(p[7]) << 17) | (qint64(p[8]) << 9) | (qint64(p[9]) << 1) | (p[10] >> 7);
+                const qint64 moved = shifted(base, ticks);
+                p[6] = uchar(moved >> 25);
+                p[7] = uchar(moved >> 17);
+                p[8] = uchar(moved >> 9);
+                p[9] = uchar(moved >> 1);
+                p[10] = uchar(((moved & 1) << 7) | (p[10] & 0x7F));
+            }
+            payload = 5 + length;
+        }
+        if (!(control & 0x01) || !unitStart || payload + 19 > packetSize)
+            continue;
+        uchar *pes = p + payload;
+        if (pes[0] != 0 || pes[1] != 0 || pes[2] != 1)
+            continue;
+        // Streams whose packets carry no optional header: program map, padding, private 2, ECM, EMM,
+        // directory, DSM-CC, H.222.1 type E.
+        const uchar id = pes[3];
+        if (id == 0xBC || id == 0xBE || id == 0xBF || id == 0xF0 || id == 0xF1 || id == 0xFF || id == 0xF2 || id == 0xF8)
+            continue;
+        const int flags = (pes[7] >> 6) & 0x03;
+        if (flags & 0x02)
+            writeTimestamp(pes + 9, shifted(readTimestamp(pes + 9), ticks));
+        if (flags == 0x03)
+            writeTimestamp(pes + 14, shifted(readTimestamp(pes + 14), ticks));
+    }
+    return ts;
 }
 
 HttpResponse ContentService::page(const HttpRequest &r)

@@ -24,6 +24,11 @@ public:
     using ViewerCheck = std::function<AccountService::Viewer(const HttpRequest &)>;
     void setViewerCheck(ViewerCheck check) { viewerOf_ = std::move(check); }
 
+    // Shifts every time stamp of an MPEG transport stream (the PES packets' PTS and DTS, the PCR) by
+    // `ticks` of the 90 kHz clock, wrapping at 2^33 as the format does. Packets that are not whole
+    // or not in sync are left as they are.
+    static QByteArray shiftTimestamps(QByteArray ts, qint64 ticks);
+
 private:
     HttpResponse config(const HttpRequest &r);
     HttpResponse matchList(const HttpRequest &r, bool highlights);
@@ -32,6 +37,7 @@ private:
     HttpResponse channels(const HttpRequest &r);
     HttpResponse media(const HttpRequest &r);
     HttpResponse livePlaylist(int variant) const; // one variant's sliding playlist
+    HttpResponse liveSegment(int variant, qint64 sequence) const;
     HttpResponse page(const HttpRequest &r);
     HttpResponse image(const HttpRequest &r);
     HttpResponse appcast(const HttpRequest &r);

@@ -394,7 +394,7 @@ QByteArray videoPacket(qint64 pts, qint64 dts, qint64 pcr)
     d[1] = 0x40 | 0x01; // unit start, PID 0x100
     d[2] = 0x00;
     d[3] = 0x30; // adaptation field and payload
-    d[4] = 7;    // adaptation field: flags + PCR
+    d[4] = 7; // adaptation field: flags + PCR
     d[5] = 0x10;
     d[6] = uchar(pcr >> 25);
     d[7] = uchar(pcr >> 17);
@@ -479,7 +479,8 @@ void TestReferenceServer::liveClockRunsOn()
     const qint64 loops = 800'000;
     const qint64 wrap = qint64(1) << 33;
     const Raw far = fetch(loops * 6 + 1);
-    QCOMPARE(stampsOf(far.body), (Stamps{(pts + loops * 12 * 90000) % wrap, (dts + loops * 12 * 90000) % wrap, (pcr + loops * 12 * 90000) % wrap}));
+    QCOMPARE(stampsOf(far.body),
+             (Stamps{(pts + loops * 12 * 90000) % wrap, (dts + loops * 12 * 90000) % wrap, (pcr + loops * 12 * 90000) % wrap}));
     // A number whose segment is not there, and a torn packet, change nothing and break nothing.
     QCOMPARE(fetch(6 + 2).status, 404);
     QByteArray torn = videoPacket(pts, dts, pcr).left(100);

@@ -260,7 +260,8 @@ HttpResponse ContentService::livePlaylist(int variant) const
     QByteArray out = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:" + QByteArray::number(liveSegmentSeconds) + "\n";
     out += "#EXT-X-MEDIA-SEQUENCE:" + QByteArray::number(first) + "\n";
     for (qint64 s = first; s <= sequence; ++s)
-        out += "#EXTINF:" + QByteArray::number(liveSegmentSeconds) + ".000,\nv" + QByteArray::number(variant) + '_' + QByteArray::number(s) + ".ts\n";
+        out += "#EXTINF:" + QByteArray::number(liveSegmentSeconds) + ".000,\nv" + QByteArray::number(variant) + '_' + QByteArray::number(s)
+            + ".ts\n";
     HttpResponse response = HttpResponse::content("application/vnd.apple.mpegurl", out);
     response.headers.append(qMakePair(QByteArray("Cache-Control"), QByteArray("no-cache")));
     return response;

@@ -60,8 +60,8 @@ void TestRewindCache::privateAndRemovedWithItsContents()
     QVERIFY(!QFileInfo::exists(kept));
 
     // A root someone made wider is narrowed before it is used.
-    QVERIFY(QFile::setPermissions(root, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                            | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    QVERIFY(QFile::setPermissions(
+        root, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther | QFileDevice::ExeOther));
     RewindCache again(root);
     QVERIFY(again.isValid());
     QCOMPARE(modeOf(root), 0700);

@@ -84,6 +84,8 @@ ORVANE_MPV_FORWARD(int, mpv_command_node_async, (mpv_handle * ctx, uint64_t repl
                    MPV_ERROR_UNINITIALIZED)
 ORVANE_MPV_FORWARD(int, mpv_set_property, (mpv_handle * ctx, const char *name, mpv_format format, void *data), (ctx, name, format, data),
                    MPV_ERROR_UNINITIALIZED)
+ORVANE_MPV_FORWARD(int, mpv_set_property_string, (mpv_handle * ctx, const char *name, const char *data), (ctx, name, data),
+                   MPV_ERROR_UNINITIALIZED)
 ORVANE_MPV_FORWARD(int, mpv_get_property, (mpv_handle * ctx, const char *name, mpv_format format, void *data), (ctx, name, format, data),
                    MPV_ERROR_UNINITIALIZED)
 ORVANE_MPV_FORWARD(char *, mpv_get_property_string, (mpv_handle * ctx, const char *name), (ctx, name), nullptr)

@@ -9,8 +9,12 @@
 
 #include <mpv/client.h>
 
+#include <QFile>
+
 #include <algorithm>
 #include <clocale>
+#include <cmath>
+#include <mutex>
 #include <stdexcept>
 
 namespace orvane {
@@ -19,7 +23,10 @@ Q_LOGGING_CATEGORY(lcMpv, "orvane.player.mpv", QtWarningMsg)
 
 namespace {
 
-enum Observed : uint64_t { pDuration = 1, pTimePos, pPause, pCache, pWidth, pHeight, pCacheTime, pIdle, pTracks, pSeekable };
+enum Observed : uint64_t { pDuration = 1, pTimePos, pPause, pCache, pWidth, pHeight, pCacheTime, pIdle, pTracks, pSeekable, pCacheState };
+// What a live stream keeps behind the picture: at least 30 minutes of the 720p variant (about
+// 410 KB/s), on disk rather than in memory.
+constexpr const char *rewindBytes = "1024MiB";
 constexpr uint64_t preloadedHook = 1;
 // The reply to the command that reopens the stream on another variant.
 constexpr uint64_t switchReply = 1;
@@ -155,6 +162,8 @@ MpvPlayer::MpvPlayer(QString address, HeaderMap headers, QList<std::pair<QString
     // A live stream cannot be seeked in; mpv gives it a duration all the same (what has been read
     // so far), so this is what tells its end (its server stopped) from a recording's end.
     mpv_observe_property(mpv_, pSeekable, "seekable", MPV_FORMAT_FLAG);
+    // The demuxer's cache: its seekable ranges are a live stream's rewind window.
+    mpv_observe_property(mpv_, pCacheState, "demuxer-cache-state", MPV_FORMAT_NODE);
     // Between opening the stream and choosing its tracks: where a remembered quality is applied, so
     // the stream starts on that variant rather than switching to it.
     mpv_hook_add(mpv_, preloadedHook, "on_preloaded", 0);
@@ -291,6 +300,10 @@ void MpvPlayer::handleEvent(const mpv_event &event)
             if (has)
                 seekable_ = *static_cast<int *>(p->data);
             return;
+        case pCacheState:
+            v.window = has && p->format == MPV_FORMAT_NODE && rewind_ ? readWindow(*static_cast<const mpv_node *>(p->data), v.position)
+                                                                      : std::nullopt;
+            break;
         case pCacheTime:
             v.buffered.clear();
             if (has)
@@ -319,6 +332,8 @@ QCoro::Task<> MpvPlayer::initialize()
         if (!guard)
             throw std::runtime_error("the player was closed");
     }
+    if (live_ && !rewind_)
+        keepRewindWindow();
     loading_ = true;
     const QByteArray url = address_.toUtf8();
     const char *command[] = {"loadfile", url.constData(), nullptr};
@@ -385,7 +400,63 @@ bool flag(const mpv_node &map, const char *key)
     const mpv_node *n = member(map, key);
     return n && n->format == MPV_FORMAT_FLAG && n->u.flag;
 }
+double number(const mpv_node &map, const char *key)
+{
+    const mpv_node *n = member(map, key);
+    return n && n->format == MPV_FORMAT_DOUBLE ? n->u.double_ : n && n->format == MPV_FORMAT_INT64 ? double(n->u.int64) : 0.0;
+}
 } // namespace
+
+std::optional<std::pair<std::chrono::milliseconds, std::chrono::milliseconds>> MpvPlayer::readWindow(const mpv_node &state,
+                                                                                                     std::chrono::milliseconds position)
+{
+    const mpv_node *ranges = member(state, "seekable-ranges");
+    if (!ranges || ranges->format != MPV_FORMAT_NODE_ARRAY || !ranges->u.list)
+        return std::nullopt;
+    // The range that holds the picture, else the newest; in whole seconds, so the value changes about
+    // once a second rather than with every packet received.
+    std::optional<std::pair<std::chrono::milliseconds, std::chrono::milliseconds>> chosen;
+    for (int i = 0; i < ranges->u.list->num; ++i) {
+        const mpv_node &range = ranges->u.list->values[i];
+        const auto start = std::chrono::milliseconds(qint64(std::floor(number(range, "start"))) * 1000);
+        const auto end = std::chrono::milliseconds(qint64(std::floor(number(range, "end"))) * 1000);
+        if (end <= start)
+            continue;
+        const bool holds = position >= start && position <= end + std::chrono::seconds(1);
+        if (!chosen || holds || end > chosen->second)
+            chosen = std::pair{start, end};
+        if (holds)
+            break;
+    }
+    return chosen;
+}
+
+void MpvPlayer::keepRewindWindow()
+{
+    // Folders of an app that died are removed before the first window is made.
+    static std::once_flag swept;
+    std::call_once(swept, [] { RewindCache::sweep(); });
+    auto cache = std::make_unique<RewindCache>();
+    if (!cache->isValid())
+        return;
+    // Later libmpv renamed the cache folder's options; the name this one knows is the one that works.
+    const auto set = [this](std::initializer_list<const char *> names, const QByteArray &value) {
+        for (const char *name : names)
+            if (mpv_set_property_string(mpv_, name, value.constData()) >= 0)
+                return true;
+        qCWarning(lcMpv) << "mpv refused the rewind option" << *names.begin();
+        return false;
+    };
+    if (!set({"demuxer-cache-dir", "cache-dir"}, QFile::encodeName(cache->path())))
+        return;
+    set({"demuxer-cache-unlink-files", "cache-unlink-files"}, "whendone");
+    if (!set({"cache-on-disk"}, "yes"))
+        return;
+    set({"cache"}, "yes");
+    set({"demuxer-seekable-cache"}, "yes");
+    set({"demuxer-max-back-bytes"}, rewindBytes);
+    rewind_ = std::move(cache);
+}
 
 void MpvPlayer::readTracks(const mpv_node *list, QList<VideoVariant> *video, QList<std::pair<int, qint64>> *audio) const
 {

@@ -2,6 +2,7 @@
 
 #include "features/player/mpv/hls_master.h"
 #include "features/player/mpv/mpv_frames.h"
+#include "features/player/mpv/rewind_cache.h"
 #include "features/player/mpv/video_player.h"
 
 #include <QPointer>
@@ -57,6 +58,10 @@ public:
     QString propertyText(const char *name) const;
     std::shared_ptr<MpvCore> core() const { return core_; }
     static QStringList optionsFor(const HeaderMap &headers); // "name=value" texts, for tests
+    // The rewind window in a `demuxer-cache-state` node: the seekable range that holds `position`,
+    // else the newest, in whole seconds.
+    static std::optional<std::pair<std::chrono::milliseconds, std::chrono::milliseconds>> readWindow(const mpv_node &state,
+                                                                                                     std::chrono::milliseconds position);
 
 Q_SIGNALS:
     void loadFinished(bool ok, const QString &error);
@@ -92,6 +97,9 @@ private:
     bool switching_ = false; // reopening the stream on another variant
     bool seekable_ = false;
     bool live_ = true;
+    // A live stream's rewind window: mpv keeps what it received in a file in this private folder.
+    std::unique_ptr<RewindCache> rewind_;
+    void keepRewindWindow();
 };
 
 // libmpv is opened by the first call into it; this opens it on a pool thread instead (once).

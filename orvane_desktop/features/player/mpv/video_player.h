@@ -36,6 +36,10 @@ struct VideoValue
     bool buffering = false;
     std::optional<QString> error;
     QList<VideoVariant> variants;
+    // What a live stream's player keeps of what it received and can go back to (its rewind
+    // window), from its oldest moment to the newest, in whole seconds of the stream's clock; none
+    // while nothing is kept.
+    std::optional<std::pair<std::chrono::milliseconds, std::chrono::milliseconds>> window;
 
     bool operator==(const VideoValue &) const = default;
 };

@@ -3,6 +3,7 @@
 // variant of a stream with several takes over where the picture was.
 
 #include "features/player/mpv/mpv_player.h"
+#include "features/player/mpv/rewind_cache.h"
 #include "app/app_entry.h"
 
 #include "await.h"
@@ -16,8 +17,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace orvane;
 using namespace orvane::test;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -38,6 +42,7 @@ private Q_SLOTS:
     void failuresFailTheStart();
     void qualitySwitchKeepsThePlace();
     void onlyALiveStreamsEndFails();
+    void liveKeepsARewindWindowOnDisk();
 
 private:
     QTemporaryDir media_;
@@ -207,4 +212,47 @@ void TestMpvPlayer::onlyALiveStreamsEndFails()
         QTest::qWait(200);
         QVERIFY2(player.value().error.has_value() == live, live ? "the live stream's end is a failure" : "the recording just ended");
     }
+}
+
+void TestMpvPlayer::liveKeepsARewindWindowOnDisk()
+{
+    TestHttpServer server;
+    QVERIFY(server.start());
+    serveFiles(server, media_.path());
+    const auto modeOf = [](const QString &path) {
+        struct stat st = {};
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+    };
+    const QString root = RewindCache::defaultRoot();
+    // A recording keeps no window.
+    {
+        MpvPlayer recording(server.baseUrl() + QStringLiteral("/index.m3u8"), {}, engineOptions());
+        recording.setLive(false);
+        await(recording.initialize());
+        recording.play();
+        QTRY_VERIFY_WITH_TIMEOUT(recording.value().position > 500ms, 15000);
+        QVERIFY(!recording.value().window);
+        QVERIFY(!QFileInfo::exists(root) || QDir(root).isEmpty());
+    }
+    QString folder;
+    {
+        MpvPlayer live(server.baseUrl() + QStringLiteral("/index.m3u8"), {}, engineOptions());
+        live.setLive(true);
+        await(live.initialize());
+        live.play();
+        // What it received is kept in one private file, in a private folder of its own.
+        QTRY_VERIFY_WITH_TIMEOUT(live.value().window && live.value().window->second >= 2s, 15000);
+        QVERIFY(live.value().window->first <= live.value().position);
+        const QStringList folders = QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QCOMPARE(folders.size(), 1);
+        folder = root + QLatin1Char('/') + folders.first();
+        QCOMPARE(modeOf(root), 0700);
+        QCOMPARE(modeOf(folder), 0700);
+        QTRY_COMPARE(QDir(folder).entryList(QDir::Files).size(), 1);
+        const QString file = folder + QLatin1Char('/') + QDir(folder).entryList(QDir::Files).first();
+        QCOMPARE(modeOf(file), 0600);
+        QTRY_VERIFY(QFileInfo(file).size() > 0);
+    }
+    // Gone with the player.
+    QVERIFY(!QFileInfo::exists(folder));
 }

@@ -442,9 +442,8 @@ void QtWindowManager::bringForward()
 {
     if (!window_ || !window_->isVisible())
         return;
-    window_->setWindowStates(window_->windowStates() & ~Qt::WindowMinimized);
-    window_->raise();
-    window_->requestActivate();
+    restore();
+    focus();
 }
 
 void tuneProcessHeap()

@@ -8,6 +8,12 @@
 //                                    and the heap in use after each (once the app's reclaim has run)
 //   bench_player open-frame URL N    inside one running process, after one warm-up: the time from
 //                                    opening the stream to its first picture on screen, N times
+//   bench_player rewind URL MINUTES N
+//                                    a live stream started MINUTES back in its playlist, read ahead
+//                                    into the rewind window faster than real time: the resident memory
+//                                    and heap in use at the first picture and once the window holds
+//                                    MINUTES ("window-min"), then N seeks back 10 s inside it, each
+//                                    "seek <ms to the picture> <CPU ms of the process meanwhile>"
 //   bench_player mini URL N          one stream moved to a small second window and back N times (as
 //                                    the mini-player does), printing the resident memory and the heap
 //                                    in use each time
@@ -32,6 +38,8 @@
 #include <QTimer>
 
 #include <cstdio>
+
+#include <sys/resource.h>
 
 #include <mpv/client.h>
 #if defined(__GLIBC__)
@@ -123,6 +131,14 @@ void printMemory(const char *what, int step)
 #endif
     std::printf("%s %d rss-kb %ld heap-kb %zu\n", what, step, bench::residentKiB(), heap);
     std::fflush(stdout);
+}
+
+// The process's CPU time (every thread), in milliseconds.
+double cpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
 }
 
 void close(Session *s)
@@ -233,6 +249,64 @@ int main(int argc, char **argv)
                 co_await firstPicture(&view, session->item, session->player.get());
                 co_await reclaim();
                 printMemory("toggle", i + 1);
+            }
+            close(session);
+            QCoreApplication::exit(0);
+        };
+        QCoro::connect(run(), &app, [] {});
+        return QGuiApplication::exec();
+    }
+
+    if (mode == QLatin1StringView("rewind")) {
+        const int wanted = args.value(3).toInt(); // minutes
+        const int seeks = args.value(4).toInt();
+        using namespace std::chrono;
+        auto run = [&]() -> QCoro::Task<> {
+            session->player = std::make_unique<MpvPlayer>(url, headers(), engine());
+            session->player->setLive(true);
+            session->player->setLiveStart(wanted * 30 + 3); // 2-second segments
+            session->item = showIn(&view, session->player.get());
+            auto shown = firstPicture(&view, session->item, session->player.get());
+            co_await session->player->initialize();
+            session->player->play();
+            co_await shown;
+            printMemory("start", 0);
+            const auto span = [&] {
+                const auto &w = session->player->value().window;
+                return w ? w->second - w->first : milliseconds(0);
+            };
+            QElapsedTimer filling;
+            filling.start();
+            int reported = 0;
+            while (span() < std::chrono::minutes(wanted) && filling.elapsed() < 30 * 60 * 1000) {
+                co_await pause(1000);
+                if (const int m = int(duration_cast<std::chrono::minutes>(span()).count()); m >= reported + 5) {
+                    reported = m;
+                    printMemory("window-min", m);
+                }
+            }
+            std::printf("filled %lld s of media in %lld s\n", static_cast<long long>(duration_cast<seconds>(span()).count()),
+                        static_cast<long long>(filling.elapsed() / 1000));
+            co_await reclaim();
+            printMemory("window-min", int(duration_cast<std::chrono::minutes>(span()).count()));
+            // From the middle of the window, N seeks back 10 s each, every one to its picture.
+            MpvPlayer *player = session->player.get();
+            const auto window = *player->value().window;
+            milliseconds target = window.first + (window.second - window.first) / 2;
+            for (int i = 0; i <= seeks; ++i) {
+                const double cpu = cpuMs();
+                QElapsedTimer clock;
+                clock.start();
+                player->seekTo(target);
+                while (abs(player->value().position - target) > milliseconds(1500))
+                    co_await qCoro(player, &VideoPlayer::valueChanged);
+                co_await qCoro(session->item, &MpvVideoItem::frameReady);
+                co_await qCoro(&view, &QQuickWindow::frameSwapped);
+                if (i > 0) // the first goes to the middle
+                    std::printf("seek %lld %.0f\n", static_cast<long long>(clock.elapsed()), cpuMs() - cpu);
+                std::fflush(stdout);
+                co_await pause(1000);
+                target = player->value().position - seconds(10);
             }
             close(session);
             QCoreApplication::exit(0);

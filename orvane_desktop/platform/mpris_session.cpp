@@ -79,7 +79,7 @@ public:
     qlonglong position() const { return session_->positionUs(); }
     bool no() const { return false; }
     bool yes() const { return true; }
-    bool canSeek() const { return !session_->track().live; }
+    bool canSeek() const { return session_->seekable(); }
 
 public Q_SLOTS:
     void Next() { }
@@ -111,12 +111,13 @@ void MprisSession::claim(const Track &track)
 {
     track_ = track;
     state_ = {};
+    announcedLengthMs_ = 0;
     ++trackNumber_;
     sincePublish_.start();
     if (root_) {
         announce(playerInterface,
                  {{QStringLiteral("Metadata"), metadata()},
-                  {QStringLiteral("CanSeek"), !track_.live},
+                  {QStringLiteral("CanSeek"), seekable()},
                   {QStringLiteral("PlaybackStatus"), playbackStatus()}});
         return;
     }
@@ -182,12 +183,18 @@ void MprisSession::publish(const State &state)
         changed.insert(QStringLiteral("PlaybackStatus"), playbackStatus());
     if (state.volume != before.volume)
         changed.insert(QStringLiteral("Volume"), state.volume / 100.0);
-    if (state.lengthMs != before.lengthMs)
+    if (track_.live && state.canSeek != before.canSeek)
+        changed.insert(QStringLiteral("CanSeek"), seekable());
+    // A live window's length moves on every second: announced when it has moved by a few seconds.
+    const qint64 lengthStep = track_.live ? 5000 : 1;
+    if (state.canSeek != before.canSeek || std::abs(state.lengthMs - announcedLengthMs_) >= lengthStep) {
+        announcedLengthMs_ = state.lengthMs;
         changed.insert(QStringLiteral("Metadata"), metadata());
+    }
     if (!changed.isEmpty())
         announce(playerInterface, changed);
     // A jump (a seek, from here or from the app) is told with Seeked; steady playback is not.
-    if (!track_.live && std::abs(state.positionMs - expected) > 1500) {
+    if (seekable() && before.canSeek == state.canSeek && std::abs(state.positionMs - expected) > 1500) {
         QDBusMessage seeked = QDBusMessage::createSignal(objectPath, playerInterface, QStringLiteral("Seeked"));
         seeked << qlonglong(positionUs());
         QDBusConnection::sessionBus().send(seeked);
@@ -216,7 +223,7 @@ QVariantMap MprisSession::metadata() const
                   {QStringLiteral("xesam:title"), track_.title}};
     if (!track_.artist.isEmpty())
         m.insert(QStringLiteral("xesam:artist"), QStringList{track_.artist});
-    if (!track_.live && state_.lengthMs > 0)
+    if (seekable() && state_.lengthMs > 0)
         m.insert(QStringLiteral("mpris:length"), qlonglong(state_.lengthMs) * 1000);
     return m;
 }
@@ -239,14 +246,14 @@ void MprisSession::quit() { QCoreApplication::quit(); }
 
 void MprisSession::requestSeek(qint64 offsetUs)
 {
-    if (!track_.live)
+    if (seekable())
         Q_EMIT seekRequested(offsetUs / 1000);
 }
 
 void MprisSession::requestPosition(const QString &id, qint64 positionUs)
 {
     // Only for the current track, within it.
-    if (track_.live || id != trackId() || positionUs < 0 || (state_.lengthMs > 0 && positionUs > state_.lengthMs * 1000))
+    if (!seekable() || id != trackId() || positionUs < 0 || (state_.lengthMs > 0 && positionUs > state_.lengthMs * 1000))
         return;
     Q_EMIT positionRequested(positionUs / 1000);
 }

@@ -31,6 +31,8 @@ public:
     // What the two interfaces read.
     const Track &track() const { return track_; }
     const State &state() const { return state_; }
+    // Whether the desktop may move the picture: a recording, or a live stream with a window.
+    bool seekable() const { return !track_.live || state_.canSeek; }
     QString desktopEntry() const { return desktopEntry_; }
     QVariantMap metadata() const;
     QString playbackStatus() const;
@@ -55,6 +57,7 @@ private:
     bool claimed_ = false;
     Track track_;
     State state_;
+    qint64 announcedLengthMs_ = 0; // the length the desktop was last told
     int trackNumber_ = 0;
     QElapsedTimer sincePublish_;
     QObject *root_ = nullptr; // carries the two adaptors while claimed

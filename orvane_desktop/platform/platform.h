@@ -153,6 +153,9 @@ public:
         qint64 positionMs = 0;
         qint64 lengthMs = 0;
         int volume = 100; // 0…100
+        // A live stream that can be moved in all the same (its rewind window): the position and
+        // length are then the picture's place in the window and the window's span.
+        bool canSeek = false;
     };
     using QObject::QObject;
     virtual void claim(const Track &track) = 0;

@@ -460,7 +460,7 @@ void TestReferenceServer::liveClockRunsOn()
     for (const QByteArray &line : lines)
         if (line.startsWith("v1_") && line.endsWith(".ts"))
             numbers << line.mid(3, line.size() - 6).toLongLong();
-    QCOMPARE(numbers.size(), 4);
+    QCOMPARE(numbers.size(), 30); // the last minute
     for (int i = 1; i < numbers.size(); ++i)
         QCOMPARE(numbers[i], numbers[i - 1] + 1);
     QCOMPARE(playlist.body.mid(playlist.body.indexOf("#EXT-X-MEDIA-SEQUENCE:") + 22).split('\n').first().toLongLong(), numbers.first());

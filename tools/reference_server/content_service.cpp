@@ -25,7 +25,6 @@ namespace {
 // playlist's window.
 constexpr int liveSegmentSeconds = 2;
 constexpr int liveSegmentCount = 6;
-constexpr int liveWindow = 4;
 constexpr qint64 clockTicks = 90000; // the transport stream's clock: 90 kHz
 constexpr qint64 timestampWrap = qint64(1) << 33;
 
@@ -256,7 +255,9 @@ HttpResponse ContentService::media(const HttpRequest &r)
 HttpResponse ContentService::livePlaylist(int variant) const
 {
     const qint64 sequence = now_().toSecsSinceEpoch() / liveSegmentSeconds;
-    const qint64 first = sequence - liveWindow + 1;
+    // By default the last minute, as a service with a short look-back lists: a player starts a few
+    // segments from its end, and may start further back (another quality of the same moment).
+    const qint64 first = sequence - liveWindow_ + 1;
     QByteArray out = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:" + QByteArray::number(liveSegmentSeconds) + "\n";
     out += "#EXT-X-MEDIA-SEQUENCE:" + QByteArray::number(first) + "\n";
     for (qint64 s = first; s <= sequence; ++s)

@@ -4,6 +4,7 @@
 #include "demo_data.h"
 #include "http_server.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace orvane::reference {
@@ -23,6 +24,8 @@ public:
     // gets them (unless the configuration's free mode is on).
     using ViewerCheck = std::function<AccountService::Viewer(const HttpRequest &)>;
     void setViewerCheck(ViewerCheck check) { viewerOf_ = std::move(check); }
+    // How many segments the live playlist lists (at least 3; a benchmark lists hours).
+    void setLiveWindow(int segments) { liveWindow_ = std::clamp(segments, 3, 100000); }
 
     // Shifts every time stamp of an MPEG transport stream (the PES packets' PTS and DTS, the PCR) by
     // `ticks` of the 90 kHz clock, wrapping at 2^33 as the format does. Packets that are not whole
@@ -48,6 +51,7 @@ private:
     Clock now_;
     DemoData demo_;
     bool demoFreeMode_ = false;
+    int liveWindow_ = 30;
     QJsonObject configOverrides_;
     ViewerCheck viewerOf_;
 

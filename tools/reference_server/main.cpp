@@ -160,7 +160,10 @@ int main(int argc, char **argv)
                                         QStringLiteral("another host name clients reach the servers by (repeatable); requests for names "
                                                        "the servers do not know are refused"),
                                         QStringLiteral("name"));
-    p.addOptions({host, accountPort, contentPort, dataDir, mediaDir, publicBase, accessCode, adminTokenFile, serverName});
+    const QCommandLineOption liveWindow(QStringLiteral("live-window"),
+                                        QStringLiteral("segments (2 s each) the live playlist lists; default 30, a minute"),
+                                        QStringLiteral("segments"), QStringLiteral("30"));
+    p.addOptions({host, accountPort, contentPort, dataDir, mediaDir, publicBase, accessCode, adminTokenFile, serverName, liveWindow});
     p.addHelpOption();
     p.process(args);
 
@@ -177,6 +180,10 @@ int main(int argc, char **argv)
     options.publicBase = p.value(publicBase);
     options.accessCode = p.value(accessCode).toUtf8();
     options.serverNames = p.values(serverName);
+    bool windowOk = false;
+    options.liveWindow = p.value(liveWindow).toInt(&windowOk);
+    if (!windowOk || options.liveWindow < 3)
+        return fail(QStringLiteral("--live-window takes a number of segments, 3 or more"));
     if (p.isSet(adminTokenFile)) {
         QFile f(p.value(adminTokenFile));
         if (!f.open(QIODevice::ReadOnly))

@@ -81,6 +81,7 @@ bool ReferenceServer::start(QString *error)
                                                        PasswordWorkLimits{options_.hashingThreads, options_.maxWaitingHashes});
     accountService_->install(account_);
     contentService_ = std::make_unique<ContentService>(contentBaseUrl(), options_.mediaDir, options_.accessCode, options_.clock);
+    contentService_->setLiveWindow(options_.liveWindow);
     contentService_->setConfigOverrides(options_.configOverrides);
     contentService_->setViewerCheck([service = accountService_.get()](const HttpRequest &r) { return service->viewerOf(r); });
     contentService_->install(content_);

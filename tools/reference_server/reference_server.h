@@ -32,6 +32,7 @@ struct ServerOptions
     // and refuses requests for any other name.
     QStringList serverNames;
     HttpLimits limits; // what each client may use of either server
+    int liveWindow = 30; // segments the live playlist lists (2 s each)
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
 };
 

@@ -113,6 +113,43 @@ FocusScope {
         maxWidth: parent.width - 200
     }
 
+    // The stream information (I, or the bar's control): labels and values in two columns, under the
+    // back control and the title (the window's own notices use the top right); read-only, it takes no
+    // clicks from the picture.
+    Rectangle {
+        objectName: "streamInfo"
+        visible: screen.controller.showsInfo && screen.controller.layer !== DesktopPlayerPageController.Failed
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.margins: 20
+        anchors.topMargin: 76
+        width: infoRow.implicitWidth + 28
+        height: infoRow.implicitHeight + 20
+        radius: AppTheme.radiusSmall
+        color: AppTheme.scrimStrong
+        Row {
+            id: infoRow
+            x: 14
+            y: 10
+            spacing: 16
+            Text {
+                textFormat: Text.PlainText
+                text: screen.controller.infoLabels
+                color: AppTheme.secondaryText
+                font.pixelSize: AppTheme.fontSmall
+                lineHeight: 1.25
+            }
+            Text {
+                objectName: "streamInfoValues"
+                textFormat: Text.PlainText
+                text: screen.controller.infoValues
+                color: AppTheme.text
+                font.pixelSize: AppTheme.fontSmall
+                lineHeight: 1.25
+            }
+        }
+    }
+
     Component {
         id: opening
         Item {

@@ -58,6 +58,10 @@ Window {
         Shortcut { sequence: "P"; onActivated: if (mini.controller) mini.controller.toggleMiniPlayer() }
         Shortcut { sequence: "Esc"; onActivated: if (mini.controller) mini.controller.leave() }
         Shortcut { sequences: ["Space", "K"]; onActivated: if (mini.controller) mini.controller.togglePlay() }
+        // Moving in a live stream's window, as on the full screen.
+        Shortcut { sequences: ["Left", "J"]; onActivated: if (mini.controller) mini.controller.skip(-10) }
+        Shortcut { sequences: ["Right", "L"]; onActivated: if (mini.controller) mini.controller.skip(10) }
+        Shortcut { sequence: "End"; onActivated: if (mini.controller) mini.controller.goLive() }
 
         Item {
             id: videoLayer
@@ -167,6 +171,35 @@ Window {
                 glyph: videoLayer.player && videoLayer.player.playing ? "pause" : "play_arrow"
                 text: videoLayer.player && videoLayer.player.playing ? "Pause" : "Play"
                 onClicked: if (mini.controller) mini.controller.togglePlay()
+            }
+        }
+
+        // Behind the live edge: how far, over the picture's corner; a click goes back to live.
+        Rectangle {
+            objectName: "miniBehindLive"
+            visible: mini.controller !== null && mini.layer === DesktopPlayerPageController.Controls && mini.controller.canRewind
+                && !mini.controller.atLiveEdge
+            x: 10
+            y: parent.height - height - 10
+            width: behindText.implicitWidth + 20
+            height: 26
+            radius: 13
+            color: AppTheme.veilMedium
+            Text {
+                id: behindText
+                anchors.centerIn: parent
+                textFormat: Text.PlainText
+                text: mini.controller ? mini.controller.liveBadge : ""
+                color: AppTheme.text
+                font.bold: true
+                font.pixelSize: AppTheme.fontSmall
+            }
+            MouseArea {
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                Accessible.role: Accessible.Button
+                Accessible.name: "Back to live"
+                onClicked: if (mini.controller) mini.controller.goLive()
             }
         }
 

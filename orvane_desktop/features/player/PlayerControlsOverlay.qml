@@ -3,7 +3,8 @@ import QtQuick
 import Orvane
 
 // The controls over the playing picture: back and title at the top; play/pause, 10-second skips,
-// LIVE, fit and fullscreen at the bottom, with the progress bar in the on-demand layout. It hides
+// LIVE (or how far behind it, with "Back to live"), fit and fullscreen at the bottom, with the
+// progress bar in the on-demand layout and a thin bar over a live stream's rewind window. It hides
 // itself during playback and comes back on pointer movement; a click on the picture toggles it.
 Item {
     id: overlay
@@ -21,6 +22,11 @@ Item {
         id: state
         player: overlay.controller.player
         live: overlay.controller.live
+    }
+
+    Connections {
+        target: overlay.controller
+        function onControlsWanted() { state.reveal() }
     }
 
     MouseArea {
@@ -134,13 +140,35 @@ Item {
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 12
+                    PillButton {
+                        objectName: "backToLiveButton"
+                        visible: state.liveLayout && overlay.controller.canRewind && !overlay.controller.atLiveEdge
+                        glyph: "skip_next"
+                        text: "Back to live"
+                        onClicked: { overlay.controller.goLive(); state.restartHideTimer() }
+                    }
+                    // "LIVE" at the edge; behind it, how far ("−1:05"), the dot greyed.
                     Row {
                         objectName: "liveBadge"
                         visible: state.liveLayout
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 6
-                        Rectangle { width: 8; height: 8; radius: 4; color: AppTheme.live; anchors.verticalCenter: parent.verticalCenter }
-                        Text { textFormat: Text.PlainText; text: "LIVE"; color: AppTheme.text; font.bold: true; font.pixelSize: AppTheme.fontLabel; font.letterSpacing: 1 }
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: overlay.controller.atLiveEdge ? "Live" : "Behind live " + overlay.controller.liveBadge
+                        Rectangle {
+                            width: 8; height: 8; radius: 4
+                            color: overlay.controller.atLiveEdge ? AppTheme.live : AppTheme.secondaryText
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                        Text {
+                            objectName: "liveBadgeText"
+                            textFormat: Text.PlainText
+                            text: overlay.controller.liveBadge
+                            color: AppTheme.text
+                            font.bold: true
+                            font.pixelSize: AppTheme.fontLabel
+                            font.letterSpacing: overlay.controller.atLiveEdge ? 1 : 0
+                        }
                     }
                     PillButton {
                         id: qualityButton
@@ -185,6 +213,12 @@ Item {
                         onClicked: { overlay.controller.toggleFit(); state.restartHideTimer() }
                     }
                     IconButton {
+                        objectName: "streamInfoButton"
+                        glyph: "info"
+                        text: overlay.controller.showsInfo ? "Hide stream information (I)" : "Stream information (I)"
+                        onClicked: { overlay.controller.toggleInfo(); state.restartHideTimer() }
+                    }
+                    IconButton {
                         objectName: "miniPlayerButton"
                         visible: overlay.controller.canMiniPlayer
                         glyph: "picture_in_picture_alt"
@@ -198,6 +232,34 @@ Item {
                         onClicked: { overlay.controller.toggleFullscreen(); state.restartHideTimer() }
                     }
                 }
+            }
+
+            // A live stream's rewind window, its oldest moment at the left and the live edge at the
+            // right; a press or a drag moves the picture inside it.
+            TrackSlider {
+                id: liveBar
+                objectName: "liveSeekBar"
+                visible: state.liveLayout && overlay.controller.canRewind
+                width: parent.width
+                height: 12
+                from: 0
+                to: Math.max(1, overlay.controller.rewindSpan)
+                fillColor: overlay.controller.atLiveEdge ? AppTheme.live : AppTheme.accent
+                stepSize: 10000
+                // One seek where the press or the drag ends, not one for every step of a drag; the
+                // handle follows the pointer meanwhile, the picture's place otherwise.
+                live: false
+                Binding on value {
+                    when: !liveBar.pressed
+                    value: overlay.controller.atLiveEdge ? liveBar.to : overlay.controller.rewindOffset
+                }
+                onPressedChanged: {
+                    if (!pressed) {
+                        overlay.controller.seekInWindow(from + position * (to - from))
+                        state.restartHideTimer()
+                    }
+                }
+                Accessible.name: "Rewind"
             }
 
             SeekBar {

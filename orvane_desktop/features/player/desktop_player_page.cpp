@@ -1,5 +1,6 @@
 #include "features/player/desktop_player_page.h"
 
+#include "core/clock_text.h"
 #include "core/link_rules.h"
 #include "features/player/stream_headers.h"
 
@@ -10,6 +11,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cmath>
 
 namespace orvane {
 
@@ -20,6 +22,11 @@ DesktopPlayerPage::DesktopPlayerPage(LinkModel link, QString title, bool live, V
     : QObject(parent), sources_{PlayerSource{std::move(link), QString()}}, title_(std::move(title)), live_(live), players_(players),
       window_(window), prefs_(prefs), screenSaver_(screenSaver)
 {
+    steady_.start();
+    rewindTick_.setInterval(500);
+    connect(&rewindTick_, &QTimer::timeout, this, &DesktopPlayerPage::updateRewind);
+    infoTick_.setInterval(500); // twice a second at most: the figures are for reading, not watching
+    connect(&infoTick_, &QTimer::timeout, this, &DesktopPlayerPage::updateInfo);
     if (prefs_) {
         bool ok = false;
         const int stored = prefs_->getString(volumeKey).value_or(QString()).toInt(&ok);
@@ -92,6 +99,8 @@ void DesktopPlayerPage::chooseQuality(int id)
         height = chosen->height;
     }
     preferredHeight_ = height;
+    holdPlace();
+    startBehind(player_.get());
     player_->chooseVariant(id);
     if (prefs_)
         prefs_->setString(qualityKey, height ? QString::number(height) : QStringLiteral("auto"));
@@ -256,20 +265,18 @@ void DesktopPlayerPage::start()
     }
     if (media_) {
         claimMediaSession();
-        mediaConnections_ << connect(media_, &platform::MediaSession::playRequested, this, [this] {
-            if (player_)
-                player_->play();
-        });
-        mediaConnections_ << connect(media_, &platform::MediaSession::pauseRequested, this, [this] {
-            if (player_)
-                player_->pause();
-        });
+        mediaConnections_ << connect(media_, &platform::MediaSession::playRequested, this, [this] { setPlaying(true); });
+        mediaConnections_ << connect(media_, &platform::MediaSession::pauseRequested, this, [this] { setPlaying(false); });
         mediaConnections_ << connect(media_, &platform::MediaSession::playPauseRequested, this, &DesktopPlayerPage::togglePlay);
         mediaConnections_ << connect(media_, &platform::MediaSession::stopRequested, this, &DesktopPlayerPage::leave);
         mediaConnections_ << connect(media_, &platform::MediaSession::seekRequested, this,
                                      [this](qint64 offsetMs) { seekBy(std::chrono::milliseconds(offsetMs)); });
         mediaConnections_ << connect(media_, &platform::MediaSession::positionRequested, this, [this](qint64 ms) {
-            if (player_)
+            // Within a live stream's window the desktop's position counts from its oldest moment.
+            if (canRewind() && origin_) {
+                keep_.reset();
+                seekLive(*origin_ + std::chrono::milliseconds(ms));
+            } else if (player_)
                 player_->seekTo(std::chrono::milliseconds(ms));
         });
         mediaConnections_ << connect(media_, &platform::MediaSession::volumeRequested, this, &DesktopPlayerPage::setVolume);
@@ -295,6 +302,14 @@ void DesktopPlayerPage::publishState()
         state.playing = v.playing;
         state.positionMs = v.position.count();
         state.lengthMs = v.duration.count();
+        // In a live window the desktop counts from where the window began for this player, so the
+        // position runs on with playback even once the oldest moments are let go.
+        if (canRewind() && origin_) {
+            const auto now = steadyNow();
+            state.canSeek = true;
+            state.positionMs = std::max<qint64>(0, (rewind_.position() - *origin_).count());
+            state.lengthMs = std::max<qint64>(state.positionMs, (rewind_.edge(now) - *origin_).count());
+        }
     }
     state.volume = muted_ ? 0 : volume_;
     media_->publish(state);
@@ -319,6 +334,8 @@ void DesktopPlayerPage::close()
     if (media_)
         media_->release();
     const bool wasFullscreen = fullscreen_;
+    rewindTick_.stop();
+    infoTick_.stop();
     if (player_) {
         // Those showing the player let go of it before it goes, as when an attempt replaces it.
         std::unique_ptr<VideoPlayer> last = std::move(player_);
@@ -392,6 +409,11 @@ QCoro::Task<> DesktopPlayerPage::open()
         co_return;
     }
     connect(player_.get(), &VideoPlayer::valueChanged, this, &DesktopPlayerPage::onValue);
+    startBehind(player_.get());
+    pendingSeek_.reset();
+    updateRewind();
+    if (showsInfo_)
+        player_->followStats(true);
     player_->setVolume(volume_);
     player_->setMuted(muted_);
     player_->setPreferredHeight(preferredHeight_);
@@ -441,6 +463,11 @@ void DesktopPlayerPage::onValue()
         Q_EMIT qualityChanged();
     }
     inhibitScreenSaver(v.playing && !v.error);
+    if (live_) {
+        rewind_.observe(v, steadyNow());
+        findPlace();
+        updateRewind();
+    }
     publishState();
     if (v.error && !failureHandled_) {
         qCDebug(lcPlayer).noquote() << QStringLiteral("[player] value error: ") + *v.error;
@@ -460,6 +487,7 @@ void DesktopPlayerPage::handleError(int attempt)
     if (closed_ || attempt != attempt_ || failureHandled_)
         return;
     failureHandled_ = true;
+    holdPlace();
     if (retryCount_ >= maxRetries() && moveToNextSource()) {
         // This link is spent: the next one starts with its own headers and its own (short) round.
         retryCount_ = 0;
@@ -470,6 +498,7 @@ void DesktopPlayerPage::handleError(int attempt)
     if (retryCount_ >= maxRetries()) {
         retrying_ = false;
         failed_ = true;
+        keep_.reset(); // the manual retry starts afresh, at the live edge
         // The card says that every server was tried: the last hand-over's notice would contradict it.
         if (!notice_.isEmpty()) {
             notice_.clear();
@@ -523,6 +552,8 @@ void DesktopPlayerPage::toggleMiniPlayer()
     if (!canMini_ || closed_)
         return;
     mini_ = !mini_;
+    if (mini_ && showsInfo_)
+        toggleInfo(); // the mini-player has no room for it
     if (mini_ && fullscreen_ && window_)
         window_->setFullScreen(false);
     Q_EMIT miniPlayerChanged();
@@ -532,12 +563,58 @@ void DesktopPlayerPage::toggleMiniPlayer()
 
 void DesktopPlayerPage::togglePlay()
 {
+    if (player_)
+        setPlaying(!player_->value().playing);
+}
+
+void DesktopPlayerPage::setPlaying(bool playing)
+{
     if (!player_)
         return;
-    if (player_->value().playing)
+    if (!playing) {
+        // A live stream goes on being received while paused: play resumes behind the edge.
+        keep_.reset();
+        rewind_.leaveEdge();
         player_->pause();
-    else
+        return;
+    }
+    // After a pause longer than the window, play resumes at the oldest moment still kept.
+    if (live_ && rewind_.available() && player_->value().position < rewind_.start())
+        seekLive(rewind_.start());
+    player_->play();
+    // Resumed behind the edge: the controls come up to say how far.
+    if (live_ && rewind_.available() && !rewind_.atEdge(steadyNow()))
+        Q_EMIT controlsWanted();
+}
+
+void DesktopPlayerPage::seekLive(std::chrono::milliseconds target)
+{
+    const auto now = steadyNow();
+    target = rewind_.clamp(target, now);
+    rewind_.leaveEdge();
+    pendingSeek_ = std::pair{target, now};
+    player_->seekTo(target);
+}
+
+void DesktopPlayerPage::goLive()
+{
+    if (!player_ || !live_ || !rewind_.available())
+        return;
+    keep_.reset();
+    const auto now = steadyNow();
+    // Already there: nothing to move (a seek would only make the player read again).
+    if (!rewind_.atEdge(now) || (pendingSeek_ && now - pendingSeek_->second < std::chrono::milliseconds(1500)))
+        seekLive(rewind_.edge(now));
+    if (!player_->value().playing)
         player_->play();
+}
+
+void DesktopPlayerPage::seekInWindow(double offsetMs)
+{
+    if (!player_ || !live_ || !rewind_.available() || !std::isfinite(offsetMs))
+        return;
+    keep_.reset();
+    seekLive(rewind_.start() + std::chrono::milliseconds(qint64(std::max(0.0, offsetMs))));
 }
 
 void DesktopPlayerPage::seekBy(std::chrono::milliseconds delta)
@@ -545,6 +622,18 @@ void DesktopPlayerPage::seekBy(std::chrono::milliseconds delta)
     if (!player_)
         return;
     const VideoValue &v = player_->value();
+    if (live_ && rewind_.available()) {
+        // Inside the window, and never past the live edge. Presses in quick succession add up: the
+        // next counts from where the last one is going, not from the picture still on its way there.
+        const auto now = steadyNow();
+        const bool pending = pendingSeek_ && now - pendingSeek_->second < std::chrono::milliseconds(1500);
+        if (delta.count() > 0 && !pending && rewind_.atEdge(now))
+            return; // at the edge already
+        keep_.reset();
+        seekLive((pending ? pendingSeek_->first : v.position) + delta);
+        Q_EMIT controlsWanted();
+        return;
+    }
     std::chrono::milliseconds target = v.position + delta;
     if (target.count() < 0)
         target = std::chrono::milliseconds(0);
@@ -554,6 +643,176 @@ void DesktopPlayerPage::seekBy(std::chrono::milliseconds delta)
 }
 
 void DesktopPlayerPage::skip(int seconds) { seekBy(std::chrono::seconds(seconds)); }
+
+void DesktopPlayerPage::updateRewind()
+{
+    using std::chrono::milliseconds;
+    const auto wholeSeconds = [](milliseconds ms) { return std::chrono::duration_cast<std::chrono::seconds>(ms); };
+    ShownRewind shown;
+    if (live_ && player_ && !closed_ && rewind_.available()) {
+        const auto now = steadyNow();
+        const milliseconds behind = rewind_.behind(now);
+        const bool playing = player_->value().playing;
+        shown.available = true;
+        // A second more to leave the edge than to come back to it: the edge's estimate wavers by
+        // about that much as segments arrive, and the badge should not blink.
+        shown.atEdge =
+            behind < LiveRewind::edgeSlack + (shownRewind_.available && shownRewind_.atEdge ? milliseconds(1000) : milliseconds(0));
+        if (!shown.atEdge) {
+            shown.behind = wholeSeconds(behind);
+            // Playing behind the edge the distance stays the same, and the badge with it.
+            const bool steady = playing && shownRewind_.available && !shownRewind_.atEdge;
+            if (steady && std::chrono::abs(shown.behind - shownRewind_.behind) < milliseconds(1500))
+                shown.behind = shownRewind_.behind;
+        }
+        shown.span = wholeSeconds(rewind_.edge(now) - rewind_.start());
+        shown.offset = std::max(milliseconds(0), shown.span - shown.behind);
+        // A seek is under way until the picture is there, or for a second and a half at most.
+        if (pendingSeek_
+            && (std::chrono::abs(rewind_.position() - pendingSeek_->first) < milliseconds(1500)
+                || now - pendingSeek_->second >= milliseconds(1500)))
+            pendingSeek_.reset();
+        if (!origin_)
+            origin_ = rewind_.start();
+        // Paused for longer than the window holds: the paused picture moves to the oldest moment
+        // kept, so what is older can go and the stream goes on being received.
+        if (!playing && !pendingSeek_ && !keep_ && behind > LiveRewind::longest + milliseconds(5000))
+            seekLive(rewind_.edge(now) - LiveRewind::longest);
+    }
+    if (shown.available && !rewindTick_.isActive())
+        rewindTick_.start();
+    else if (!shown.available)
+        rewindTick_.stop();
+    if (shown == shownRewind_)
+        return;
+    shownRewind_ = shown;
+    Q_EMIT rewindChanged();
+    publishState();
+}
+
+void DesktopPlayerPage::toggleInfo()
+{
+    if (closed_)
+        return;
+    showsInfo_ = !showsInfo_;
+    if (player_)
+        player_->followStats(showsInfo_);
+    if (showsInfo_) {
+        infoTick_.start();
+        updateInfo();
+    } else {
+        infoTick_.stop();
+    }
+    Q_EMIT infoChanged();
+}
+
+QString DesktopPlayerPage::infoLabels() { return QStringLiteral("Server\nVideo\nBuffer ahead\nRewind window\nDropped frames\nDrawing"); }
+
+QString DesktopPlayerPage::formatInfo(const QString &server, const VideoValue &value, const StreamStats &stats,
+                                      std::chrono::milliseconds window)
+{
+    const auto rate = [](qint64 bits) {
+        return bits >= 1'000'000 ? QStringLiteral("%1 Mb/s").arg(double(bits) / 1e6, 0, 'f', 1)
+                                 : QStringLiteral("%1 kb/s").arg(qRound(double(bits) / 1e3));
+    };
+    // The variant's own bitrate where the playlist names it, else what is being received.
+    qint64 bitrate = 0;
+    for (const VideoVariant &v : value.variants)
+        if (v.selected)
+            bitrate = v.bitrate;
+    if (bitrate == 0)
+        bitrate = stats.bitrate;
+    QStringList video;
+    if (value.size.height() > 0)
+        video << QStringLiteral("%1p").arg(value.size.height());
+    if (!stats.codec.isEmpty())
+        video << stats.codec;
+    if (bitrate > 0)
+        video << rate(bitrate);
+    const QString dash = QStringLiteral("—");
+    return QStringList{server.isEmpty() ? dash : server,
+                       video.isEmpty() ? dash : video.join(QStringLiteral(" · ")),
+                       QStringLiteral("%1 s").arg(double(stats.bufferAhead.count()) / 1000.0, 0, 'f', 1),
+                       window.count() > 0 ? clockText(window.count()) : QStringLiteral("none"),
+                       QString::number(stats.droppedFrames),
+                       stats.drawing.isEmpty() ? dash : stats.drawing}
+        .join(QLatin1Char('\n'));
+}
+
+void DesktopPlayerPage::updateInfo()
+{
+    if (!showsInfo_)
+        return;
+    QString server = sources_[current_].name;
+    if (server.isEmpty())
+        server = QUrl(streamMediaSourceFor(link()).url).host();
+    const QString values = player_ ? formatInfo(server, player_->value(), player_->stats(), shownRewind_.span)
+                                   : formatInfo(server, {}, {}, std::chrono::milliseconds(0));
+    if (values == infoValues_)
+        return;
+    infoValues_ = values;
+    Q_EMIT infoChanged();
+}
+
+void DesktopPlayerPage::holdPlace()
+{
+    if (!live_ || keep_ || !rewind_.available())
+        return;
+    const auto now = steadyNow();
+    if (rewind_.atEdge(now))
+        return;
+    keep_ = PlaceToKeep{.behind = rewind_.behind(now), .since = now, .playing = player_ && player_->value().playing};
+}
+
+void DesktopPlayerPage::startBehind(VideoPlayer *player)
+{
+    origin_.reset();
+    if (!keep_) {
+        rewind_.reset();
+        player->setLiveStart(0);
+        return;
+    }
+    // Each load starts its own clock, and another server's is its own too: what is kept is the
+    // distance behind live. The new player starts as many segments back as that distance and its
+    // lag behind the newest, and one more, where the playlist lists them.
+    const auto segment = std::max<qint64>(1000, rewind_.segment().count());
+    keep_->segments = int((keep_->behind + rewind_.lag()).count() / segment) + 2;
+    keep_->segment = std::chrono::milliseconds(segment);
+    keep_->windowSince.reset();
+    player->setLiveStart(keep_->segments);
+    rewind_.carryOver();
+}
+
+void DesktopPlayerPage::findPlace()
+{
+    using std::chrono::milliseconds;
+    if (!keep_ || !player_ || !rewind_.available() || !player_->value().initialized)
+        return;
+    const auto now = steadyNow();
+    if (!keep_->windowSince)
+        keep_->windowSince = now;
+    // The new window has caught up with the stream once it holds as much as was asked for, or once
+    // its newest moment stops running ahead (the playlist listed less).
+    const milliseconds span = rewind_.newest() - rewind_.start();
+    const bool caughtUp = span >= keep_->segment * keep_->segments - keep_->segment / 2
+        || (span.count() > 0 && rewind_.sinceArrival(now) >= milliseconds(1000) && now - *keep_->windowSince >= milliseconds(1000));
+    const milliseconds wanted = keep_->behind + (keep_->playing ? milliseconds(0) : now - keep_->since);
+    if (caughtUp && rewind_.edge(now) - rewind_.start() >= wanted) {
+        keep_.reset();
+        seekLive(rewind_.edge(now) - wanted);
+        return;
+    }
+    // It does not reach that far back (or never settles): the live edge, and the badge says "LIVE".
+    if (caughtUp || now - *keep_->windowSince > milliseconds(15000)) {
+        keep_.reset();
+        seekLive(rewind_.edge(now));
+    }
+}
+
+QString DesktopPlayerPage::liveBadge() const
+{
+    return shownRewind_.available && !shownRewind_.atEdge ? behindLiveText(shownRewind_.behind.count()) : QStringLiteral("LIVE");
+}
 
 bool DesktopPlayerPage::handleKey(int key, bool autoRepeat)
 {
@@ -577,6 +836,14 @@ bool DesktopPlayerPage::handleKey(int key, bool autoRepeat)
     case Qt::Key_Right:
     case Qt::Key_L:
         seekBy(std::chrono::seconds(10));
+        return true;
+    case Qt::Key_I:
+        toggleInfo();
+        return true;
+    case Qt::Key_End:
+        if (!canRewind())
+            return false;
+        goLive();
         return true;
     case Qt::Key_F:
         toggleFullscreen();

@@ -1,14 +1,18 @@
 #pragma once
 
+#include "features/player/live_rewind.h"
 #include "features/player/mpv/video_player.h"
 #include "models/link_model.h"
 #include "platform/platform.h"
 
 #include <QObject>
+#include <QElapsedTimer>
 #include <QPointer>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 namespace orvane {
@@ -66,6 +70,19 @@ class DesktopPlayerPage : public QObject
     // "Server 2 is not answering — trying Server 3" while the player moves on to the next link.
     Q_PROPERTY(QString notice READ notice NOTIFY noticeChanged)
     Q_PROPERTY(bool muted READ muted NOTIFY volumeChanged)
+    // A live stream's rewind window: whether there is one to move in, whether the picture is at the
+    // live edge, the badge ("LIVE", or how far behind: "−1:05"), and the window's span and the
+    // picture's place in it (milliseconds from the oldest moment kept) for the live seek bar.
+    Q_PROPERTY(bool canRewind READ canRewind NOTIFY rewindChanged)
+    Q_PROPERTY(bool atLiveEdge READ atLiveEdge NOTIFY rewindChanged)
+    Q_PROPERTY(QString liveBadge READ liveBadge NOTIFY rewindChanged)
+    Q_PROPERTY(double rewindSpan READ rewindSpan NOTIFY rewindChanged)
+    Q_PROPERTY(double rewindOffset READ rewindOffset NOTIFY rewindChanged)
+    // The stream information panel (I): its labels and their values, one a line, read from the player
+    // twice a second while it is shown.
+    Q_PROPERTY(bool showsInfo READ showsInfo NOTIFY infoChanged)
+    Q_PROPERTY(QString infoLabels READ infoLabels CONSTANT)
+    Q_PROPERTY(QString infoValues READ infoValues NOTIFY infoChanged)
 public:
     static constexpr int maximumRetries = 10;
     // The retries of each link moved to after the chosen one failed.
@@ -109,6 +126,17 @@ public:
     Q_INVOKABLE void leave();
     Q_INVOKABLE void togglePlay();
     Q_INVOKABLE void skip(int seconds);
+    // Shows or hides the stream information (I, the bar's control).
+    Q_INVOKABLE void toggleInfo();
+    bool showsInfo() const { return showsInfo_; }
+    static QString infoLabels();
+    QString infoValues() const { return infoValues_; }
+    // The panel's values, one a line, in the order of `infoLabels`.
+    static QString formatInfo(const QString &server, const VideoValue &value, const StreamStats &stats, std::chrono::milliseconds window);
+    // To the live edge (End, "Back to live").
+    Q_INVOKABLE void goLive();
+    // To a place in the rewind window, in milliseconds from its oldest moment (the live seek bar).
+    Q_INVOKABLE void seekInWindow(double offsetMs);
     Q_INVOKABLE void setVolume(int percent);
     Q_INVOKABLE void toggleMute();
     // Between the full window and the mini-player, keeping the same stream (P, the bar's control,
@@ -125,6 +153,13 @@ public:
     int preferredHeight() const { return preferredHeight_; }
     int volume() const { return volume_; }
     bool muted() const { return muted_; }
+    bool canRewind() const { return shownRewind_.available; }
+    bool atLiveEdge() const { return shownRewind_.atEdge; }
+    QString liveBadge() const;
+    double rewindSpan() const { return double(shownRewind_.span.count()); }
+    double rewindOffset() const { return double(shownRewind_.offset.count()); }
+    // How far behind the live edge the picture is, as last shown (zero at the edge).
+    std::chrono::milliseconds behindLive() const { return shownRewind_.behind; }
 
     bool showsControls() const { return ready_ && !failed_ && !retrying_; }
     bool fills() const { return cover_; }
@@ -149,6 +184,8 @@ public:
     static QString describeUri(const QString &address);
 
     void setRetryDelay(std::chrono::milliseconds delay) { retryDelay_ = delay; }
+    // The steady clock the live window is followed by (tests set their own).
+    void setClock(std::function<std::chrono::milliseconds()> clock) { clock_ = std::move(clock); }
     void setFullscreenTimeout(std::chrono::milliseconds timeout) { fullscreenTimeout_ = timeout; }
 
     bool isClosed() const { return closed_; }
@@ -169,6 +206,11 @@ Q_SIGNALS:
     void titleChanged();
     // Entering (the screen leaves the stack) or leaving (the screen comes back) the mini-player.
     void miniPlayerChanged();
+    // The rewind window, the picture's place in it or the live badge changed.
+    void rewindChanged();
+    void infoChanged();
+    // The controls should come up: the picture moved behind the live edge, or play resumed there.
+    void controlsWanted();
 
 private:
     QCoro::Task<> open();
@@ -179,6 +221,34 @@ private:
     void safeSetFullscreenState(bool on);
     void seekBy(std::chrono::milliseconds delta);
     void publishState();
+    // Follows the rewind window from the player's reports and the clock; tells the screen when what
+    // it shows changes.
+    void updateRewind();
+    std::chrono::milliseconds steadyNow() const { return clock_ ? clock_() : std::chrono::milliseconds(steady_.elapsed()); }
+    std::function<std::chrono::milliseconds()> clock_;
+    // Where the window began for this player: the desktop's media controls count from it.
+    std::optional<std::chrono::milliseconds> origin_;
+    void seekLive(std::chrono::milliseconds target);
+    void setPlaying(bool playing);
+    // A hand-over (another quality, a retry, the next server) behind the live edge: the moment the
+    // picture was at, found again in the new stream where it holds it, else the live edge.
+    struct PlaceToKeep
+    {
+        std::chrono::milliseconds behind; // the distance behind live
+        std::chrono::milliseconds since; // when it was taken
+        bool playing = false; // paused, the distance grows
+        int segments = 0; // how far back the new player starts
+        std::chrono::milliseconds segment{6000};
+        std::optional<std::chrono::milliseconds> windowSince; // the new player's first window
+    };
+    std::optional<PlaceToKeep> keep_;
+    void holdPlace();
+    // Prepares the next player (or the same one before it opens another variant) to start far enough
+    // back for the place held.
+    void startBehind(VideoPlayer *player);
+    void findPlace();
+    // The last seek inside the window asked for, and when: the next press counts from it.
+    std::optional<std::pair<std::chrono::milliseconds, std::chrono::milliseconds>> pendingSeek_;
 
     const LinkModel &link() const { return sources_[current_].link; }
     bool moveToNextSource();
@@ -227,6 +297,26 @@ private:
     QPointer<platform::MediaSession> media_;
     QString artist_;
     QList<QMetaObject::Connection> mediaConnections_;
+
+    LiveRewind rewind_;
+    QElapsedTimer steady_;
+    // Moves the badge on while paused or stalled, when the player reports nothing.
+    QTimer rewindTick_;
+    struct ShownRewind
+    {
+        bool available = false;
+        bool atEdge = true;
+        std::chrono::milliseconds behind{0};
+        std::chrono::milliseconds span{0};
+        std::chrono::milliseconds offset{0};
+        bool operator==(const ShownRewind &) const = default;
+    };
+    ShownRewind shownRewind_;
+
+    bool showsInfo_ = false;
+    QString infoValues_;
+    QTimer infoTick_;
+    void updateInfo();
 };
 
 } // namespace orvane

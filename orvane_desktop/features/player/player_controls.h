@@ -47,6 +47,8 @@ public:
     Q_INVOKABLE void onAreaTap();
     // After a bottom-bar button did its action.
     Q_INVOKABLE void restartHideTimer() { startHideTimer(); }
+    // Shows the controls (and hides them again later) when there is news in them.
+    Q_INVOKABLE void reveal() { show(); }
 
 Q_SIGNALS:
     void changed();

@@ -91,6 +91,8 @@ ORVANE_MPV_FORWARD(int, mpv_get_property, (mpv_handle * ctx, const char *name, m
 ORVANE_MPV_FORWARD(char *, mpv_get_property_string, (mpv_handle * ctx, const char *name), (ctx, name), nullptr)
 ORVANE_MPV_FORWARD(int, mpv_observe_property, (mpv_handle * mpv, uint64_t reply_userdata, const char *name, mpv_format format),
                    (mpv, reply_userdata, name, format), MPV_ERROR_UNINITIALIZED)
+ORVANE_MPV_FORWARD(int, mpv_get_property_async, (mpv_handle * ctx, uint64_t reply_userdata, const char *name, mpv_format format),
+                   (ctx, reply_userdata, name, format), MPV_ERROR_UNINITIALIZED)
 ORVANE_MPV_FORWARD(mpv_event *, mpv_wait_event, (mpv_handle * ctx, double timeout), (ctx, timeout), nullptr)
 ORVANE_MPV_FORWARD_VOID(mpv_set_wakeup_callback, (mpv_handle * ctx, void (*cb)(void *d), void *d), (ctx, cb, d))
 ORVANE_MPV_FORWARD(int, mpv_hook_add, (mpv_handle * ctx, uint64_t reply_userdata, const char *name, int priority),

@@ -10,6 +10,7 @@
 #include <mpv/client.h>
 
 #include <QFile>
+#include <QTimer>
 
 #include <algorithm>
 #include <clocale>
@@ -23,7 +24,25 @@ Q_LOGGING_CATEGORY(lcMpv, "orvane.player.mpv", QtWarningMsg)
 
 namespace {
 
-enum Observed : uint64_t { pDuration = 1, pTimePos, pPause, pCache, pWidth, pHeight, pCacheTime, pIdle, pTracks, pSeekable, pCacheState };
+enum Observed : uint64_t {
+    pDuration = 1,
+    pTimePos,
+    pPause,
+    pCache,
+    pWidth,
+    pHeight,
+    pCacheTime,
+    pIdle,
+    pTracks,
+    pSeekable,
+    pCacheState,
+    // Read twice a second while the stream information is shown.
+    pStatCodec,
+    pStatBitrate,
+    pStatAhead,
+    pStatOutputDrops,
+    pStatDecoderDrops,
+};
 // What a live stream keeps behind the picture: at least 30 minutes of the 720p variant (about
 // 410 KB/s), on disk rather than in memory.
 constexpr const char *rewindBytes = "1024MiB";
@@ -119,7 +138,7 @@ MpvPlayer::MpvPlayer(QString address, HeaderMap headers, QList<std::pair<QString
 
     // The engine's options ("avio.protocol_whitelist", "avformat.protocol_whitelist") go to ffmpeg's
     // stream and demuxer layers; ffmpeg also reconnects dropped HTTP connections by itself.
-    NodeMap streamOptions, demuxerOptions;
+    NodeMap streamOptions;
     streamOptions.add("reconnect", "1");
     streamOptions.add("reconnect_streamed", "1");
     streamOptions.add("reconnect_delay_max", "4");
@@ -127,11 +146,10 @@ MpvPlayer::MpvPlayer(QString address, HeaderMap headers, QList<std::pair<QString
         if (name.startsWith(QLatin1StringView("avio.")))
             streamOptions.add(name.mid(5).toUtf8(), value.toUtf8());
         else if (name.startsWith(QLatin1StringView("avformat.")))
-            demuxerOptions.add(name.mid(9).toUtf8(), value.toUtf8());
+            demuxerOptions_.append({name.mid(9).toUtf8(), value.toUtf8()});
     }
     mpv_set_option(mpv_, "stream-lavf-o", MPV_FORMAT_NODE, streamOptions.build(false));
-    if (!demuxerOptions.values.isEmpty())
-        mpv_set_option(mpv_, "demuxer-lavf-o", MPV_FORMAT_NODE, demuxerOptions.build(false));
+    applyDemuxerOptions(false);
 
     // This stream's headers, set for this instance only.
     NodeMap fields;
@@ -262,6 +280,11 @@ void MpvPlayer::handleEvent(const mpv_event &event)
         setValue(v);
         return;
     }
+    case MPV_EVENT_GET_PROPERTY_REPLY: {
+        const auto *p = static_cast<const mpv_event_property *>(event.data);
+        readStat(event.reply_userdata, event.error >= 0 && p && p->format != MPV_FORMAT_NONE && p->data ? p : nullptr);
+        return;
+    }
     case MPV_EVENT_PROPERTY_CHANGE: {
         const auto *p = static_cast<const mpv_event_property *>(event.data);
         const bool has = p->format != MPV_FORMAT_NONE && p->data;
@@ -301,8 +324,10 @@ void MpvPlayer::handleEvent(const mpv_event &event)
                 seekable_ = *static_cast<int *>(p->data);
             return;
         case pCacheState:
-            v.window = has && p->format == MPV_FORMAT_NODE && rewind_ ? readWindow(*static_cast<const mpv_node *>(p->data), v.position)
-                                                                      : std::nullopt;
+            // While another variant opens, what the old one kept is on its way out.
+            v.window = has && p->format == MPV_FORMAT_NODE && rewind_ && !switching_
+                ? readWindow(*static_cast<const mpv_node *>(p->data), v.position)
+                : std::nullopt;
             break;
         case pCacheTime:
             v.buffered.clear();
@@ -321,6 +346,26 @@ void MpvPlayer::handleEvent(const mpv_event &event)
     }
 }
 
+void MpvPlayer::applyDemuxerOptions(bool running)
+{
+    // The engine's own, and for a live stream where it starts in its playlist (ffmpeg's HLS reader
+    // counts back from the newest segment with a negative index, and starts at the oldest when the
+    // playlist lists fewer).
+    NodeMap options;
+    for (const auto &[name, value] : demuxerOptions_)
+        options.add(name, value);
+    if (liveStart_ > 0)
+        options.add("live_start_index", QByteArray::number(-liveStart_));
+    if (options.values.isEmpty() && !running)
+        return;
+    // Before the instance runs it is an option; after, the same option set as a property, read by
+    // the next load.
+    const int error = running ? mpv_set_property(mpv_, "demuxer-lavf-o", MPV_FORMAT_NODE, options.build(false))
+                              : mpv_set_option(mpv_, "demuxer-lavf-o", MPV_FORMAT_NODE, options.build(false));
+    if (error < 0)
+        qCWarning(lcMpv) << "mpv refused the demuxer's options";
+}
+
 QCoro::Task<> MpvPlayer::initialize()
 {
     QPointer<MpvPlayer> guard(this);
@@ -334,6 +379,8 @@ QCoro::Task<> MpvPlayer::initialize()
     }
     if (live_ && !rewind_)
         keepRewindWindow();
+    if (live_ && liveStart_ > 0)
+        applyDemuxerOptions(true);
     loading_ = true;
     const QByteArray url = address_.toUtf8();
     const char *command[] = {"loadfile", url.constData(), nullptr};
@@ -366,6 +413,65 @@ void MpvPlayer::seekTo(std::chrono::milliseconds position)
     const QByteArray seconds = QByteArray::number(double(position.count()) / 1000.0, 'f', 3);
     const char *command[] = {"seek", seconds.constData(), "absolute", nullptr};
     mpv_command_async(mpv_, 0, command);
+}
+
+void MpvPlayer::followStats(bool on)
+{
+    if (on == followingStats_)
+        return;
+    followingStats_ = on;
+    if (!on) {
+        statsTimer_.reset();
+        return;
+    }
+    stats_ = {};
+    stats_.drawing = !core_->frames         ? QStringLiteral("none")
+        : MpvFrameSource::drawsInSoftware() ? QStringLiteral("software")
+                                            : QStringLiteral("OpenGL");
+    // Asked for twice a second, without waiting: the answers come back as events.
+    statsTimer_ = std::make_unique<QTimer>();
+    statsTimer_->setInterval(500);
+    connect(statsTimer_.get(), &QTimer::timeout, this, &MpvPlayer::askStats);
+    statsTimer_->start();
+    askStats();
+}
+
+void MpvPlayer::askStats()
+{
+    mpv_get_property_async(mpv_, pStatCodec, "video-format", MPV_FORMAT_STRING);
+    mpv_get_property_async(mpv_, pStatBitrate, "video-bitrate", MPV_FORMAT_DOUBLE);
+    mpv_get_property_async(mpv_, pStatAhead, "demuxer-cache-duration", MPV_FORMAT_DOUBLE);
+    mpv_get_property_async(mpv_, pStatOutputDrops, "frame-drop-count", MPV_FORMAT_INT64);
+    mpv_get_property_async(mpv_, pStatDecoderDrops, "decoder-frame-drop-count", MPV_FORMAT_INT64);
+}
+
+void MpvPlayer::readStat(uint64_t id, const mpv_event_property *p)
+{
+    if (!followingStats_)
+        return;
+    const auto real = [p] { return p && p->format == MPV_FORMAT_DOUBLE ? *static_cast<double *>(p->data) : 0.0; };
+    const auto whole = [p] { return p && p->format == MPV_FORMAT_INT64 ? qint64(*static_cast<int64_t *>(p->data)) : qint64(0); };
+    switch (id) {
+    case pStatCodec:
+        stats_.codec = p && p->format == MPV_FORMAT_STRING ? QString::fromUtf8(*static_cast<char **>(p->data)) : QString();
+        break;
+    case pStatBitrate:
+        stats_.bitrate = qint64(real());
+        break;
+    case pStatAhead:
+        stats_.bufferAhead = std::chrono::milliseconds(qint64(real() * 1000));
+        break;
+    case pStatOutputDrops:
+        outputDrops_ = whole();
+        stats_.droppedFrames = outputDrops_ + decoderDrops_;
+        break;
+    case pStatDecoderDrops:
+        decoderDrops_ = whole();
+        stats_.droppedFrames = outputDrops_ + decoderDrops_;
+        break;
+    default:
+        break;
+    }
 }
 
 void MpvPlayer::setVolume(int percent)
@@ -413,16 +519,17 @@ std::optional<std::pair<std::chrono::milliseconds, std::chrono::milliseconds>> M
     const mpv_node *ranges = member(state, "seekable-ranges");
     if (!ranges || ranges->format != MPV_FORMAT_NODE_ARRAY || !ranges->u.list)
         return std::nullopt;
-    // The range that holds the picture, else the newest; in whole seconds, so the value changes about
-    // once a second rather than with every packet received.
+    // The range that holds the picture, else the newest; in whole seconds inside it (a seek to its
+    // start lands in what is kept), so the value changes about once a second rather than with every
+    // packet received.
     std::optional<std::pair<std::chrono::milliseconds, std::chrono::milliseconds>> chosen;
     for (int i = 0; i < ranges->u.list->num; ++i) {
         const mpv_node &range = ranges->u.list->values[i];
-        const auto start = std::chrono::milliseconds(qint64(std::floor(number(range, "start"))) * 1000);
+        const auto start = std::chrono::milliseconds(qint64(std::ceil(number(range, "start"))) * 1000);
         const auto end = std::chrono::milliseconds(qint64(std::floor(number(range, "end"))) * 1000);
         if (end <= start)
             continue;
-        const bool holds = position >= start && position <= end + std::chrono::seconds(1);
+        const bool holds = position + std::chrono::seconds(1) >= start && position <= end + std::chrono::seconds(1);
         if (!chosen || holds || end > chosen->second)
             chosen = std::pair{start, end};
         if (holds)
@@ -455,6 +562,8 @@ void MpvPlayer::keepRewindWindow()
     set({"cache"}, "yes");
     set({"demuxer-seekable-cache"}, "yes");
     set({"demuxer-max-back-bytes"}, rewindBytes);
+    // While paused the stream goes on being received ahead of the picture, up to as much again.
+    set({"demuxer-max-bytes"}, rewindBytes);
     rewind_ = std::move(cache);
 }
 
@@ -619,12 +728,20 @@ void MpvPlayer::chooseVariant(int id)
     char nameKey[] = "name", urlKey[] = "url", flagsKey[] = "flags", optionsKey[] = "options";
     char *keys[] = {nameKey, urlKey, flagsKey, optionsKey};
     mpv_node values[] = {stringNode("loadfile"), stringNode(url.constData()), stringNode("replace"), options};
-    // A live stream has no place to return to: it opens at its live edge.
+    // A live stream has no place to return to by time: it opens at its live edge, or as many segments
+    // back as asked (the screen then finds the picture's moment in it).
+    if (live_)
+        applyDemuxerOptions(true);
     mpv_node_list list{seekable_ && value_.duration.count() > 0 ? 4 : 3, values, keys};
     mpv_node command{};
     command.format = MPV_FORMAT_NODE_MAP;
     command.u.list = &list;
     switching_ = true;
+    if (value_.window) {
+        VideoValue v = value_;
+        v.window.reset();
+        setValue(v);
+    }
     if (const int error = mpv_command_node_async(mpv_, switchReply, &command); error < 0)
         switchFailed(error);
 }

@@ -6,13 +6,16 @@
 #include "features/player/mpv/video_player.h"
 
 #include <QPointer>
+#include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 class QNetworkAccessManager;
 struct mpv_handle;
 struct mpv_event;
 struct mpv_node;
+struct mpv_event_property;
 
 namespace orvane {
 
@@ -49,9 +52,12 @@ public:
     void chooseVariant(int id) override;
     void setPreferredHeight(int height) override { preferredHeight_ = height; }
     void setLive(bool live) override { live_ = live; }
+    void setLiveStart(int segmentsBack) override { liveStart_ = std::max(0, segmentsBack); }
     // The variant `setPreferredHeight` picks among `variants`; 0 when there is nothing to pick.
     static int variantFor(const QList<VideoVariant> &variants, int height);
     const VideoValue &value() const override { return value_; }
+    void followStats(bool on) override;
+    StreamStats stats() const override { return stats_; }
 
     mpv_handle *handle() const { return mpv_; }
     // A property of the instance as text ("video-params/h"); empty when it has none.
@@ -93,10 +99,20 @@ private:
     mpv_handle *mpv_ = nullptr;
     std::shared_ptr<MpvCore> core_;
     VideoValue value_;
+    StreamStats stats_;
+    bool followingStats_ = false;
+    std::unique_ptr<QTimer> statsTimer_;
+    void askStats();
+    qint64 outputDrops_ = 0, decoderDrops_ = 0;
+    void readStat(uint64_t id, const mpv_event_property *p);
     bool loading_ = false;
     bool switching_ = false; // reopening the stream on another variant
     bool seekable_ = false;
     bool live_ = true;
+    int liveStart_ = 0;
+    // ffmpeg's demuxer options from the engine (protocol white list), and the live start on top.
+    QList<std::pair<QByteArray, QByteArray>> demuxerOptions_;
+    void applyDemuxerOptions(bool running);
     // A live stream's rewind window: mpv keeps what it received in a file in this private folder.
     std::unique_ptr<RewindCache> rewind_;
     void keepRewindWindow();

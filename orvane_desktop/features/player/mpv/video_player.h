@@ -44,6 +44,16 @@ struct VideoValue
     bool operator==(const VideoValue &) const = default;
 };
 
+// What the stream information panel shows of a playing stream, read from the engine.
+struct StreamStats
+{
+    QString codec; // the video's codec, as the engine names it ("h264")
+    qint64 bitrate = 0; // the video's bitrate as received, bits per second; 0 when unknown
+    std::chrono::milliseconds bufferAhead{0}; // received and not yet played
+    qint64 droppedFrames = 0; // by the decoder and by the output together
+    QString drawing; // how the picture reaches the window ("OpenGL", "software")
+};
+
 // One player instance for one stream address with its request headers. `valueChanged` is emitted on
 // the GUI thread on every change of `value()`.
 class VideoPlayer : public QObject
@@ -80,7 +90,15 @@ public:
     // Whether the stream is live (the default): the end of a live stream means its server stopped,
     // the end of a recording is just its end.
     virtual void setLive(bool live) { Q_UNUSED(live); }
+    // Before `initialize` or a variant switch: a live stream starts this many segments before the
+    // newest its playlist lists, or at its oldest where it lists fewer; 0 leaves the choice to the
+    // player (a few segments back).
+    virtual void setLiveStart(int segmentsBack) { Q_UNUSED(segmentsBack); }
     virtual const VideoValue &value() const = 0;
+    // Starts or stops following what `stats` reports; the figures cost a little to follow, so only
+    // while someone reads them. They change without `valueChanged`: read them when needed.
+    virtual void followStats(bool on) { Q_UNUSED(on); }
+    virtual StreamStats stats() const { return {}; }
 
 Q_SIGNALS:
     void valueChanged();

@@ -242,7 +242,7 @@ void TestMpvPlayer::liveKeepsARewindWindowOnDisk()
         live.play();
         // What it received is kept in one private file, in a private folder of its own.
         QTRY_VERIFY_WITH_TIMEOUT(live.value().window && live.value().window->second >= 2s, 15000);
-        QVERIFY(live.value().window->first <= live.value().position);
+        QVERIFY(live.value().window->first <= live.value().position + 1s); // its start is rounded up to a second
         const QStringList folders = QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         QCOMPARE(folders.size(), 1);
         folder = root + QLatin1Char('/') + folders.first();

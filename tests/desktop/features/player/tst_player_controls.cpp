@@ -1,6 +1,7 @@
 // The player overlay's behaviour with a scripted player: when it hides, when clicks count, hover
 // throttling, the live layout, and the progress bar's redraw limits.
 
+#include "features/player/live_rewind.h"
 #include "features/player/player_controls.h"
 
 #include "scripted_player.h"
@@ -31,6 +32,7 @@ private Q_SLOTS:
     void hoverShowsAndIsThrottled();
     void progressRedrawsAtMostEvery200ms();
     void timeTexts();
+    void liveEdgeIsLearnedFromArrivals();
 };
 
 void TestPlayerControls::pausedOnDemandKeepsTheOverlay()
@@ -133,4 +135,48 @@ void TestPlayerControls::timeTexts()
 }
 
 QTEST_GUILESS_MAIN(TestPlayerControls)
+void TestPlayerControls::liveEdgeIsLearnedFromArrivals()
+{
+    using Ms = std::chrono::milliseconds;
+    LiveRewind r;
+    QVERIFY(!r.available());
+    QCOMPARE(r.clamp(42s, 0s), 42s); // nothing to keep it in
+    VideoValue v;
+    v.initialized = true;
+    v.playing = true;
+    // The start: segments arrive faster than they play, the distance at arrivals grows to the lag.
+    const struct
+    {
+        Ms now, position, newest;
+    } reports[] = {{0s, 10s, 12s}, {Ms(300), Ms(10300), 16s}, {Ms(600), Ms(10600), 18s}, {2s, 12s, 18s}, {Ms(2600), Ms(12600), 20s}};
+    for (const auto &at : reports) {
+        v.position = at.position;
+        v.window = std::pair{Ms(10000), at.newest};
+        r.observe(v, at.now);
+    }
+    QCOMPARE(r.lag(), Ms(7400)); // 18 s less 10.6 s
+    QCOMPARE(r.segment(), Ms(2000)); // the steps' median (a first catch-up step of 4 s)
+    // Between arrivals the edge moves on with the clock, and never past what was received.
+    QCOMPARE(r.edge(Ms(2600)), Ms(12600));
+    QCOMPARE(r.edge(Ms(3600)), Ms(13600));
+    QCOMPARE(r.edge(60s), 20s);
+    QVERIFY(r.atEdge(Ms(3600)));
+
+    // Paused: the distance grows with the clock and with what arrives; nothing more is learned.
+    r.leaveEdge();
+    v.playing = false;
+    v.window = std::pair{Ms(10000), 40s};
+    r.observe(v, 22s);
+    QCOMPARE(r.lag(), Ms(7400));
+    QCOMPARE(r.behind(22s), Ms(40000 - 7400 - 12600));
+    QVERIFY(!r.atEdge(22s));
+    QCOMPARE(r.clamp(0s, 22s), 10s);
+    QCOMPARE(r.clamp(100s, 22s), Ms(40000 - 7400));
+    // A buffering report or a stream that lost its window.
+    v.window.reset();
+    r.observe(v, 23s);
+    QVERIFY(!r.available());
+    QCOMPARE(r.behind(23s), 0ms);
+}
+
 #include "tst_player_controls.moc"

@@ -21,6 +21,9 @@
 using namespace orvane;
 using namespace std::chrono_literals;
 
+Q_DECLARE_METATYPE(orvane::VideoValue)
+Q_DECLARE_METATYPE(orvane::StreamStats)
+
 namespace {
 
 enum class Outcome { succeed, fail, failAndReport };
@@ -149,6 +152,10 @@ private Q_SLOTS:
     void countContinuesAfterAPlayingAttempt();
     void deadServersGetAShortRoundEach();
     void keysAndSeekLimits();
+    void liveRewindStaysInsideTheWindow();
+    void handOversKeepTheDistanceBehindLive();
+    void streamInformation_data();
+    void streamInformation();
     void fullscreen();
     void describeUri();
     void volumeIsRememberedAndTheScreenSaverKeptAway();
@@ -373,6 +380,186 @@ void TestPlayerPage::keysAndSeekLimits()
     QCOMPARE(page.fit(), QStringLiteral("contain"));
     page.toggleFit();
     QCOMPARE(page.fit(), QStringLiteral("cover"));
+}
+
+void TestPlayerPage::liveRewindStaysInsideTheWindow()
+{
+    ScriptedFactory players;
+    players.script = [](int) { return Outcome::succeed; };
+    FakeWindow window;
+    DesktopPlayerPage page(linkTo(stream), QStringLiteral("T"), true, &players, &window);
+    std::chrono::milliseconds now = 0ms;
+    page.setClock([&now] { return now; });
+    page.start();
+    QTRY_COMPARE(page.layer(), DesktopPlayerPage::Layer::Controls);
+    ScriptedPlayer *p = players.last;
+    // No window (a stream that keeps nothing): the keys seek as before, End is not the screen's.
+    p->set([](VideoValue &v) { v.position = 100s; });
+    QVERIFY(!page.canRewind());
+    QCOMPARE(page.liveBadge(), QStringLiteral("LIVE"));
+    QVERIFY(!page.handleKey(Qt::Key_End));
+    QVERIFY(page.handleKey(Qt::Key_Right));
+    QCOMPARE(p->seeks.last(), 110s);
+    p->seeks.clear();
+
+    // Following live, the picture 8 s behind the newest moment received: that is the live edge.
+    p->set([](VideoValue &v) { v.window = std::pair{60000ms, 108000ms}; });
+    QVERIFY(page.canRewind());
+    QVERIFY(page.atLiveEdge());
+    QCOMPARE(page.liveBadge(), QStringLiteral("LIVE"));
+    // At the edge there is nowhere further to go.
+    QVERIFY(page.handleKey(Qt::Key_Right));
+    QVERIFY(p->seeks.isEmpty());
+
+    // Presses in quick succession add up, before the picture has moved.
+    QSignalSpy wanted(&page, &DesktopPlayerPage::controlsWanted);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(page.handleKey(Qt::Key_Left));
+    QCOMPARE(p->seeks, (QList<std::chrono::milliseconds>{90s, 80s, 70s}));
+    QCOMPARE(wanted.size(), 3); // the controls come up to show where the picture went
+    p->set([](VideoValue &v) { v.position = 70s; });
+    QVERIFY(!page.atLiveEdge());
+    QCOMPARE(page.liveBadge(), QStringLiteral("−0:30"));
+    QCOMPARE(page.rewindSpan(), 40000.0); // 60 s to the edge at 100 s
+    QCOMPARE(page.rewindOffset(), 10000.0);
+
+    // Right stops at the live edge; a seek before the window's start lands on its start.
+    p->set([](VideoValue &v) { v.position = 95s; });
+    QVERIFY(page.handleKey(Qt::Key_L));
+    QCOMPARE(p->seeks.last(), 100s);
+    p->set([](VideoValue &v) { v.position = 65s; });
+    now += 2s; // the last press is no longer on its way; the edge moved on by 2 s meanwhile
+    QVERIFY(page.handleKey(Qt::Key_J));
+    QCOMPARE(p->seeks.last(), 60s);
+    page.seekInWindow(-5000);
+    QCOMPARE(p->seeks.last(), 60s);
+    page.seekInWindow(20000);
+    QCOMPARE(p->seeks.last(), 80s);
+
+    // End (and "Back to live") goes to the edge and plays.
+    QVERIFY(page.handleKey(Qt::Key_Space));
+    QVERIFY(!p->value().playing);
+    QVERIFY(page.handleKey(Qt::Key_End));
+    QCOMPARE(p->seeks.last(), 102s);
+    QVERIFY(p->value().playing);
+
+    // Paused for longer than the window holds, the paused picture moves to the oldest moment kept.
+    QVERIFY(page.handleKey(Qt::Key_Space));
+    p->set([](VideoValue &v) { v.position = 100s; });
+    now += 2s;
+    const qsizetype before = p->seeks.size();
+    p->set([](VideoValue &v) { v.window = std::pair{60000ms, 2000000ms}; }); // 33 minutes on
+    QCOMPARE(p->seeks.size(), before + 1);
+    QCOMPARE(p->seeks.last(), 2000000ms - 8s - 30min);
+    // Resumed after the oldest moments went: at the oldest one still kept.
+    p->set([](VideoValue &v) {
+        v.position = 50s;
+        v.window = std::pair{95000ms, 2002000ms};
+    });
+    QVERIFY(page.handleKey(Qt::Key_Space));
+    QCOMPARE(p->seeks.last(), 95s);
+    QVERIFY(p->value().playing);
+}
+
+void TestPlayerPage::handOversKeepTheDistanceBehindLive()
+{
+    // The stream fails 30 s behind live: the retry opens far enough back and seeks to the same
+    // distance behind the new player's edge (each load has a clock of its own).
+    ScriptedFactory players;
+    players.script = [](int) { return Outcome::succeed; };
+    FakeWindow window;
+    DesktopPlayerPage page(linkTo(stream), QStringLiteral("T"), true, &players, &window);
+    page.setRetryDelay(1ms);
+    std::chrono::milliseconds now = 0ms;
+    page.setClock([&now] { return now; });
+    page.start();
+    QTRY_COMPARE(page.layer(), DesktopPlayerPage::Layer::Controls);
+    ScriptedPlayer *first = players.last;
+    first->set([](VideoValue &v) {
+        v.position = 20s;
+        v.window = std::pair{12000ms, 26000ms}; // 6 s of lag
+    });
+    first->set([](VideoValue &v) { // segments of 2 s
+        v.position = 22s;
+        v.window = std::pair{12000ms, 28000ms};
+    });
+    QVERIFY(page.atLiveEdge());
+    page.seekInWindow(0); // back to the oldest moment: 10 s behind
+    first->set([](VideoValue &v) { v.position = 12s; });
+    QCOMPARE(page.liveBadge(), QStringLiteral("−0:10"));
+    first->set([](VideoValue &v) { v.error = QStringLiteral("HTTP error 503"); });
+    QTRY_VERIFY(players.last != first);
+    ScriptedPlayer *second = players.last;
+    QTRY_VERIFY(second->value().initialized);
+    // The new load's own clock, starting at the segment it was told to start at, catching up.
+    second->set([](VideoValue &v) {
+        v.position = 0s;
+        v.window = std::pair{0ms, 4000ms};
+    });
+    QVERIFY(second->seeks.isEmpty());
+    second->set([](VideoValue &v) { v.window = std::pair{0ms, 20000ms}; }); // the ten segments asked for
+    QCOMPARE(second->seeks.size(), 1);
+    QCOMPARE(second->seeks.last(), 20000ms - 6s - 10s); // its edge less the distance
+    second->set([](VideoValue &v) { v.position = 4s; });
+    QCOMPARE(page.liveBadge(), QStringLiteral("−0:10"));
+
+    // A stream that does not reach that far back: once it has caught up, the live edge.
+    second->set([](VideoValue &v) { v.error = QStringLiteral("HTTP error 503"); });
+    QTRY_VERIFY(players.last != second);
+    ScriptedPlayer *third = players.last;
+    QTRY_VERIFY(third->value().initialized);
+    third->set([](VideoValue &v) {
+        v.position = 0s;
+        v.window = std::pair{0ms, 8000ms};
+    });
+    QVERIFY(third->seeks.isEmpty());
+    now += 1500ms; // nothing more arrives: the playlist listed no more
+    third->set([](VideoValue &v) { v.position = 1500ms; });
+    QCOMPARE(third->seeks.size(), 1);
+    QCOMPARE(third->seeks.last(), 3500ms); // the edge: 8 s less the lag, moved on by 1.5 s
+}
+
+void TestPlayerPage::streamInformation_data()
+{
+    QTest::addColumn<VideoValue>("value");
+    QTest::addColumn<StreamStats>("stats");
+    QTest::addColumn<qint64>("window");
+    QTest::addColumn<QString>("lines");
+    VideoValue playing;
+    playing.size = QSize(1280, 720);
+    playing.variants = {VideoVariant{1, 720, 1280, 3'200'000, true}, VideoVariant{2, 360, 640, 900'000, false}};
+    StreamStats stats{QStringLiteral("h264"), 2'900'000, 12300ms, 3, QStringLiteral("software")};
+    QTest::newRow("a variant of a master playlist")
+        << playing << stats << qint64(95000) << QStringLiteral("Server 1\n720p · h264 · 3.2 Mb/s\n12.3 s\n01:35\n3\nsoftware");
+    VideoValue single = playing;
+    single.variants.clear();
+    QTest::newRow("one stream: the bitrate received")
+        << single << stats << qint64(0) << QStringLiteral("Server 1\n720p · h264 · 2.9 Mb/s\n12.3 s\nnone\n3\nsoftware");
+    QTest::newRow("nothing known yet") << VideoValue{} << StreamStats{} << qint64(0) << QStringLiteral("Server 1\n—\n0.0 s\nnone\n0\n—");
+}
+
+void TestPlayerPage::streamInformation()
+{
+    QFETCH(VideoValue, value);
+    QFETCH(StreamStats, stats);
+    QFETCH(qint64, window);
+    QFETCH(QString, lines);
+    QCOMPARE(DesktopPlayerPage::formatInfo(QStringLiteral("Server 1"), value, stats, std::chrono::milliseconds(window)), lines);
+    QCOMPARE(DesktopPlayerPage::infoLabels().count(QLatin1Char('\n')), lines.count(QLatin1Char('\n')));
+
+    // I shows and hides it.
+    ScriptedFactory players;
+    players.script = [](int) { return Outcome::succeed; };
+    FakeWindow w;
+    DesktopPlayerPage page(linkTo(stream), QStringLiteral("T"), true, &players, &w);
+    page.start();
+    QTRY_COMPARE(page.layer(), DesktopPlayerPage::Layer::Controls);
+    QVERIFY(!page.showsInfo());
+    QVERIFY(page.handleKey(Qt::Key_I));
+    QVERIFY(page.showsInfo());
+    QVERIFY(page.infoValues().count(QLatin1Char('\n')) == 5);
+    QVERIFY(page.handleKey(Qt::Key_I));
+    QVERIFY(!page.showsInfo());
 }
 
 void TestPlayerPage::fullscreen()

@@ -8,6 +8,7 @@
 #include "features/player/mini_player.h"
 #include "features/player/mpv/mpv_player.h"
 #include "features/player/mpv/mpv_video_item.h"
+#include "features/player/mpv/rewind_cache.h"
 #include "platform/mpris_session.h"
 #include "ui_harness.h"
 
@@ -20,6 +21,8 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QJSEngine>
 #include <QPointer>
@@ -29,6 +32,8 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+
+#include <sys/stat.h>
 
 using namespace orvane;
 using namespace orvane::test;
@@ -91,8 +96,12 @@ private Q_SLOTS:
     void miniPlayer();
     void miniPlayerShowsFailures();
     void desktopMediaControls();
+    void liveRewind();
 
 private:
+    // The reference service's media, made once for the cases that play it.
+    void prepareReference();
+    bool referencePrepared_ = false;
     QCoro::Task<QVariant> openPage(UiHarness &ui, DesktopPlayerPage *page);
     QTemporaryDir media_;
     QTemporaryDir reference_; // the reference service's own media, multi-variant
@@ -360,9 +369,16 @@ void TestPlayerWindow::failsOverToTheNextServer()
     QTRY_VERIFY(closed);
 }
 
+void TestPlayerWindow::prepareReference()
+{
+    if (!referencePrepared_)
+        QCOMPARE(QProcess::execute(QStringLiteral(ORVANE_PREPARE_MEDIA), {reference_.path()}), 0);
+    referencePrepared_ = true;
+}
+
 void TestPlayerWindow::qualityChoice()
 {
-    QCOMPARE(QProcess::execute(QStringLiteral(ORVANE_PREPARE_MEDIA), {reference_.path()}), 0);
+    prepareReference();
     UiHarness ui(reference_.path());
     ui.start();
     QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("homePage")), 10000);
@@ -855,6 +871,132 @@ void TestPlayerWindow::desktopMediaControls()
     QVERIFY(!desktop.playerProperty(QStringLiteral("Metadata")).toMap().contains(QStringLiteral("xesam:artist")));
     session.release();
     QTRY_VERIFY(!desktop.present());
+}
+
+void TestPlayerWindow::liveRewind()
+{
+    // The reference service's live stream, on one clock, its playlist listing the last minute.
+    prepareReference();
+    UiHarness ui(reference_.path());
+    ui.start();
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("homePage")), 10000);
+    const QString base = ui.server->contentBaseUrl();
+    LinkModel link;
+    link.url = base + QStringLiteral("/media/live/index.m3u8|X-Demo-Key=orvane-demo-key");
+    link.referer = base + QStringLiteral("/");
+    link.userAgent = QStringLiteral("OrvaneDemo/1.0");
+    const bool bus = QDBusConnection::sessionBus().isConnected();
+    platform::MprisSession session(ui.platform().platform.windowManager.get());
+    MpvPlayerFactory players(ui.platform().platform.video->playerProperties());
+    DesktopPlayerPage page(link, QStringLiteral("Orvane Sports"), true, &players, ui.platform().platform.windowManager.get(),
+                           ui.platform().prefs);
+    if (bus)
+        page.publishTo(&session, QStringLiteral("Live"));
+    bool closed = false;
+    QCoro::connect(openPage(ui, &page), &page, [&closed](const QVariant &) { closed = true; });
+    QTRY_COMPARE_WITH_TIMEOUT(page.layer(), DesktopPlayerPage::Layer::Controls, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(page.canRewind() && page.rewindSpan() >= 6000, 20000);
+    QTRY_VERIFY(page.atLiveEdge());
+    QCOMPARE(ui.item(QStringLiteral("liveBadgeText"))->property("text").toString(), QStringLiteral("LIVE"));
+    // The controls hide in the live layout after a few seconds; the pointer brings them back.
+    const auto showControls = [&ui] {
+        QTest::mouseMove(&ui.window, QPoint(ui.window.width() / 2 + 7, ui.window.height() / 2));
+        QTest::mouseMove(&ui.window, QPoint(ui.window.width() / 2, ui.window.height() / 2));
+    };
+    showControls();
+    QTRY_VERIFY(ui.shows(QStringLiteral("liveSeekBar")));
+    QVERIFY(!ui.shows(QStringLiteral("backToLiveButton")));
+    QTest::qWait(400); // faded in
+    ui.screenshot(QStringLiteral("13c-player-live-edge"));
+
+    // What it receives is kept in one file of the user's, in a folder of the app's.
+    const QString root = RewindCache::defaultRoot();
+    const QStringList folders = QDir(root).entryList({QString::number(QCoreApplication::applicationPid()) + QStringLiteral("-*")},
+                                                     QDir::Dirs | QDir::NoDotAndDotDot);
+    QCOMPARE(folders.size(), 1);
+    const QString folder = root + QLatin1Char('/') + folders.first();
+    QTRY_COMPARE(QDir(folder).entryList(QDir::Files).size(), 1);
+    struct stat st = {};
+    QCOMPARE(::lstat(QFile::encodeName(folder + QLatin1Char('/') + QDir(folder).entryList(QDir::Files).first()).constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 0777), 0600);
+
+    // Paused for 20 s, play resumes there, behind the edge, and says so.
+    QTest::keyClick(&ui.window, Qt::Key_Space);
+    QTRY_VERIFY(!page.player()->value().playing);
+    QTest::qWait(20500);
+    QTest::keyClick(&ui.window, Qt::Key_Space);
+    QTRY_VERIFY(page.player()->value().playing);
+    QTRY_VERIFY2_WITH_TIMEOUT(QRegularExpression(QStringLiteral("^−0:2[0-9]$")).match(page.liveBadge()).hasMatch(),
+                              qPrintable(page.liveBadge()), 4000);
+    QCOMPARE(ui.item(QStringLiteral("liveBadgeText"))->property("text").toString(), page.liveBadge());
+    showControls();
+    QTRY_VERIFY(ui.shows(QStringLiteral("backToLiveButton")));
+    QVERIFY(page.handleKey(Qt::Key_I)); // the stream information over the picture
+    QTest::qWait(1200);
+    ui.screenshot(QStringLiteral("13d-player-live-behind"));
+    QVERIFY(page.handleKey(Qt::Key_I));
+
+    // The desktop's media controls can move in the window too: 10 s on.
+    if (bus) {
+        MprisClient desktop;
+        QTRY_VERIFY(desktop.present());
+        QTRY_COMPARE(desktop.playerProperty(QStringLiteral("CanSeek")).toBool(), true);
+        QVERIFY(desktop.playerProperty(QStringLiteral("Metadata")).toMap().value(QStringLiteral("mpris:length")).toLongLong() > 20'000'000);
+        const auto before = page.behindLive();
+        QCOMPARE(desktop.player(QStringLiteral("Seek"), {qlonglong(10'000'000)}).type(), QDBusMessage::ReplyMessage);
+        QTRY_VERIFY_WITH_TIMEOUT(std::chrono::abs(before - page.behindLive() - std::chrono::seconds(10)) <= std::chrono::seconds(2), 5000);
+    }
+
+    // "Back to live": within two segments of the edge, the badge "LIVE" again.
+    showControls();
+    QTRY_VERIFY(ui.shows(QStringLiteral("backToLiveButton")));
+    QVERIFY(ui.click(ui.item(QStringLiteral("backToLiveButton"))));
+    QTRY_VERIFY_WITH_TIMEOUT(page.atLiveEdge(), 5000);
+    QCOMPARE(page.liveBadge(), QStringLiteral("LIVE"));
+    QTRY_VERIFY(!ui.shows(QStringLiteral("backToLiveButton")));
+    QTest::qWait(1000);
+    QVERIFY(page.atLiveEdge());
+    // Checked against the player itself, not the screen's estimate: the picture is no further
+    // behind the newest segment received than a player that opens at live (three segments, and one
+    // on its way).
+    const auto &v = page.player()->value();
+    QVERIFY(v.window && v.window->second - v.position <= std::chrono::seconds(10));
+
+    // Left three times: about 30 s behind.
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(&ui.window, Qt::Key_Left);
+    QTRY_VERIFY_WITH_TIMEOUT(page.behindLive() >= std::chrono::seconds(27) && page.behindLive() <= std::chrono::seconds(33), 5000);
+
+    // Another quality, behind live: the new stream holds the moment, and the distance stays.
+    QTRY_VERIFY(page.showsQuality());
+    const auto behind = page.behindLive();
+    const QVariantList options = page.qualityOptions();
+    int other = 0;
+    for (const QVariant &option : options)
+        if (!option.toMap().value(QStringLiteral("inUse")).toBool() && option.toMap().value(QStringLiteral("entryId")).toInt() != 0)
+            other = option.toMap().value(QStringLiteral("entryId")).toInt();
+    QVERIFY(other != 0);
+    page.chooseQuality(other);
+    QTest::qWait(1000);
+    QTRY_VERIFY_WITH_TIMEOUT(page.canRewind() && std::chrono::abs(page.behindLive() - behind) <= std::chrono::seconds(2), 20000);
+    QTest::qWait(2000);
+    QVERIFY2(std::chrono::abs(page.behindLive() - behind) <= std::chrono::seconds(2), qPrintable(page.liveBadge()));
+
+    // A seek before the window's start lands on its start.
+    for (int i = 0; i < 6; ++i)
+        QTest::keyClick(&ui.window, Qt::Key_J);
+    QTRY_VERIFY_WITH_TIMEOUT(page.rewindOffset() <= 1500, 5000);
+    QVERIFY(page.player()->value().window
+            && page.player()->value().position + std::chrono::seconds(1) >= page.player()->value().window->first);
+
+    // End: the edge.
+    QTest::keyClick(&ui.window, Qt::Key_End);
+    QTRY_VERIFY_WITH_TIMEOUT(page.atLiveEdge(), 5000);
+
+    // The file goes with the player.
+    QTest::keyClick(&ui.window, Qt::Key_Escape);
+    QTRY_VERIFY(closed);
+    QTRY_VERIFY(!QFileInfo::exists(folder));
 }
 
 QTEST_MAIN(TestPlayerWindow)

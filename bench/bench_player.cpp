@@ -13,7 +13,8 @@
 //                                    into the rewind window faster than real time: the resident memory
 //                                    and heap in use at the first picture and once the window holds
 //                                    MINUTES ("window-min"), then N seeks back 10 s inside it, each
-//                                    "seek <ms to the picture> <CPU ms of the process meanwhile>"
+//                                    "seek <ms to the picture made> <CPU ms of the process to the
+//                                    picture on screen> <ms to the picture on screen>"
 //   bench_player mini URL N          one stream moved to a small second window and back N times (as
 //                                    the mini-player does), printing the resident memory and the heap
 //                                    in use each time
@@ -297,13 +298,35 @@ int main(int argc, char **argv)
                 const double cpu = cpuMs();
                 QElapsedTimer clock;
                 clock.start();
+                // The picture is made when mpv's core has restarted playback at the target (its
+                // "seeking" goes true, then false: what mpv's own playback restart marks); then the
+                // window shows it.
+                mpv_handle *mpv = player->core()->handle;
+                bool sawSeeking = false, drawn = false;
+                qint64 ready = -1;
+                QMetaObject::Connection frames = QObject::connect(session->item, &MpvVideoItem::frameReady, &view, [&] {
+                    if (ready >= 0)
+                        drawn = true;
+                });
                 player->seekTo(target);
-                while (abs(player->value().position - target) > milliseconds(1500))
-                    co_await qCoro(player, &VideoPlayer::valueChanged);
-                co_await qCoro(session->item, &MpvVideoItem::frameReady);
+                while (ready < 0 && clock.elapsed() < 10000) {
+                    int seeking = 0;
+                    mpv_get_property(mpv, "seeking", MPV_FORMAT_FLAG, &seeking);
+                    sawSeeking = sawSeeking || seeking;
+                    if ((sawSeeking && !seeking) || (!sawSeeking && clock.elapsed() > 300))
+                        ready = clock.elapsed();
+                    else
+                        co_await pause(1);
+                }
+                while (!drawn && clock.elapsed() < 10000)
+                    co_await pause(1);
+                QObject::disconnect(frames);
                 co_await qCoro(&view, &QQuickWindow::frameSwapped);
+                // To the picture made (what mpv's own playback restart stands for), then to the
+                // window showing it, and the CPU of the whole.
                 if (i > 0) // the first goes to the middle
-                    std::printf("seek %lld %.0f\n", static_cast<long long>(clock.elapsed()), cpuMs() - cpu);
+                    std::printf("seek %lld %.0f %lld\n", static_cast<long long>(ready), cpuMs() - cpu,
+                                static_cast<long long>(clock.elapsed()));
                 std::fflush(stdout);
                 co_await pause(1000);
                 target = player->value().position - seconds(10);

@@ -5,6 +5,7 @@
 #include "api/config_api.h"
 #include "api/match_api.h"
 #include "core/device_identity.h"
+#include "core/score_shield.h"
 #include "platform/platform.h"
 
 #include <QNetworkAccessManager>
@@ -38,6 +39,8 @@ public:
     MatchApi *matchApi() const { return matchApi_.get(); }
     ChannelApi *channelApi() const { return channelApi_.get(); }
     platform::Platform *platform() const { return platform_; }
+    // Spoiler-free mode: whether scores are shown, per match.
+    ScoreShield *scores() const { return scores_.get(); }
 
     const std::optional<ConfigModel> &config() const { return config_; }
     bool hasConfig() const { return config_.has_value(); }
@@ -58,6 +61,7 @@ private:
     platform::Platform *platform_ = nullptr;
     PreferencesStore *prefs_ = nullptr;
     std::unique_ptr<SessionStore> sessionStore_;
+    std::unique_ptr<ScoreShield> scores_;
     DeviceIdentity identity_;
     std::unique_ptr<QNetworkAccessManager> http_;
     std::unique_ptr<OrvaneApiClient> api_;

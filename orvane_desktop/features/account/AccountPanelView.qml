@@ -294,101 +294,167 @@ Item {
         }
     }
 
-    Card {
+    Column {
         id: right
-        objectName: "playerCard"
         anchors.right: parent.right
         width: 360
-        implicitHeight: playerColumn.implicitHeight + 40
-        height: implicitHeight
-        Column {
-            id: playerColumn
-            x: 20
-            y: 20
-            width: parent.width - 40
-            spacing: 6
-            Row {
-                spacing: 10
-                bottomPadding: 8
-                Text { textFormat: Text.PlainText; text: "play_circle"; font.family: AppTheme.iconFontFamily; font.pixelSize: AppTheme.fontTitleLarge; color: AppTheme.accent; anchors.verticalCenter: parent.verticalCenter }
-                Column {
-                    Text { textFormat: Text.PlainText; text: "Player"; color: AppTheme.text; font.pixelSize: AppTheme.fontSubtitle; font.bold: true }
-                    Text { textFormat: Text.PlainText; text: "Choose where to open streams"; color: AppTheme.secondaryText; font.pixelSize: AppTheme.fontSmall }
-                }
-            }
-            Repeater {
-                model: panel.controller.playerModel
-                delegate: Tile {
-                    id: tile
-                    required property int player
-                    required property string label
-                    required property string iconAsset
-                    required property bool selected
-                    objectName: "playerTile" + label
-                    width: playerColumn.width
-                    height: 52
-                    radius: AppTheme.radiusBox
-                    text: label
-                    Accessible.role: Accessible.RadioButton
-                    Accessible.checkable: true
-                    Accessible.checked: selected
-                    onClicked: panel.controller.selectPlayer(tile.player)
-                    Rectangle {
-                        anchors.fill: parent
-                        radius: tile.radius
-                        color: tile.selected ? AppTheme.accentVeil : tile.hovered ? AppTheme.veilSubtle : "transparent"
-                        border.color: tile.selected ? AppTheme.accent : tile.hovered ? AppTheme.veilStrong : "transparent"
-                        Behavior on color { ColorAnimation { duration: AppTheme.hoverMs } }
-                        Behavior on border.color { ColorAnimation { duration: AppTheme.hoverMs } }
-                    }
-                    Row {
-                        x: 12
-                        anchors.verticalCenter: parent.verticalCenter
-                        spacing: 12
-                        Item {
-                            width: 32; height: 32
-                            RoundedImage {
-                                id: appIcon
-                                anchors.fill: parent
-                                radius: 7.68
-                                picture: "qrc:/Orvane/" + tile.iconAsset
-                                sourceSize.width: 64
-                                sourceSize.height: 64
-                                visible: status === Image.Ready
-                            }
-                            LetterAvatar {
-                                visible: appIcon.status !== Image.Ready
-                                size: 32
-                                text: tile.label.length > 0 ? tile.label.charAt(0).toUpperCase() : "?"
-                                selected: tile.selected
-                            }
-                        }
-                        Text {
-                            textFormat: Text.PlainText
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: tile.width - 110
-                            text: tile.label
-                            color: tile.selected ? AppTheme.accent : AppTheme.text
-                            font.pixelSize: AppTheme.fontBody
-                            elide: Text.ElideRight
-                        }
-                    }
-                    Rectangle {
-                        visible: tile.selected
-                        anchors.right: parent.right
-                        anchors.rightMargin: 14
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: 20; height: 20; radius: 10
-                        color: AppTheme.accent
-                        Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "check"; font.family: AppTheme.iconFontFamily; font.pixelSize: AppTheme.fontBody; color: AppTheme.text }
-                    }
-                }
-            }
-            Row {
-                topPadding: 8
+        spacing: 20
+
+        Card {
+            objectName: "playerCard"
+            width: parent.width
+            implicitHeight: playerColumn.implicitHeight + 40
+            height: implicitHeight
+            Column {
+                id: playerColumn
+                x: 20
+                y: 20
+                width: parent.width - 40
                 spacing: 6
-                Text { textFormat: Text.PlainText; text: "info"; font.family: AppTheme.iconFontFamily; font.pixelSize: AppTheme.fontSubtitle; color: AppTheme.secondaryText; anchors.verticalCenter: parent.verticalCenter }
-                Text { textFormat: Text.PlainText; objectName: "chosenPlayer"; text: panel.controller.chosenPlayerLabel; color: AppTheme.secondaryText; font.pixelSize: AppTheme.fontSmall; anchors.verticalCenter: parent.verticalCenter }
+                Row {
+                    spacing: 10
+                    bottomPadding: 8
+                    Text { textFormat: Text.PlainText; text: "play_circle"; font.family: AppTheme.iconFontFamily; font.pixelSize: AppTheme.fontTitleLarge; color: AppTheme.accent; anchors.verticalCenter: parent.verticalCenter }
+                    Column {
+                        Text { textFormat: Text.PlainText; text: "Player"; color: AppTheme.text; font.pixelSize: AppTheme.fontSubtitle; font.bold: true }
+                        Text { textFormat: Text.PlainText; text: "Choose where to open streams"; color: AppTheme.secondaryText; font.pixelSize: AppTheme.fontSmall }
+                    }
+                }
+                Repeater {
+                    model: panel.controller.playerModel
+                    delegate: Tile {
+                        id: tile
+                        required property int player
+                        required property string label
+                        required property string iconAsset
+                        required property bool selected
+                        objectName: "playerTile" + label
+                        width: playerColumn.width
+                        height: 52
+                        radius: AppTheme.radiusBox
+                        text: label
+                        Accessible.role: Accessible.RadioButton
+                        Accessible.checkable: true
+                        Accessible.checked: selected
+                        onClicked: panel.controller.selectPlayer(tile.player)
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: tile.radius
+                            color: tile.selected ? AppTheme.accentVeil : tile.hovered ? AppTheme.veilSubtle : "transparent"
+                            border.color: tile.selected ? AppTheme.accent : tile.hovered ? AppTheme.veilStrong : "transparent"
+                            Behavior on color { ColorAnimation { duration: AppTheme.hoverMs } }
+                            Behavior on border.color { ColorAnimation { duration: AppTheme.hoverMs } }
+                        }
+                        Row {
+                            x: 12
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: 12
+                            Item {
+                                width: 32; height: 32
+                                RoundedImage {
+                                    id: appIcon
+                                    anchors.fill: parent
+                                    radius: 7.68
+                                    picture: "qrc:/Orvane/" + tile.iconAsset
+                                    sourceSize.width: 64
+                                    sourceSize.height: 64
+                                    visible: status === Image.Ready
+                                }
+                                LetterAvatar {
+                                    visible: appIcon.status !== Image.Ready
+                                    size: 32
+                                    text: tile.label.length > 0 ? tile.label.charAt(0).toUpperCase() : "?"
+                                    selected: tile.selected
+                                }
+                            }
+                            Text {
+                                textFormat: Text.PlainText
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: tile.width - 110
+                                text: tile.label
+                                color: tile.selected ? AppTheme.accent : AppTheme.text
+                                font.pixelSize: AppTheme.fontBody
+                                elide: Text.ElideRight
+                            }
+                        }
+                        Rectangle {
+                            visible: tile.selected
+                            anchors.right: parent.right
+                            anchors.rightMargin: 14
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 20; height: 20; radius: 10
+                            color: AppTheme.accent
+                            Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "check"; font.family: AppTheme.iconFontFamily; font.pixelSize: AppTheme.fontBody; color: AppTheme.text }
+                        }
+                    }
+                }
+                Row {
+                    topPadding: 8
+                    spacing: 6
+                    Text { textFormat: Text.PlainText; text: "info"; font.family: AppTheme.iconFontFamily; font.pixelSize: AppTheme.fontSubtitle; color: AppTheme.secondaryText; anchors.verticalCenter: parent.verticalCenter }
+                    Text { textFormat: Text.PlainText; objectName: "chosenPlayer"; text: panel.controller.chosenPlayerLabel; color: AppTheme.secondaryText; font.pixelSize: AppTheme.fontSmall; anchors.verticalCenter: parent.verticalCenter }
+                }
+            }
+        }
+
+        // Spoiler-free mode.
+        Card {
+            objectName: "scoresCard"
+            width: parent.width
+            height: scoresColumn.implicitHeight + 40
+            Column {
+                id: scoresColumn
+                x: 20
+                y: 20
+                width: parent.width - 40
+                spacing: 10
+                Row {
+                    spacing: 10
+                    Text { textFormat: Text.PlainText; text: "visibility_off"; font.family: AppTheme.iconFontFamily; font.pixelSize: AppTheme.fontTitleLarge; color: AppTheme.accent; anchors.verticalCenter: parent.verticalCenter }
+                    Text { textFormat: Text.PlainText; text: "Match scores"; color: AppTheme.text; font.pixelSize: AppTheme.fontSubtitle; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
+                }
+                Switch {
+                    id: hideScores
+                    objectName: "hideScoresSwitch"
+                    width: parent.width
+                    padding: 0
+                    text: "Hide scores"
+                    checked: panel.controller.hideScores
+                    onToggled: panel.controller.hideScores = checked
+                    indicator: Rectangle {
+                        implicitWidth: 36
+                        implicitHeight: 20
+                        y: (hideScores.height - height) / 2
+                        radius: 10
+                        color: hideScores.checked ? AppTheme.accent : AppTheme.veilStrong
+                        Behavior on color { ColorAnimation { duration: AppTheme.hoverMs } }
+                        Rectangle {
+                            width: 16; height: 16; radius: 8
+                            y: 2
+                            x: hideScores.checked ? parent.width - width - 2 : 2
+                            color: AppTheme.text
+                            Behavior on x { NumberAnimation { duration: AppTheme.hoverMs } }
+                        }
+                        FocusRing { ringRadius: 10; visible: hideScores.visualFocus }
+                    }
+                    contentItem: Text {
+                        textFormat: Text.PlainText
+                        text: hideScores.text
+                        color: AppTheme.text
+                        font.pixelSize: AppTheme.fontBody
+                        verticalAlignment: Text.AlignVCenter
+                        leftPadding: hideScores.indicator.width + 12
+                    }
+                }
+                Text {
+                    objectName: "hideScoresHint"
+                    textFormat: Text.PlainText
+                    width: parent.width
+                    wrapMode: Text.Wrap
+                    text: "Cards and match screens keep the score back until you choose \u201cShow score\u201d; the service's notices, slides and web pages may still show it."
+                    color: AppTheme.secondaryText
+                    font.pixelSize: AppTheme.fontSmall
+                }
             }
         }
     }

@@ -170,6 +170,8 @@ AccountPanel::AccountPanel(SessionController *session, DesktopServices *services
     : QObject(parent), session_(session), services_(services), dialogs_(dialogs), messages_(messages)
 {
     externalPlayer_ = ExternalPlayerPrefs::load(services_ ? services_->prefs() : nullptr);
+    if (services_ && services_->scores())
+        connect(services_->scores(), &ScoreShield::changed, this, &AccountPanel::scoresChanged);
     // The lists follow every change of the panel.
     const auto refreshLists = [this] {
         const auto rowsOf = [](const QVariantList &list) {
@@ -380,6 +382,14 @@ QCoro::Task<> AccountPanel::confirmLogout()
     const QVariant answer = co_await ask;
     if (answer.toBool() && session_)
         QCoro::connect(session_->logout(false), session_.data(), [] {});
+}
+
+bool AccountPanel::hideScores() const { return services_ && services_->scores() && services_->scores()->hideScores(); }
+
+void AccountPanel::setHideScores(bool hide)
+{
+    if (services_ && services_->scores())
+        services_->scores()->setHideScores(hide);
 }
 
 } // namespace orvane

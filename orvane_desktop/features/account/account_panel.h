@@ -82,6 +82,8 @@ class AccountPanel : public QObject
     // The expiry banner of the home screen: empty when there is nothing to warn about.
     Q_PROPERTY(QString bannerText READ bannerText NOTIFY changed)
     Q_PROPERTY(bool bannerExpired READ bannerExpired NOTIFY changed)
+    // Spoiler-free mode's setting ("Hide scores"), remembered.
+    Q_PROPERTY(bool hideScores READ hideScores WRITE setHideScores NOTIFY scoresChanged)
 public:
     AccountPanel(SessionController *session, DesktopServices *services, DialogService *dialogs, MessageBar *messages,
                  QObject *parent = nullptr);
@@ -118,6 +120,8 @@ public:
     QString bannerText() const { return signedIn() ? account_rules::bannerText(*accountOrEmpty(), clock_()) : QString(); }
     bool bannerExpired() const { return signedIn() && account_rules::isExpired(*accountOrEmpty(), clock_()); }
     bool isRemoving(const QString &deviceId) const { return removing_.contains(deviceId); }
+    bool hideScores() const;
+    void setHideScores(bool hide);
 
     void setClock(std::function<QDateTime()> clock)
     {
@@ -133,6 +137,7 @@ public:
     }
 
 Q_SIGNALS:
+    void scoresChanged();
     void changed();
     // A guest asked to sign in.
     void signInRequested();

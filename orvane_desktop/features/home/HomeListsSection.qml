@@ -128,6 +128,7 @@ Column {
             // made, and a list that arrives is shown in the cards already there.
             matches: view.controller.matchModel
             onOpen: (index) => view.controller.openMatch(index)
+            onReveal: (index) => view.controller.revealScore(index)
         }
         ChannelGrid {
             anchors.fill: parent

@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Controls
 import Orvane
 
 // One match: the league with the LIVE badge or the time label, a divider, and the two teams either
@@ -17,6 +18,9 @@ Tile {
     required property bool live
     required property string timeLabel
     required property bool reminded
+    // Spoiler-free mode: the score is kept back until "Show score" is pressed.
+    required property bool scoreHidden
+    signal revealScore()
     text: home + " – " + away
     Accessible.description: card.live ? "LIVE" : card.timeLabel
 
@@ -110,10 +114,39 @@ Tile {
             TeamCell { width: parent.teamWidth; anchors.verticalCenter: parent.verticalCenter; name: card.home; logo: card.homeLogo }
             Rectangle {
                 objectName: "scoreBox"
+                visible: !card.scoreHidden
                 width: 44; height: 28; radius: AppTheme.radiusMedium
                 anchors.verticalCenter: parent.verticalCenter
                 color: AppTheme.hairline
                 Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: card.score; color: AppTheme.text; font.pixelSize: AppTheme.fontSmall; font.bold: true }
+            }
+            // In the score's place, a small control of its own: it takes its click, not the card.
+            ButtonBase {
+                id: showScore
+                objectName: "showScoreButton"
+                visible: card.scoreHidden
+                width: 44; height: 28
+                anchors.verticalCenter: parent.verticalCenter
+                focusPolicy: Qt.NoFocus
+                text: "Show score"
+                onClicked: card.revealScore()
+                Rectangle {
+                    anchors.fill: parent
+                    radius: AppTheme.radiusMedium
+                    color: showScore.hovered ? AppTheme.veilStrong : AppTheme.hairline
+                    border.color: showScore.hovered ? AppTheme.accent : "transparent"
+                    Text {
+                        textFormat: Text.PlainText
+                        anchors.centerIn: parent
+                        text: "visibility"
+                        font.family: AppTheme.iconFontFamily
+                        font.pixelSize: 18
+                        color: AppTheme.secondaryText
+                    }
+                }
+                ToolTip.visible: hovered
+                ToolTip.delay: 500
+                ToolTip.text: text
             }
             TeamCell { width: parent.teamWidth; anchors.verticalCenter: parent.verticalCenter; name: card.away; logo: card.awayLogo }
         }

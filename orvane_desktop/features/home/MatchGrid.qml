@@ -8,6 +8,8 @@ Item {
     // The home screen's match rows.
     property KeyedListModel matches: null
     signal open(int index)
+    // "Show score" on a card.
+    signal reveal(int index)
     property alias grid: grid
 
     EmptyState { anchors.centerIn: parent; visible: !root.matches || root.matches.count === 0; icon: "sports_soccer"; text: "No matches" }
@@ -31,6 +33,7 @@ Item {
             focusPolicy: Qt.NoFocus
             current: card.GridView.isCurrentItem && grid.activeFocus
             onClicked: root.open(card.index)
+            onRevealScore: root.reveal(card.index)
         }
     }
 }

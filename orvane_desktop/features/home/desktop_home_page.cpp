@@ -163,6 +163,9 @@ DesktopHomePage::DesktopHomePage(DesktopServices *services, SessionController *s
 {
     // The grids' lists follow every change of the page that reaches them.
     connect(this, &DesktopHomePage::changed, this, &DesktopHomePage::refreshStaleCardModels);
+    // Scores hidden or shown again, or one match's revealed: the cards follow.
+    if (scores())
+        connect(scores(), &ScoreShield::changed, this, &DesktopHomePage::refreshCardModels);
     if (session_) {
         connect(session_, &SessionController::changed, this, &DesktopHomePage::accountChanged);
         // The service gives stream links only to those who may watch: when the viewer signs in or
@@ -214,19 +217,24 @@ QString DesktopHomePage::countText() const
 
 namespace {
 
-QVariantMap matchCard(const MatchModel &m, const std::optional<QString> &assets, const QDateTime &now, bool reminded)
+QVariantMap matchCard(const MatchModel &m, const std::optional<QString> &assets, const QDateTime &now, bool reminded, bool scoreHidden)
 {
     const QString league = match_texts::leagueTitle(m, QStringLiteral("Match"));
-    const QString score = m.score.value_or(QString());
+    // A score kept from view is not in the row at all (nor read out by a screen reader).
+    const QString score = scoreHidden ? QString() : m.score.value_or(QString());
     return QVariantMap{{QStringLiteral("league"), league},
                        {QStringLiteral("home"), match_texts::homeName(m)},
                        {QStringLiteral("away"), match_texts::awayName(m)},
                        {QStringLiteral("homeLogo"), home_rules::logoUrl(m.homeLogo, assets)},
                        {QStringLiteral("awayLogo"), home_rules::logoUrl(m.awayLogo, assets)},
-                       {QStringLiteral("score"), score.trimmed().isEmpty() ? QStringLiteral("VS") : score},
+                       {QStringLiteral("score"),
+                        scoreHidden                     ? QString()
+                            : score.trimmed().isEmpty() ? QStringLiteral("VS")
+                                                        : score},
                        {QStringLiteral("live"), match_texts::isLive(m, now)},
                        {QStringLiteral("timeLabel"), match_texts::timeLabel(m)},
-                       {QStringLiteral("reminded"), reminded}};
+                       {QStringLiteral("reminded"), reminded},
+                       {QStringLiteral("scoreHidden"), scoreHidden}};
 }
 
 } // namespace
@@ -237,7 +245,7 @@ QVariantList DesktopHomePage::matchCards() const
     const QDateTime now = clock_();
     QVariantList cards;
     for (const MatchModel &m : matches_)
-        cards << matchCard(m, assets, now, reminders_ && m.id && reminders_->has(*m.id));
+        cards << matchCard(m, assets, now, reminders_ && m.id && reminders_->has(*m.id), scores() && scores()->hides(m));
     return cards;
 }
 
@@ -265,18 +273,21 @@ void DesktopHomePage::refreshCardModels()
     // A day's list holds thousands of matches and the grid shows a few dozen: each card is made when
     // the grid first asks for it, from the list and the clock and reminders as they are now.
     QStringList keys;
-    QList<bool> reminded;
+    QList<bool> reminded, hidden;
     keys.reserve(matches_.size());
     reminded.reserve(matches_.size());
+    hidden.reserve(matches_.size());
     // Read through a const view: a non-const walk would detach the list from the copy kept in
     // cardsFrom_, so the next check would take it for another list and make every card again.
     for (const MatchModel &m : std::as_const(matches_)) {
         keys << m.id.value_or(QString());
         reminded << (reminders_ && m.id && reminders_->has(*m.id));
+        hidden << (scores() && scores()->hides(m));
     }
     matchModel_.setLazyRows(
-        keys, [matches = matches_, reminded, keys, assets = config_ ? config_->assetsUrl : std::nullopt, now = clock_()](qsizetype i) {
-            QVariantMap row = matchCard(matches[i], assets, now, reminded[i]);
+        keys,
+        [matches = matches_, reminded, hidden, keys, assets = config_ ? config_->assetsUrl : std::nullopt, now = clock_()](qsizetype i) {
+            QVariantMap row = matchCard(matches[i], assets, now, reminded[i], hidden[i]);
             row.insert(QStringLiteral("key"), keys[i]);
             return row;
         });
@@ -593,6 +604,14 @@ void DesktopHomePage::openMatch(int index)
     if (index < 0 || index >= matches_.size() || !ensureCanWatch())
         return;
     QCoro::connect(pushMatch(matches_.at(index)), this, [] {});
+}
+
+ScoreShield *DesktopHomePage::scores() const { return services_ ? services_->scores() : nullptr; }
+
+void DesktopHomePage::revealScore(int index)
+{
+    if (scores() && index >= 0 && index < matches_.size())
+        scores()->reveal(matches_[index]);
 }
 
 void DesktopHomePage::setReminders(KickoffReminders *reminders)

@@ -4,6 +4,7 @@
 #include "core/dialog_service.h"
 #include "core/keyed_list_model.h"
 #include "core/message_bar.h"
+#include "core/score_shield.h"
 #include "models/channel_model.h"
 #include "models/config_model.h"
 #include "models/account_model.h"
@@ -49,7 +50,8 @@ class DesktopHomePage : public QObject
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString countText READ countText NOTIFY changed)
     // The current tab's matches and channels as cards, one role per field (matches: league, home,
-    // away, homeLogo, awayLogo, score, live, timeLabel, reminded; channels: name, logo), each row
+    // away, homeLogo, awayLogo, score, live, timeLabel, reminded, scoreHidden — the score then left
+    // out; channels: name, logo), each row
     // named by its match id or channel name ("key"), so the grids keep the cards that stay.
     Q_PROPERTY(orvane::KeyedListModel *matchModel READ matchModel CONSTANT)
     Q_PROPERTY(orvane::KeyedListModel *channelModel READ channelModel CONSTANT)
@@ -78,6 +80,8 @@ public:
     void setSection(Section section);
     Q_INVOKABLE void chooseTab(int index);
     Q_INVOKABLE void openMatch(int index);
+    // "Show score" on a card: that match's score, until the app starts again.
+    Q_INVOKABLE void revealScore(int index);
     Q_INVOKABLE void openChannel(int index);
     Q_INVOKABLE void openExternalUrl(const QString &url);
     // The home view is on screen / has gone: "still shown" checks after a wait read this.
@@ -172,7 +176,9 @@ private:
     std::function<QDateTime()> clock_ = [] { return QDateTime::currentDateTime(); };
 
     Section section_ = Section::Home;
-    KeyedListModel matchModel_{{"key", "league", "home", "away", "homeLogo", "awayLogo", "score", "live", "timeLabel", "reminded"}, "key"};
+    KeyedListModel matchModel_{
+        {"key", "league", "home", "away", "homeLogo", "awayLogo", "score", "live", "timeLabel", "reminded", "scoreHidden"}, "key"};
+    ScoreShield *scores() const;
     KeyedListModel channelModel_{{"key", "name", "logo"}, "key"};
     std::optional<ConfigModel> config_;
     QList<MatchModel> matches_;

@@ -184,6 +184,7 @@ FocusScope {
                         anchors.top: parent.top
                         spacing: 10
                         Rectangle {
+                            visible: !screen.controller.scoreHidden
                             anchors.horizontalCenter: parent.horizontalCenter
                             width: Math.max(110, score.implicitWidth + 36)
                             height: 56
@@ -191,6 +192,16 @@ FocusScope {
                             color: AppTheme.hairline
                             border.color: AppTheme.outline
                             Text { textFormat: Text.PlainText; id: score; objectName: "matchScore"; anchors.centerIn: parent; text: screen.controller.scoreText; color: AppTheme.text; font.pixelSize: 28; font.bold: true }
+                        }
+                        // Spoiler-free mode: the score stays back until asked for.
+                        PillButton {
+                            objectName: "showScoreButton"
+                            visible: screen.controller.scoreHidden
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            height: 56
+                            glyph: "visibility"
+                            text: "Show score"
+                            onClicked: screen.controller.revealScore()
                         }
                         Row {
                             objectName: "matchLiveBadge"

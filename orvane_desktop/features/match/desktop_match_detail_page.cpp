@@ -37,6 +37,8 @@ DesktopMatchDetailPage::DesktopMatchDetailPage(MatchModel match, DesktopServices
     });
     ticker_.setInterval(1000);
     connect(&ticker_, &QTimer::timeout, this, &DesktopMatchDetailPage::tick);
+    if (services_ && services_->scores())
+        connect(services_->scores(), &ScoreShield::changed, this, &DesktopMatchDetailPage::scoresChanged);
 }
 
 DesktopMatchDetailPage::~DesktopMatchDetailPage() { close(); }
@@ -152,8 +154,18 @@ QString DesktopMatchDetailPage::awayName() const { return match_texts::awayName(
 
 QString DesktopMatchDetailPage::scoreText() const
 {
+    if (scoreHidden())
+        return {};
     const QString score = match_.score.value_or(QString());
     return score.trimmed().isEmpty() ? QStringLiteral("VS") : score;
+}
+
+bool DesktopMatchDetailPage::scoreHidden() const { return services_ && services_->scores() && services_->scores()->hides(match_); }
+
+void DesktopMatchDetailPage::revealScore()
+{
+    if (services_ && services_->scores())
+        services_->scores()->reveal(match_);
 }
 
 QString DesktopMatchDetailPage::tileName(const LinkModel &link, int number)

@@ -35,7 +35,9 @@ class DesktopMatchDetailPage : public QObject
     Q_PROPERTY(QString awayName READ awayName CONSTANT)
     Q_PROPERTY(QString homeLogo READ homeLogo CONSTANT)
     Q_PROPERTY(QString awayLogo READ awayLogo CONSTANT)
-    Q_PROPERTY(QString scoreText READ scoreText CONSTANT)
+    // The score, or "VS" before kick-off; in spoiler-free mode empty until "Show score" (scoreHidden).
+    Q_PROPERTY(QString scoreText READ scoreText NOTIFY scoresChanged)
+    Q_PROPERTY(bool scoreHidden READ scoreHidden NOTIFY scoresChanged)
     Q_PROPERTY(bool live READ isLive NOTIFY clockChanged)
     Q_PROPERTY(bool upcoming READ isUpcoming NOTIFY clockChanged)
     // The kick-off reminder's bell: offered for a match still to kick off.
@@ -87,6 +89,9 @@ public:
     QString homeLogo() const { return match_.homeLogo.value_or(QString()).trimmed(); }
     QString awayLogo() const { return match_.awayLogo.value_or(QString()).trimmed(); }
     QString scoreText() const;
+    bool scoreHidden() const;
+    // "Show score": this match's, until the app starts again.
+    Q_INVOKABLE void revealScore();
     bool showCountdown() const { return isUpcoming() && matchDateTime().has_value(); }
     QString countdownHours() const { return countdownCells(remainingMs())[0]; }
     QString countdownMinutes() const { return countdownCells(remainingMs())[1]; }
@@ -107,6 +112,8 @@ public:
     bool isClosed() const { return closed_; }
 
 Q_SIGNALS:
+    // Spoiler-free mode changed, or this match's score was revealed.
+    void scoresChanged();
     void remindersChanged();
     // The screen has closed (its page is going away).
     void closed();

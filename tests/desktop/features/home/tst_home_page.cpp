@@ -142,6 +142,7 @@ private Q_SLOTS:
     void carouselPaging();
     void appMessageShownOncePerPage();
     void blankTextsTakeTheFallbacks();
+    void hiddenScores();
     void tabAddressIsTrimmed();
     void anotherTabThatDoesNotDeliver();
     void accountStatusFollowsTheClock();
@@ -699,6 +700,66 @@ void TestHomePage::blankTextsTakeTheFallbacks()
     QCOMPARE(channels[0].toMap().value(QStringLiteral("name")).toString(), QStringLiteral("Channel"));
     QCOMPARE(channels[1].toMap().value(QStringLiteral("name")).toString(), QStringLiteral("Channel"));
     QCOMPARE(channels[2].toMap().value(QStringLiteral("name")).toString(), QStringLiteral("TV1"));
+}
+
+void TestHomePage::hiddenScores()
+{
+    // A live match, a finished one and one still to come, with the setting off and on.
+    Rig rig;
+    rig.server.setHandler([&rig](const RecordedRequest &r) {
+        if (r.path.contains(QLatin1StringView("config")))
+            return CannedReply::json(200, rig.config);
+        return CannedReply::json(200, R"({"status":true,"message":"ok","data":[
+            {"id":"live","home_team":"Lions","away_team":"Tigers","live_now":true,"score":"1 - 0"},
+            {"id":"done","home_team":"Bears","away_team":"Wolves","time":"2026-01-01T12:00:00Z","score":"2 - 2"},
+            {"id":"soon","home_team":"Hawks","away_team":"Eagles","time":"2099-01-01T12:00:00Z","score":" "}]})");
+    });
+    rig.page->load();
+    QTRY_VERIFY(!rig.page->loading());
+    rig.page->setSection(HomeSection::Live);
+    QTRY_VERIFY(!rig.page->loading());
+    const auto rows = [&rig] {
+        QStringList out;
+        for (const QVariantMap &row : rig.page->matchModel()->rows())
+            out << row.value(QStringLiteral("score")).toString()
+                    + (row.value(QStringLiteral("scoreHidden")).toBool() ? QStringLiteral("(hidden)") : QString());
+        return out.join(QLatin1Char('/'));
+    };
+    QCOMPARE(rows(), QStringLiteral("1 - 0/2 - 2/VS"));
+
+    ScoreShield *scores = rig.services->scores();
+    scores->setHideScores(true);
+    QCOMPARE(rows(), QStringLiteral("(hidden)/(hidden)/VS")); // nothing to hide before kick-off
+    const auto detailOf = [&rig](int i) {
+        return std::make_unique<DesktopMatchDetailPage>(rig.page->matches()[i], rig.services.get(), nullptr);
+    };
+    auto finished = detailOf(1);
+    QVERIFY(finished->scoreHidden());
+    QVERIFY(finished->scoreText().isEmpty());
+    QSignalSpy detailScores(finished.get(), &DesktopMatchDetailPage::scoresChanged);
+
+    // "Show score" on a card shows that match's, on the card and on its screen; the others stay back.
+    rig.page->revealScore(1);
+    QCOMPARE(rows(), QStringLiteral("(hidden)/2 - 2/VS"));
+    QCOMPARE(detailScores.size(), 1);
+    QVERIFY(!finished->scoreHidden());
+    QCOMPARE(finished->scoreText(), QStringLiteral("2 - 2"));
+    // And on the screen, for the live one.
+    auto live = detailOf(0);
+    QVERIFY(live->scoreHidden());
+    live->revealScore();
+    QCOMPARE(live->scoreText(), QStringLiteral("1 - 0"));
+    QCOMPARE(rows(), QStringLiteral("1 - 0/2 - 2/VS"));
+    QCOMPARE(detailOf(2)->scoreText(), QStringLiteral("VS"));
+
+    // The setting is remembered; what was shown is not, after a restart.
+    QCOMPARE(rig.services->prefs()->getString(ScoreShield::key), QStringLiteral("true"));
+    ScoreShield again(rig.services->prefs());
+    QVERIFY(again.hideScores());
+    QVERIFY(again.hides(rig.page->matches()[0]));
+    scores->setHideScores(false);
+    QCOMPARE(rig.services->prefs()->getString(ScoreShield::key), QStringLiteral("false"));
+    QVERIFY(!ScoreShield(rig.services->prefs()).hideScores());
 }
 
 void TestHomePage::tabAddressIsTrimmed()

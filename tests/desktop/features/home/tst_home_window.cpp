@@ -32,6 +32,7 @@ private Q_SLOTS:
     void serviceUnreachable();
     void serviceTextsArePlain();
     void shapedPictures();
+    void hiddenScoresOnCards();
 };
 
 namespace {
@@ -270,6 +271,38 @@ void TestHomeWindow::serviceTextsArePlain()
     QQuickItem *card = ui.item(QStringLiteral("channelCard0"));
     const auto texts = card->findChildren<QQuickItem *>();
     QVERIFY(std::any_of(texts.begin(), texts.end(), [&](QQuickItem *t) { return t->property("text").toString() == text; }));
+}
+
+// Spoiler-free mode from the settings: the live cards keep their scores back, each until its own
+// "Show score" is pressed (a guest's press on it does not open the match).
+void TestHomeWindow::hiddenScoresOnCards()
+{
+    UiHarness ui;
+    ui.start();
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("homePage")), 10000);
+    ui.root->home()->setSection(QStringLiteral("account"));
+    QTRY_VERIFY(ui.shows(QStringLiteral("hideScoresSwitch")));
+    QVERIFY(ui.shows(QStringLiteral("hideScoresHint")));
+    QVERIFY(ui.click(QStringLiteral("hideScoresSwitch")));
+    QTRY_VERIFY(ui.root->services()->scores()->hideScores());
+    QTest::qWait(300);
+    ui.screenshot(QStringLiteral("55b-settings-hide-scores"));
+
+    QVERIFY(ui.click(ui.item(QStringLiteral("pillLive"))));
+    QTRY_VERIFY_WITH_TIMEOUT(ui.item(QStringLiteral("matchCard1")) && !ui.root->home()->loading(), 10000);
+    const auto inCard = [&ui](int card, const char *name) {
+        return UiHarness::visualChild(ui.item(QStringLiteral("matchCard%1").arg(card)), QString::fromLatin1(name));
+    };
+    for (int card : {0, 1}) {
+        QTRY_VERIFY(inCard(card, "showScoreButton")->isVisible());
+        QVERIFY(!inCard(card, "scoreBox")->isVisible());
+    }
+    QTest::qWait(300);
+    ui.screenshot(QStringLiteral("50b-home-live-scores-hidden"));
+    QVERIFY(ui.click(inCard(1, "showScoreButton")));
+    QTRY_VERIFY(inCard(1, "scoreBox") && inCard(1, "scoreBox")->isVisible());
+    QVERIFY(!ui.shows(QStringLiteral("loginPage")));
+    QVERIFY(inCard(0, "showScoreButton")->isVisible()); // the other match's stays back
 }
 
 QTEST_MAIN(TestHomeWindow)

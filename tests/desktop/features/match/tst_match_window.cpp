@@ -25,6 +25,7 @@ private Q_SLOTS:
     void initTestCase();
     void matchToPlayerAndBack();
     void upcomingMatch();
+    void hiddenScore();
 
 private:
     QTemporaryDir media_;
@@ -142,6 +143,36 @@ void TestMatchWindow::upcomingMatch()
     ui.screenshot(QStringLiteral("32-match-upcoming"));
     QTest::keyClick(&ui.window, Qt::Key_Escape);
     QTRY_VERIFY_WITH_TIMEOUT(closed, 5000);
+}
+
+void TestMatchWindow::hiddenScore()
+{
+    // Spoiler-free mode on: the screen holds "Show score" in the score's place, until pressed.
+    UiHarness ui;
+    ui.start();
+    QTRY_VERIFY_WITH_TIMEOUT(ui.shows(QStringLiteral("homePage")), 10000);
+    ui.root->services()->scores()->setHideScores(true);
+    MatchModel match;
+    match.id = QStringLiteral("m-finished");
+    match.homeTeam = QStringLiteral("Bago Falcons");
+    match.awayTeam = QStringLiteral("Hill Town FC");
+    match.time = QDateTime::currentDateTimeUtc().addSecs(-5 * 3600).toString(Qt::ISODate);
+    match.score = QStringLiteral("2 - 1");
+    bool closed = false;
+    DesktopMatchDetailPage *page = openMatch(ui, match, &closed);
+    QTRY_VERIFY(ui.shows(QStringLiteral("showScoreButton")));
+    QTRY_VERIFY(!ui.item(QStringLiteral("screenStack"))->property("busy").toBool());
+    QVERIFY(!ui.shows(QStringLiteral("matchScore")));
+    QVERIFY(!ui.window.title().contains(QStringLiteral("2 - 1")));
+    QTest::qWait(300);
+    ui.screenshot(QStringLiteral("24-match-score-hidden"));
+    QVERIFY(ui.click(QStringLiteral("showScoreButton")));
+    QTRY_VERIFY(ui.shows(QStringLiteral("matchScore")));
+    QCOMPARE(ui.item(QStringLiteral("matchScore"))->property("text").toString(), QStringLiteral("2 - 1"));
+    QVERIFY(!ui.shows(QStringLiteral("showScoreButton")));
+    QTest::keyClick(&ui.window, Qt::Key_Escape);
+    QTRY_VERIFY(closed);
+    delete page;
 }
 
 QTEST_MAIN(TestMatchWindow)

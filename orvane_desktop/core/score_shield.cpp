@@ -1,5 +1,7 @@
 #include "core/score_shield.h"
 
+#include <algorithm>
+
 namespace orvane {
 
 ScoreShield::ScoreShield(PreferencesStore *prefs, QObject *parent) : QObject(parent), prefs_(prefs)
@@ -19,16 +21,24 @@ void ScoreShield::setHideScores(bool hide)
 
 QString ScoreShield::matchKey(const MatchModel &match)
 {
-    if (match.id && !match.id->isEmpty())
+    if (match.id && !match.id->trimmed().isEmpty())
         return QStringLiteral("id:") + *match.id;
-    return QStringLiteral("teams:%1|%2|%3").arg(match.homeTeam.value_or(QString()), match.awayTeam.value_or(QString()), match.time.value_or(QString()));
+    // Without an id, by what tells it from other matches; nothing of it known, no key at all (its
+    // score is then never revealed by another's).
+    const QStringList parts{match.leagueName.value_or(QString()).trimmed(), match.homeTeam.value_or(QString()).trimmed(),
+                            match.awayTeam.value_or(QString()).trimmed(),   match.time.value_or(QString()).trimmed(),
+                            match.stadium.value_or(QString()).trimmed(),    match.createdAt.value_or(QString()).trimmed()};
+    if (std::all_of(parts.cbegin(), parts.cend(), [](const QString &p) { return p.isEmpty(); }))
+        return {};
+    return QStringLiteral("match:") + parts.join(QLatin1Char('|'));
 }
 
 void ScoreShield::reveal(const MatchModel &match)
 {
-    if (revealed_.contains(matchKey(match)))
+    const QString key = matchKey(match);
+    if (key.isEmpty() || revealed_.contains(key))
         return;
-    revealed_.insert(matchKey(match));
+    revealed_.insert(key);
     Q_EMIT changed();
 }
 

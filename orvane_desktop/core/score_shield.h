@@ -25,12 +25,19 @@ public:
 
     bool hideScores() const { return hide_; }
     void setHideScores(bool hide);
-    // The match's own key for the reveal: its id, else its teams and kick-off.
+    // The match's own key for the reveal: its id, else its league, teams, kick-off, stadium and when it
+    // was listed; empty when none of these is known (such a match's score stays back).
     static QString matchKey(const MatchModel &match);
     // Whether the match has a score to show at all (an upcoming one has "VS").
     static bool hasScore(const MatchModel &match) { return !match.score.value_or(QString()).trimmed().isEmpty(); }
     // Whether the match's score is kept from view now.
-    bool hides(const MatchModel &match) const { return hide_ && hasScore(match) && !revealed_.contains(matchKey(match)); }
+    bool hides(const MatchModel &match) const
+    {
+        if (!hide_ || !hasScore(match))
+            return false;
+        const QString key = matchKey(match);
+        return key.isEmpty() || !revealed_.contains(key);
+    }
     // "Show score": this match's score from now until the app starts again.
     void reveal(const MatchModel &match);
 

@@ -4,7 +4,7 @@ import QtQuick.Controls
 import Orvane
 
 // The settings view's account panel: on the left the profile card and the devices card (or the
-// sign-in card for a guest), on the right, 360 wide, the player card.
+// sign-in card for a guest), on the right, 360 wide, the player card and the match-scores card.
 Item {
     id: panel
     objectName: "accountPanel"
@@ -298,7 +298,7 @@ Item {
         id: right
         anchors.right: parent.right
         width: 360
-        spacing: 20
+        spacing: 14
 
         Card {
             objectName: "playerCard"
@@ -413,45 +413,18 @@ Item {
                     Text { textFormat: Text.PlainText; text: "visibility_off"; font.family: AppTheme.iconFontFamily; font.pixelSize: AppTheme.fontTitleLarge; color: AppTheme.accent; anchors.verticalCenter: parent.verticalCenter }
                     Text { textFormat: Text.PlainText; text: "Match scores"; color: AppTheme.text; font.pixelSize: AppTheme.fontSubtitle; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
                 }
-                Switch {
-                    id: hideScores
+                ToggleSwitch {
                     objectName: "hideScoresSwitch"
-                    width: parent.width
-                    padding: 0
                     text: "Hide scores"
                     checked: panel.controller.hideScores
                     onToggled: panel.controller.hideScores = checked
-                    indicator: Rectangle {
-                        implicitWidth: 36
-                        implicitHeight: 20
-                        y: (hideScores.height - height) / 2
-                        radius: 10
-                        color: hideScores.checked ? AppTheme.accent : AppTheme.veilStrong
-                        Behavior on color { ColorAnimation { duration: AppTheme.hoverMs } }
-                        Rectangle {
-                            width: 16; height: 16; radius: 8
-                            y: 2
-                            x: hideScores.checked ? parent.width - width - 2 : 2
-                            color: AppTheme.text
-                            Behavior on x { NumberAnimation { duration: AppTheme.hoverMs } }
-                        }
-                        FocusRing { ringRadius: 10; visible: hideScores.visualFocus }
-                    }
-                    contentItem: Text {
-                        textFormat: Text.PlainText
-                        text: hideScores.text
-                        color: AppTheme.text
-                        font.pixelSize: AppTheme.fontBody
-                        verticalAlignment: Text.AlignVCenter
-                        leftPadding: hideScores.indicator.width + 12
-                    }
                 }
                 Text {
                     objectName: "hideScoresHint"
                     textFormat: Text.PlainText
                     width: parent.width
                     wrapMode: Text.Wrap
-                    text: "Cards and match screens keep the score back until you choose \u201cShow score\u201d; the service's notices, slides and web pages may still show it."
+                    text: "Scores stay hidden until you choose Show score; the service's own notices, slides and web pages are not changed and may still show them."
                     color: AppTheme.secondaryText
                     font.pixelSize: AppTheme.fontSmall
                 }

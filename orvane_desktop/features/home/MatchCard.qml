@@ -22,7 +22,7 @@ Tile {
     required property bool scoreHidden
     signal revealScore()
     text: home + " – " + away
-    Accessible.description: card.live ? "LIVE" : card.timeLabel
+    Accessible.description: (card.live ? "LIVE" : card.timeLabel) + (card.scoreHidden ? ", score hidden (S shows it)" : "")
 
     // The drop shadow of a hovered card.
     Rectangle {
@@ -146,7 +146,7 @@ Tile {
                 }
                 ToolTip.visible: hovered
                 ToolTip.delay: 500
-                ToolTip.text: text
+                ToolTip.text: "Show score (S)"
             }
             TeamCell { width: parent.teamWidth; anchors.verticalCenter: parent.verticalCenter; name: card.away; logo: card.awayLogo }
         }

@@ -22,6 +22,13 @@ Item {
         visible: !!root.matches && root.matches.count > 0
         model: root.matches
         onActivated: (index) => root.open(index)
+        // S shows the current card's score when it is kept back (the card's eye control, by keys).
+        Keys.onPressed: (event) => {
+            if (event.key === Qt.Key_S && !event.isAutoRepeat && grid.currentItem && (grid.currentItem as MatchCard).scoreHidden) {
+                root.reveal(grid.currentIndex)
+                event.accepted = true
+            }
+        }
         Accessible.name: "Matches"
         // Each card takes its row's roles; the cell's gap is the grid's.
         delegate: MatchCard {

@@ -725,11 +725,14 @@ void TestHomePage::hiddenScores()
                     + (row.value(QStringLiteral("scoreHidden")).toBool() ? QStringLiteral("(hidden)") : QString());
         return out.join(QLatin1Char('/'));
     };
-    QCOMPARE(rows(), QStringLiteral("1 - 0/2 - 2/VS"));
-
+    // Turned on before any card was read: the cards are made hidden.
     ScoreShield *scores = rig.services->scores();
     scores->setHideScores(true);
     QCOMPARE(rows(), QStringLiteral("(hidden)/(hidden)/VS")); // nothing to hide before kick-off
+    scores->setHideScores(false);
+    QCOMPARE(rows(), QStringLiteral("1 - 0/2 - 2/VS"));
+    scores->setHideScores(true);
+    QCOMPARE(rows(), QStringLiteral("(hidden)/(hidden)/VS"));
     const auto detailOf = [&rig](int i) {
         return std::make_unique<DesktopMatchDetailPage>(rig.page->matches()[i], rig.services.get(), nullptr);
     };
@@ -742,6 +745,10 @@ void TestHomePage::hiddenScores()
     rig.page->revealScore(1);
     QCOMPARE(rows(), QStringLiteral("(hidden)/2 - 2/VS"));
     QCOMPARE(detailScores.size(), 1);
+    // A reveal outlasts the list coming again.
+    rig.page->load();
+    QTRY_VERIFY(!rig.page->loading());
+    QCOMPARE(rows(), QStringLiteral("(hidden)/2 - 2/VS"));
     QVERIFY(!finished->scoreHidden());
     QCOMPARE(finished->scoreText(), QStringLiteral("2 - 2"));
     // And on the screen, for the live one.
@@ -760,6 +767,20 @@ void TestHomePage::hiddenScores()
     scores->setHideScores(false);
     QCOMPARE(rig.services->prefs()->getString(ScoreShield::key), QStringLiteral("false"));
     QVERIFY(!ScoreShield(rig.services->prefs()).hideScores());
+
+    // Matches without an id are told apart by what they show; one without anything stays back.
+    scores->setHideScores(true);
+    MatchModel first, second, blank;
+    first.homeTeam = QStringLiteral("Lions");
+    first.score = QStringLiteral("1 - 0");
+    second.homeTeam = QStringLiteral("Bears");
+    second.score = QStringLiteral("1 - 0");
+    blank.score = QStringLiteral("3 - 3");
+    scores->reveal(first);
+    QVERIFY(!scores->hides(first));
+    QVERIFY(scores->hides(second));
+    scores->reveal(blank);
+    QVERIFY(scores->hides(blank));
 }
 
 void TestHomePage::tabAddressIsTrimmed()

@@ -4,6 +4,7 @@
 
 #include "ui_harness.h"
 
+#include "features/home/desktop_home_page.h"
 #include "features/home/promo_carousel.h"
 
 #include "await.h"
@@ -14,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QQuickWindow>
+#include <QSignalSpy>
 
 using namespace orvane;
 using namespace orvane::test;
@@ -290,19 +292,38 @@ void TestHomeWindow::hiddenScoresOnCards()
 
     QVERIFY(ui.click(ui.item(QStringLiteral("pillLive"))));
     QTRY_VERIFY_WITH_TIMEOUT(ui.item(QStringLiteral("matchCard1")) && !ui.root->home()->loading(), 10000);
-    const auto inCard = [&ui](int card, const char *name) {
-        return UiHarness::visualChild(ui.item(QStringLiteral("matchCard%1").arg(card)), QString::fromLatin1(name));
+    // Whether a part of a card is on screen (false when the card or the part is not there at all).
+    const auto cardShows = [&ui](int card, const char *name) {
+        QQuickItem *c = ui.item(QStringLiteral("matchCard%1").arg(card));
+        QQuickItem *part = c ? UiHarness::visualChild(c, QString::fromLatin1(name)) : nullptr;
+        return part && part->isVisible();
     };
-    for (int card : {0, 1}) {
-        QTRY_VERIFY(inCard(card, "showScoreButton")->isVisible());
-        QVERIFY(!inCard(card, "scoreBox")->isVisible());
-    }
+    // The live ones keep their score back; the one still to come shows "VS" as ever.
+    for (int card : {0, 1})
+        QTRY_VERIFY(cardShows(card, "showScoreButton") && !cardShows(card, "scoreBox"));
+    QVERIFY(cardShows(2, "scoreBox") && !cardShows(2, "showScoreButton"));
     QTest::qWait(300);
     ui.screenshot(QStringLiteral("50b-home-live-scores-hidden"));
-    QVERIFY(ui.click(inCard(1, "showScoreButton")));
-    QTRY_VERIFY(inCard(1, "scoreBox") && inCard(1, "scoreBox")->isVisible());
+
+    // A click on the eye shows that match's score and opens nothing (a guest's click on the card
+    // would ask to sign in).
+    QSignalSpy signIn(ui.root->home(), &DesktopHomePage::loginRequested);
+    QVERIFY(ui.click(UiHarness::visualChild(ui.item(QStringLiteral("matchCard1")), QStringLiteral("showScoreButton"))));
+    QTRY_VERIFY(cardShows(1, "scoreBox"));
+    QTest::qWait(500);
+    QCOMPARE(signIn.size(), 0);
     QVERIFY(!ui.shows(QStringLiteral("loginPage")));
-    QVERIFY(inCard(0, "showScoreButton")->isVisible()); // the other match's stays back
+    QVERIFY(cardShows(0, "showScoreButton")); // the other match's stays back
+
+    // By keys: the grid's current card, S.
+    QQuickItem *grid = ui.item(QStringLiteral("matchGrid"));
+    for (int i = 0; i < 30 && !grid->hasActiveFocus(); ++i)
+        QTest::keyClick(&ui.window, Qt::Key_Tab);
+    QVERIFY(grid->hasActiveFocus());
+    QTRY_COMPARE(grid->property("currentIndex").toInt(), 0);
+    QTest::keyClick(&ui.window, Qt::Key_S);
+    QTRY_VERIFY(cardShows(0, "scoreBox"));
+    QCOMPARE(signIn.size(), 0);
 }
 
 QTEST_MAIN(TestHomeWindow)

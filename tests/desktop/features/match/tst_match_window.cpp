@@ -165,7 +165,7 @@ void TestMatchWindow::hiddenScore()
     QVERIFY(!ui.shows(QStringLiteral("matchScore")));
     QVERIFY(!ui.window.title().contains(QStringLiteral("2 - 1")));
     QTest::qWait(300);
-    ui.screenshot(QStringLiteral("24-match-score-hidden"));
+    ui.screenshot(QStringLiteral("33-match-score-hidden"));
     QVERIFY(ui.click(QStringLiteral("showScoreButton")));
     QTRY_VERIFY(ui.shows(QStringLiteral("matchScore")));
     QCOMPARE(ui.item(QStringLiteral("matchScore"))->property("text").toString(), QStringLiteral("2 - 1"));

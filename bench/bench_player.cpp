@@ -15,6 +15,9 @@
 //                                    MINUTES ("window-min"), then N seeks back 10 s inside it, each
 //                                    "seek <ms to the picture made> <CPU ms of the process to the
 //                                    picture on screen> <ms to the picture on screen>"
+//   bench_player tiles URL SECONDS N N streams at once in a grid of the window, as the multi-view
+//                                    plays them; prints each tile's variant height and frames dropped
+//                                    ("tile <i> height <h> drops <decoder> <output>")
 //   bench_player mini URL N          one stream moved to a small second window and back N times (as
 //                                    the mini-player does), printing the resident memory and the heap
 //                                    in use each time
@@ -38,7 +41,10 @@
 #include <QQuickWindow>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -225,6 +231,55 @@ int main(int argc, char **argv)
         };
         QCoro::connect(run(), &app, [] {});
         return QGuiApplication::exec();
+    }
+
+    if (mode == QLatin1StringView("tiles")) {
+        // As the multi-view plays N streams: each its own player in its own tile of the window (one,
+        // two side by side, or 2×2), on the tallest variant not above the 16:9 picture the tile holds,
+        // the sound decoded for the first alone.
+        const int seconds = args.value(3).toInt();
+        const int n = std::clamp(args.value(4).toInt(), 1, 4);
+        const int columns = n == 1 ? 1 : 2, rows = n <= 2 ? 1 : 2, gap = 4;
+        const qreal ratio = view.effectiveDevicePixelRatio();
+        const qreal tileW = (size.width() - (columns - 1) * gap) / qreal(columns);
+        const qreal tileH = (size.height() - (rows - 1) * gap) / qreal(rows);
+        const int fitted = int(std::lround(std::min(tileH, tileW * 9 / 16) * ratio));
+        std::vector<std::unique_ptr<MpvPlayer>> players;
+        for (int i = 0; i < n; ++i) {
+            auto player = std::make_unique<MpvPlayer>(url, headers(), engine());
+            player->setPreferredHeight(fitted);
+            player->setAudioEnabled(i == 0);
+            auto *item = new MpvVideoItem(view.contentItem());
+            item->setPosition(QPointF((i % columns) * (tileW + gap), (i / columns) * (tileH + gap)));
+            // The picture fitted in the tile, as the tile lays it out.
+            item->setSize(QSizeF(std::min(tileW, tileH * 16 / 9), std::min(tileH, tileW * 9 / 16)));
+            item->setPosition(item->position() + QPointF((tileW - item->width()) / 2, (tileH - item->height()) / 2));
+            item->setPlayer(player.get());
+            players.push_back(std::move(player));
+        }
+        auto run = [&]() -> QCoro::Task<> {
+            for (auto &p : players) {
+                co_await p->initialize();
+                p->play();
+            }
+        };
+        QCoro::connect(run(), &app, [] {});
+        QTimer::singleShot(seconds * 1000, &app, [] { QCoreApplication::exit(0); });
+        const int rc = QGuiApplication::exec();
+        for (std::size_t i = 0; i < players.size(); ++i) {
+            mpv_handle *mpv = players[i]->core()->handle;
+            int64_t decoder = -1, output = -1, height = 0;
+            mpv_get_property(mpv, "frame-drop-count", MPV_FORMAT_INT64, &decoder);
+            mpv_get_property(mpv, "vo-drop-frame-count", MPV_FORMAT_INT64, &output);
+            mpv_get_property(mpv, "video-params/h", MPV_FORMAT_INT64, &height);
+            std::printf("tile %zu height %lld drops %lld %lld\n", i + 1, static_cast<long long>(height), static_cast<long long>(decoder),
+                        static_cast<long long>(output));
+        }
+        std::fflush(stdout);
+        for (QQuickItem *item : view.contentItem()->childItems())
+            delete item;
+        players.clear();
+        return rc;
     }
 
     if (mode == QLatin1StringView("mini")) {

@@ -13,6 +13,7 @@ QCoro::Task<std::unique_ptr<DesktopServices>> DesktopServices::create(platform::
         throw std::runtime_error("The preferences store is not available");
     s->sessionStore_ = std::make_unique<SessionStore>(s->prefs_, platform->secrets.get());
     s->scores_ = std::make_unique<ScoreShield>(s->prefs_);
+    s->multiView_ = std::make_unique<MultiViewList>();
     s->identity_ = co_await DeviceIdentity::load(s->prefs_, platform->device.get(), platform->random.get());
     s->http_ = std::make_unique<QNetworkAccessManager>();
     s->api_ = std::make_unique<OrvaneApiClient>(s->http_.get(), s->sessionStore_.get(), std::move(endpoints));

@@ -5,6 +5,7 @@
 #include "api/config_api.h"
 #include "api/match_api.h"
 #include "core/device_identity.h"
+#include "core/multi_view_list.h"
 #include "core/score_shield.h"
 #include "platform/platform.h"
 
@@ -41,6 +42,8 @@ public:
     platform::Platform *platform() const { return platform_; }
     // Spoiler-free mode: whether scores are shown, per match.
     ScoreShield *scores() const { return scores_.get(); }
+    // The streams gathered for the multi-view.
+    MultiViewList *multiView() const { return multiView_.get(); }
 
     const std::optional<ConfigModel> &config() const { return config_; }
     bool hasConfig() const { return config_.has_value(); }
@@ -62,6 +65,7 @@ private:
     PreferencesStore *prefs_ = nullptr;
     std::unique_ptr<SessionStore> sessionStore_;
     std::unique_ptr<ScoreShield> scores_;
+    std::unique_ptr<MultiViewList> multiView_;
     DeviceIdentity identity_;
     std::unique_ptr<QNetworkAccessManager> http_;
     std::unique_ptr<OrvaneApiClient> api_;

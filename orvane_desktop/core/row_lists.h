@@ -39,13 +39,14 @@ public:
     { }
 };
 
-// The source picker's tiles: label and glyph, chosen by position.
+// The source picker's tiles: label, glyph and whether the source can join the multi-view, chosen by
+// position.
 class SourceTileList : public orvane::KeyedListModel
 {
     Q_OBJECT
     QML_ELEMENT
 public:
-    explicit SourceTileList(QObject *parent = nullptr) : KeyedListModel({"label", "glyph"}, "label", parent) { }
+    explicit SourceTileList(QObject *parent = nullptr) : KeyedListModel({"label", "glyph", "multiView"}, "label", parent) { }
 };
 
 } // namespace orvane

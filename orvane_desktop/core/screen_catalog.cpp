@@ -12,6 +12,7 @@ ScreenCatalog::ScreenCatalog()
         {Screen::login, component("features/login/DesktopLoginPage.qml")},
         {Screen::matchDetail, component("features/match/DesktopMatchDetailPage.qml")},
         {Screen::player, component("features/player/DesktopPlayerPage.qml")},
+        {Screen::multiView, component("features/multiview/MultiViewPage.qml")},
         {Screen::embed, component("features/web/DesktopEmbedPage.qml")},
         {Screen::youtube, component("features/web/DesktopYouTubePage.qml")},
         {Screen::sourcePicker, component("features/dispatch/SourcePicker.qml")},

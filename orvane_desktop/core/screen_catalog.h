@@ -11,6 +11,7 @@ enum class Screen {
     login,
     matchDetail,
     player,
+    multiView,
     embed,
     youtube,
     sourcePicker,

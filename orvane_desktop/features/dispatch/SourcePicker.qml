@@ -10,7 +10,7 @@ DialogFrame {
     objectName: "sourcePicker"
     property string title
     property string countText
-    // [{ label, type }] in the channel's order.
+    // [{ label, glyph, multiView }] in the channel's order.
     property var sources: []
     card.objectName: "sourcePickerCard"
     card.width: 520
@@ -76,11 +76,27 @@ DialogFrame {
                 required property int index
                 required glyph
                 required property string label
+                required property bool multiView
                 objectName: "sourceTile" + index
                 width: ListView.view.width
                 height: 56
                 text: label
+                labelReserve: multiView ? 154 : 110
                 onClicked: dialog.finished(tile.index)
+                // A source the built-in player plays can join the multi-view instead.
+                IconButton {
+                    objectName: "sourceAddToMultiView" + tile.index
+                    visible: tile.multiView
+                    anchors.right: parent.right
+                    anchors.rightMargin: 44
+                    anchors.verticalCenter: parent.verticalCenter
+                    diameter: 34
+                    glyphSize: 18
+                    glyph: "add_to_queue"
+                    text: "Add to multi-view"
+                    showToolTip: true
+                    onClicked: dialog.finished({ "multiView": tile.index })
+                }
                 // A tile reached by Tab scrolls into the list's view.
                 onActiveFocusChanged: if (activeFocus) ListView.view.positionViewAtIndex(index, ListView.Contain)
             }

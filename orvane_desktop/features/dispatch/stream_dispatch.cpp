@@ -10,6 +10,8 @@
 #include "features/web/desktop_youtube_page.h"
 #include "models/service_text.h"
 
+#include <QJSEngine>
+#include <QJSValue>
 #include <QCoroTimer>
 #include <QLoggingCategory>
 
@@ -139,6 +141,8 @@ void StreamDispatcher::closeMiniPlayer()
 void StreamDispatcher::stopPlayback()
 {
     closeMiniPlayer();
+    if (multiView_)
+        multiView_->close();
     if (player_)
         player_->close();
     if (embed_)
@@ -177,6 +181,83 @@ QCoro::Task<> StreamDispatcher::runPlayer(DesktopPlayerPage *page)
         guard->deleteLater();
 }
 
+bool StreamDispatcher::addToMultiView(const QString &title, const QList<PlayerSource> &sources, int chosen, const QString &artist)
+{
+    MultiViewList *list = services_ ? services_->multiView() : nullptr;
+    if (!list || chosen < 0 || chosen >= sources.size())
+        return false;
+    MultiViewStream stream{title, sources, chosen, artist};
+    if (list->contains(stream.address())) {
+        if (messages_)
+            messages_->showError(QStringLiteral("This stream is in the multi-view already"));
+        return false;
+    }
+    if (list->full()) {
+        if (messages_)
+            messages_->showError(QStringLiteral("The multi-view holds four streams: remove one first"));
+        return false;
+    }
+    if (!list->add(std::move(stream)))
+        return false;
+    if (messages_)
+        messages_->showNotice(QStringLiteral("Added to multi-view (%1 of 4)").arg(list->count()), QStringLiteral("Open"),
+                              [self = QPointer<StreamDispatcher>(this)] {
+                                  if (self)
+                                      QCoro::connect(self->openMultiView(), self.data(), [] {});
+                              });
+    return true;
+}
+
+QCoro::Task<> StreamDispatcher::openMultiView()
+{
+    MultiViewList *list = services_ ? services_->multiView() : nullptr;
+    if (!list || list->count() == 0 || !navigator_ || multiView_)
+        co_return;
+    // Its streams play instead of whatever plays now: the mini-player's stream, or a player or web
+    // page screen (the "Open" of the notice can be pressed over one); those screens go.
+    const bool screenPlaying = (player_ && !player_->isClosed() && !player_->miniPlayer()) || embed_ || youtube_;
+    stopPlayback();
+    if (screenPlaying)
+        navigator_->closeAll();
+    platform::Platform *platform = services_ ? services_->platform() : nullptr;
+    auto *page = new MultiViewPage(list, players_, platform);
+    multiView_ = page;
+    QJSEngine::setObjectOwnership(page, QJSEngine::CppOwnership);
+    QPointer<MultiViewPage> guard(page);
+    QPointer<StreamDispatcher> self(this);
+    connect(page, &MultiViewPage::openAloneRequested, this,
+            [this, page](DesktopPlayerPage *tile) { QCoro::connect(showAlone(page, tile), this, [] {}); });
+    auto push = navigator_->push(
+        Screen::multiView,
+        {{QStringLiteral("controller"), QVariant::fromValue(page)}, {QStringLiteral("navigator"), QVariant::fromValue(navigator_.data())}});
+    co_await push;
+    // The grid's screen is popped but still slides away with its tiles: they keep their controllers
+    // until it has gone (it closes the grid then).
+    if (guard && !guard->isClosed())
+        co_await qCoro(guard.data(), &MultiViewPage::closed, screenTeardownLimit);
+    if (guard) {
+        guard->close();
+        guard->deleteLater();
+    }
+}
+
+QCoro::Task<> StreamDispatcher::showAlone(MultiViewPage *grid, DesktopPlayerPage *tile)
+{
+    QPointer<MultiViewPage> guard(grid);
+    QPointer<StreamDispatcher> self(this);
+    if (!navigator_) {
+        grid->aloneClosed();
+        co_return;
+    }
+    tile->setMiniPlayerAvailable(false);
+    auto push = navigator_->push(
+        Screen::player,
+        {{QStringLiteral("controller"), QVariant::fromValue(tile)}, {QStringLiteral("navigator"), QVariant::fromValue(navigator_.data())}});
+    co_await push;
+    if (guard)
+        guard->aloneClosed();
+}
+
 QCoro::Task<> StreamDispatcher::chooseSource(QList<LinkModel> links, QString pickerTitle, std::function<bool()> stillShown)
 {
     QPointer<StreamDispatcher> guard(this);
@@ -190,21 +271,33 @@ QCoro::Task<> StreamDispatcher::chooseSource(QList<LinkModel> links, QString pic
         co_return;
     QVariantList rows;
     for (int i = 0; i < links.size(); ++i)
-        rows << QVariantMap{{QStringLiteral("label"), sourceLabel(links[i], i + 1)}, {QStringLiteral("glyph"), sourceIcon(links[i])}};
+        rows << QVariantMap{{QStringLiteral("label"), sourceLabel(links[i], i + 1)},
+                            {QStringLiteral("glyph"), sourceIcon(links[i])},
+                            {QStringLiteral("multiView"), playsBuiltIn(links[i])}};
     auto open = dialogs_->open(Screen::sourcePicker,
                                {{QStringLiteral("title"), pickerTitle},
                                 {QStringLiteral("countText"), sourceCountText(int(links.size()))},
                                 {QStringLiteral("sources"), rows}});
-    const QVariant chosen = co_await open;
+    QVariant chosen = co_await open;
     if (!guard || !stillShown())
         co_return;
+    // A tile's position, or { "multiView": position } from its "Add to multi-view" control.
+    if (chosen.metaType() == QMetaType::fromType<QJSValue>())
+        chosen = chosen.value<QJSValue>().toVariant();
+    const bool toMultiView = chosen.typeId() == QMetaType::QVariantMap;
     bool ok = false;
-    const int index = chosen.toInt(&ok);
+    const int index = toMultiView ? chosen.toMap().value(QStringLiteral("multiView")).toInt(&ok) : chosen.toInt(&ok);
     if (!chosen.isValid() || chosen.isNull() || !ok || index < 0 || index >= links.size())
         co_return;
     request.title = homeTitle(links[index], pickerTitle);
     for (int i = 0; i < links.size(); ++i)
         request.alternatives << PlayerSource{links[i], sourceLabel(links[i], i + 1)};
+    if (toMultiView) {
+        // A tile is known by its channel: several channels' "HD" would not tell them apart.
+        if (playsBuiltIn(links[index]))
+            addToMultiView(pickerTitle, request.alternatives, index);
+        co_return;
+    }
     request.chosen = index;
     request.live = true;
     request.explainRefusals = true;

@@ -2,6 +2,7 @@
 
 #include "core/dialog_service.h"
 #include "core/message_bar.h"
+#include "features/multiview/multi_view_page.h"
 #include "features/player/desktop_player_page.h"
 #include "features/player/external_player_prefs.h"
 #include "features/web/youtube_player_view.h"
@@ -88,6 +89,15 @@ public:
     // an embed page or YouTube), as leaving it would; its screen goes when the navigator closes it.
     void stopPlayback();
 
+    // Whether the built-in player can play the link (what a multi-view tile needs).
+    static bool playsBuiltIn(const LinkModel &link) { return DesktopPlayerPage::canPlay(link); }
+    // Adds a stream to the multi-view: the chosen link with its match's or channel's other links for
+    // failover. Tells the viewer when the multi-view is full or holds it already; false then.
+    bool addToMultiView(const QString &title, const QList<PlayerSource> &sources, int chosen, const QString &artist = {});
+    // The multi-view screen with the gathered streams, until it is left (every stream stops); a tile
+    // opened alone shows in the full player, back to the grid with Esc.
+    QCoro::Task<> openMultiView();
+
 private:
     void notice(const DispatchRequest &request, const QString &text);
     // One stream at a time: a new stream first closes the one playing in the mini-player.
@@ -107,7 +117,9 @@ private:
     QPointer<DesktopPlayerPage> player_;
     QPointer<DesktopEmbedPage> embed_;
     QPointer<DesktopYouTubePage> youtube_;
+    QPointer<MultiViewPage> multiView_;
     QPointer<QWindow> window_;
+    QCoro::Task<> showAlone(MultiViewPage *grid, DesktopPlayerPage *tile);
 };
 
 } // namespace orvane

@@ -82,6 +82,17 @@ Rectangle {
         anchors.rightMargin: 20
         anchors.verticalCenter: parent.verticalCenter
         spacing: 10
+        // The multi-view, while it holds streams, with how many.
+        LabelButton {
+            objectName: "multiViewButton"
+            visible: view.controller.multiViewCount > 0
+            glyph: "grid_view"
+            text: "Multi-view (" + view.controller.multiViewCount + ")"
+            sidePadding: 12
+            fill: "transparent"
+            hoverFill: AppTheme.hairline
+            onClicked: view.controller.openMultiView()
+        }
         LabelButton {
             id: supportButton
             objectName: "supportButton"

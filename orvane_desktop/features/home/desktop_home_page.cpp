@@ -166,6 +166,8 @@ DesktopHomePage::DesktopHomePage(DesktopServices *services, SessionController *s
     // Scores hidden or shown again, or one match's revealed: the cards follow.
     if (scores())
         connect(scores(), &ScoreShield::changed, this, &DesktopHomePage::refreshCardModels);
+    if (services_ && services_->multiView())
+        connect(services_->multiView(), &MultiViewList::changed, this, &DesktopHomePage::multiViewChanged);
     if (session_) {
         connect(session_, &SessionController::changed, this, &DesktopHomePage::accountChanged);
         // The service gives stream links only to those who may watch: when the viewer signs in or
@@ -610,8 +612,17 @@ ScoreShield *DesktopHomePage::scores() const { return services_ ? services_->sco
 
 void DesktopHomePage::revealScore(int index)
 {
+    // Read through at(): a non-const index would copy the day's list away from the cards' copy.
     if (scores() && index >= 0 && index < matches_.size())
-        scores()->reveal(matches_[index]);
+        scores()->reveal(matches_.at(index));
+}
+
+int DesktopHomePage::multiViewCount() const { return services_ && services_->multiView() ? services_->multiView()->count() : 0; }
+
+void DesktopHomePage::openMultiView()
+{
+    if (dispatcher_)
+        QCoro::connect(dispatcher_->openMultiView(), this, [] {});
 }
 
 void DesktopHomePage::setReminders(KickoffReminders *reminders)

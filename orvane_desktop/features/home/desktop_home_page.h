@@ -54,6 +54,8 @@ class DesktopHomePage : public QObject
     // out; channels: name, logo), each row
     // named by its match id or channel name ("key"), so the grids keep the cards that stay.
     Q_PROPERTY(orvane::KeyedListModel *matchModel READ matchModel CONSTANT)
+    // The streams gathered for the multi-view (the app bar's entry shows while there are any).
+    Q_PROPERTY(int multiViewCount READ multiViewCount NOTIFY multiViewChanged)
     Q_PROPERTY(orvane::KeyedListModel *channelModel READ channelModel CONSTANT)
     // [{ glyph, label, url }] (QML reads it through ContactLinkList)
     Q_PROPERTY(QVariantList contactLinks READ contactLinkRows NOTIFY changed)
@@ -82,6 +84,9 @@ public:
     Q_INVOKABLE void openMatch(int index);
     // "Show score" on a card: that match's score, until the app starts again.
     Q_INVOKABLE void revealScore(int index);
+    // The app bar's "Multi-view" entry.
+    Q_INVOKABLE void openMultiView();
+    int multiViewCount() const;
     Q_INVOKABLE void openChannel(int index);
     Q_INVOKABLE void openExternalUrl(const QString &url);
     // The home view is on screen / has gone: "still shown" checks after a wait read this.
@@ -140,6 +145,7 @@ public:
     void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
 
 Q_SIGNALS:
+    void multiViewChanged();
     void changed();
     void accountChanged();
     // The sign-in page is wanted (a guest asked to watch).

@@ -201,7 +201,8 @@ FocusScope {
                             height: 56
                             glyph: "visibility"
                             text: "Show score"
-                            onClicked: screen.controller.revealScore()
+                            // The button goes with the score shown: the keys stay on the screen.
+                            onClicked: { screen.controller.revealScore(); screen.forceActiveFocus() }
                         }
                         Row {
                             objectName: "matchLiveBadge"
@@ -351,6 +352,7 @@ FocusScope {
                                 required property string name
                                 required property string glyph
                                 required property bool opening
+                                required property bool multiView
                                 objectName: "streamTile" + index
                                 width: grid.tileWidth
                                 height: 96
@@ -367,6 +369,20 @@ FocusScope {
                                     border.color: tile.lit ? AppTheme.accent : AppTheme.veil
                                     Behavior on color { ColorAnimation { duration: AppTheme.quickMs } }
                                     Behavior on border.color { ColorAnimation { duration: AppTheme.quickMs } }
+                                }
+                                // A live stream the built-in player plays can join the multi-view.
+                                IconButton {
+                                    objectName: "addToMultiView" + tile.index
+                                    visible: tile.multiView
+                                    anchors.right: parent.right
+                                    anchors.top: parent.top
+                                    anchors.margins: 4
+                                    diameter: 28
+                                    glyphSize: 16
+                                    glyph: "add_to_queue"
+                                    text: "Add to multi-view"
+                                    showToolTip: true
+                                    onClicked: screen.controller.addToMultiView(tile.index)
                                 }
                                 Column {
                                     anchors.centerIn: parent

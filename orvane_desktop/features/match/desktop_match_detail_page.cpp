@@ -23,7 +23,8 @@ DesktopMatchDetailPage::DesktopMatchDetailPage(MatchModel match, DesktopServices
             rows << QVariantMap{{QStringLiteral("key"), link.id.value_or(link.url.value_or(QString()))},
                                 {QStringLiteral("name"), tileName(link, i + 1)},
                                 {QStringLiteral("glyph"), tileIcon(link)},
-                                {QStringLiteral("opening"), opening_.contains(i)}};
+                                {QStringLiteral("opening"), opening_.contains(i)},
+                                {QStringLiteral("multiView"), offersMultiView(link)}};
         }
         tileModel_.setRows(rows);
     });
@@ -158,6 +159,21 @@ QString DesktopMatchDetailPage::scoreText() const
         return {};
     const QString score = match_.score.value_or(QString());
     return score.trimmed().isEmpty() ? QStringLiteral("VS") : score;
+}
+
+bool DesktopMatchDetailPage::offersMultiView(const LinkModel &link) const
+{
+    return dispatcher_ && !match_.isHighlight.value_or(false) && isLive() && StreamDispatcher::playsBuiltIn(link);
+}
+
+void DesktopMatchDetailPage::addToMultiView(int position)
+{
+    if (!dispatcher_ || position < 0 || position >= streams_.size() || !offersMultiView(streams_[position]))
+        return;
+    QList<PlayerSource> sources;
+    for (int i = 0; i < streams_.size(); ++i)
+        sources << PlayerSource{streams_[i], tileName(streams_[i], i + 1)};
+    dispatcher_->addToMultiView(homeName() + QStringLiteral(" vs ") + awayName(), sources, position, match_texts::leagueTitle(match_, {}));
 }
 
 bool DesktopMatchDetailPage::scoreHidden() const { return services_ && services_->scores() && services_->scores()->hides(match_); }

@@ -66,6 +66,11 @@ public:
     Q_INVOKABLE void fetchStreams();
     // A tile's activation.
     Q_INVOKABLE void openLink(int position);
+    // "Add to multi-view" on a live match's stream tile: that link, with the match's others for
+    // failover.
+    Q_INVOKABLE void addToMultiView(int position);
+    // Whether a link's tile offers it: a live match, a link the built-in player plays.
+    bool offersMultiView(const LinkModel &link) const;
     Q_INVOKABLE void leave() { Q_EMIT leaveRequested(); }
     Q_INVOKABLE void toggleReminder();
     void setReminders(KickoffReminders *reminders);
@@ -141,7 +146,7 @@ private:
     QTimer kickoffTimer_;
     QTimer ticker_;
     QSet<int> opening_;
-    KeyedListModel tileModel_{{"key", "name", "glyph", "opening"}, "key"};
+    KeyedListModel tileModel_{{"key", "name", "glyph", "opening", "multiView"}, "key"};
     bool closed_ = false;
 };
 

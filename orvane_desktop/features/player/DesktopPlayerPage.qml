@@ -16,8 +16,9 @@ FocusScope {
         forceActiveFocus()
         controller.start()
     }
-    // Gone to the mini-player, the stream plays on there; otherwise leaving the screen closes it.
-    Component.onDestruction: if (!controller.miniPlayer) controller.close()
+    // Gone to the mini-player, the stream plays on there, and a multi-view tile plays on in its grid;
+    // otherwise leaving the screen closes it.
+    Component.onDestruction: if (!controller.miniPlayer && !controller.inMultiView) controller.close()
     // The player's keys go to the screen itself again, not to a control that kept the focus (the
     // quality button a menu was opened from would take Space and Enter for itself).
     function takeKeys() {

@@ -2,6 +2,7 @@
 
 #include "core/clock_text.h"
 #include "core/link_rules.h"
+#include "features/player/mpv/mpv_player.h"
 #include "features/player/stream_headers.h"
 
 #include <QCoroSignal>
@@ -263,27 +264,80 @@ void DesktopPlayerPage::start()
         windowConnections_ << connect(window_, &platform::WindowManager::enteredFullScreen, this, [this] { safeSetFullscreenState(true); });
         windowConnections_ << connect(window_, &platform::WindowManager::leftFullScreen, this, [this] { safeSetFullscreenState(false); });
     }
-    if (media_) {
-        claimMediaSession();
-        mediaConnections_ << connect(media_, &platform::MediaSession::playRequested, this, [this] { setPlaying(true); });
-        mediaConnections_ << connect(media_, &platform::MediaSession::pauseRequested, this, [this] { setPlaying(false); });
-        mediaConnections_ << connect(media_, &platform::MediaSession::playPauseRequested, this, &DesktopPlayerPage::togglePlay);
-        mediaConnections_ << connect(media_, &platform::MediaSession::stopRequested, this, &DesktopPlayerPage::leave);
-        mediaConnections_ << connect(media_, &platform::MediaSession::seekRequested, this,
-                                     [this](qint64 offsetMs) { seekBy(std::chrono::milliseconds(offsetMs)); });
-        mediaConnections_ << connect(media_, &platform::MediaSession::positionRequested, this, [this](qint64 ms) {
-            // Within a live stream's window the desktop's position counts from its oldest moment.
-            if (canRewind() && origin_) {
-                keep_.reset();
-                seekLive(*origin_ + std::chrono::milliseconds(ms));
-            } else if (player_)
-                player_->seekTo(std::chrono::milliseconds(ms));
-        });
-        mediaConnections_ << connect(media_, &platform::MediaSession::volumeRequested, this, &DesktopPlayerPage::setVolume);
-        mediaConnections_ << connect(this, &DesktopPlayerPage::volumeChanged, this, &DesktopPlayerPage::publishState);
-        publishState();
-    }
+    attachMedia();
     QCoro::connect(open(), this, [] {});
+}
+
+void DesktopPlayerPage::attachMedia()
+{
+    if (!media_)
+        return;
+    claimMediaSession();
+    mediaConnections_ << connect(media_, &platform::MediaSession::playRequested, this, [this] { setPlaying(true); });
+    mediaConnections_ << connect(media_, &platform::MediaSession::pauseRequested, this, [this] { setPlaying(false); });
+    mediaConnections_ << connect(media_, &platform::MediaSession::playPauseRequested, this, &DesktopPlayerPage::togglePlay);
+    mediaConnections_ << connect(media_, &platform::MediaSession::stopRequested, this, &DesktopPlayerPage::leave);
+    mediaConnections_ << connect(media_, &platform::MediaSession::seekRequested, this,
+                                 [this](qint64 offsetMs) { seekBy(std::chrono::milliseconds(offsetMs)); });
+    mediaConnections_ << connect(media_, &platform::MediaSession::positionRequested, this, [this](qint64 ms) {
+        // Within a live stream's window the desktop's position counts from its oldest moment.
+        if (canRewind() && origin_) {
+            keep_.reset();
+            seekLive(*origin_ + std::chrono::milliseconds(ms));
+        } else if (player_)
+            player_->seekTo(std::chrono::milliseconds(ms));
+    });
+    mediaConnections_ << connect(media_, &platform::MediaSession::volumeRequested, this, &DesktopPlayerPage::setVolume);
+    mediaConnections_ << connect(this, &DesktopPlayerPage::volumeChanged, this, &DesktopPlayerPage::publishState);
+    publishState();
+}
+
+void DesktopPlayerPage::detachMedia()
+{
+    for (const auto &c : mediaConnections_)
+        disconnect(c);
+    mediaConnections_.clear();
+    if (media_)
+        media_->release();
+}
+
+void DesktopPlayerPage::setMediaSession(platform::MediaSession *media)
+{
+    if (media == media_)
+        return;
+    if (started_ && !closed_)
+        detachMedia();
+    media_ = media;
+    if (started_ && !closed_)
+        attachMedia();
+}
+
+void DesktopPlayerPage::setAudible(bool audible)
+{
+    audible_ = audible;
+    if (player_)
+        player_->setAudioEnabled(audible);
+}
+
+void DesktopPlayerPage::setTileHeight(int pixels)
+{
+    // A tile's own limit, not the viewer's choice: nothing is remembered.
+    if (pixels <= 0 || pixels == preferredHeight_)
+        return;
+    preferredHeight_ = pixels;
+    if (!player_)
+        return;
+    // Before the variants are known the player picks by it as they come.
+    player_->setPreferredHeight(pixels);
+    if (variants_.size() < 2)
+        return;
+    const int id = MpvPlayer::variantFor(variants_, pixels);
+    const auto selected = std::find_if(variants_.cbegin(), variants_.cend(), [](const VideoVariant &v) { return v.selected; });
+    if (id != 0 && (selected == variants_.cend() || selected->id != id)) {
+        holdPlace();
+        startBehind(player_.get());
+        player_->chooseVariant(id);
+    }
 }
 
 void DesktopPlayerPage::publishTo(platform::MediaSession *media, QString artist)
@@ -328,11 +382,7 @@ void DesktopPlayerPage::close()
     for (const auto &c : windowConnections_)
         disconnect(c);
     windowConnections_.clear();
-    for (const auto &c : mediaConnections_)
-        disconnect(c);
-    mediaConnections_.clear();
-    if (media_)
-        media_->release();
+    detachMedia();
     const bool wasFullscreen = fullscreen_;
     rewindTick_.stop();
     infoTick_.stop();
@@ -344,7 +394,8 @@ void DesktopPlayerPage::close()
         last.reset();
     }
     inhibitScreenSaver(false);
-    if (wasFullscreen && window_)
+    // A multi-view tile leaves the window as it is: the grid, which the window shows, decides.
+    if (wasFullscreen && window_ && !inMultiView_)
         window_->setFullScreen(false);
 }
 
@@ -418,6 +469,7 @@ QCoro::Task<> DesktopPlayerPage::open()
     player_->setMuted(muted_);
     player_->setPreferredHeight(preferredHeight_);
     player_->setLive(live_);
+    player_->setAudioEnabled(audible_);
     Q_EMIT playerChanged();
     QStringList names;
     for (const auto &entry : source.headers.entries())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/multi_view_list.h"
 #include "features/player/live_rewind.h"
 #include "features/player/mpv/video_player.h"
 #include "models/link_model.h"
@@ -16,13 +17,6 @@
 #include <memory>
 
 namespace orvane {
-
-// One stream the player may try: the link and the name the viewer saw it under ("Server 2").
-struct PlayerSource
-{
-    LinkModel link;
-    QString name;
-};
 
 // The built-in player screen's controller: opens the link's stream with its headers, retries on its
 // own (the first retry at once, then every 2 seconds), and when the retries run out moves on to the
@@ -67,6 +61,8 @@ class DesktopPlayerPage : public QObject
     // Playing in the mini-player window rather than in the full window; whether that is on offer.
     Q_PROPERTY(bool miniPlayer READ miniPlayer NOTIFY miniPlayerChanged)
     Q_PROPERTY(bool canMiniPlayer READ canMiniPlayer CONSTANT)
+    // A multi-view tile: its full screen returns to the grid, and the tile plays on.
+    Q_PROPERTY(bool inMultiView READ inMultiView CONSTANT)
     // "Server 2 is not answering — trying Server 3" while the player moves on to the next link.
     Q_PROPERTY(QString notice READ notice NOTIFY noticeChanged)
     Q_PROPERTY(bool muted READ muted NOTIFY volumeChanged)
@@ -114,6 +110,18 @@ public:
     Q_INVOKABLE void start();
     // The desktop's media controls, claimed while the screen is open; `artist` is the league.
     void publishTo(platform::MediaSession *media, QString artist);
+    // Hands the desktop's media controls to this page, or takes them away (nullptr), while it plays:
+    // in the multi-view they follow the tile with the sound.
+    void setMediaSession(platform::MediaSession *media);
+    // Whether the stream's sound is played at all: a multi-view tile without the sound decodes none.
+    void setAudible(bool audible);
+    bool audible() const { return audible_; }
+    // A multi-view tile's height in device pixels: the tallest variant not above it plays (the lowest
+    // when all are taller), not remembered as the viewer's choice.
+    void setTileHeight(int pixels);
+    // One of the multi-view's tiles: its full-screen view leaving does not close it.
+    void setInMultiView(bool on) { inMultiView_ = on; }
+    bool inMultiView() const { return inMultiView_; }
     // Closing: stops everything, disposes the player, returns the window from fullscreen.
     Q_INVOKABLE void close();
 
@@ -257,6 +265,10 @@ private:
     // The server now tried changed: the title and the desktop's media panel follow it.
     void sourceChanged();
     void claimMediaSession();
+    void attachMedia();
+    void detachMedia();
+    bool audible_ = true;
+    bool inMultiView_ = false;
     void settleNotice();
     std::chrono::milliseconds noticeLinger_{4000};
 

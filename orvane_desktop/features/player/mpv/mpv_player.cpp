@@ -474,6 +474,30 @@ void MpvPlayer::readStat(uint64_t id, const mpv_event_property *p)
     }
 }
 
+void MpvPlayer::setAudioEnabled(bool on)
+{
+    if (on == audio_)
+        return;
+    audio_ = on;
+    if (!on) {
+        // No audio track at all: nothing of it is fetched apart from the video's or decoded.
+        mpv_set_property_string(mpv_, "aid", "no");
+        return;
+    }
+    // The sound of the variant that plays, where the variants carry their own; else mpv's pick.
+    QList<VideoVariant> video;
+    QList<std::pair<int, qint64>> audio;
+    if (currentTracks(&video, &audio)) {
+        const auto playing = std::find_if(video.cbegin(), video.cend(), [](const VideoVariant &v) { return v.selected; });
+        if (playing != video.cend() && video.size() > 1) {
+            mpv_set_property_string(mpv_, "aid", "auto");
+            selectVariant(playing->id, video, audio);
+            return;
+        }
+    }
+    mpv_set_property_string(mpv_, "aid", "auto");
+}
+
 void MpvPlayer::setVolume(int percent)
 {
     double volume = std::clamp(percent, 0, 100);
@@ -623,7 +647,7 @@ void MpvPlayer::selectVariant(int id, const QList<VideoVariant> &video, const QL
     // The audio is known by the same bitrate where the engine reports it, else by its place (each
     // variant brings one video and one audio track, in the master playlist's order).
     const auto chosen = std::find_if(video.cbegin(), video.cend(), [id](const VideoVariant &v) { return v.id == id; });
-    if (chosen == video.cend() || audio.isEmpty())
+    if (chosen == video.cend() || audio.isEmpty() || !audio_)
         return;
     int audioId = 0;
     const bool audioRates = std::any_of(audio.cbegin(), audio.cend(), [](const auto &a) { return a.second > 0; });

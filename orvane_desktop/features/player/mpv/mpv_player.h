@@ -53,6 +53,7 @@ public:
     void setPreferredHeight(int height) override { preferredHeight_ = height; }
     void setLive(bool live) override { live_ = live; }
     void setLiveStart(int segmentsBack) override { liveStart_ = std::max(0, segmentsBack); }
+    void setAudioEnabled(bool on) override;
     // The variant `setPreferredHeight` picks among `variants`; 0 when there is nothing to pick.
     static int variantFor(const QList<VideoVariant> &variants, int height);
     const VideoValue &value() const override { return value_; }
@@ -110,6 +111,7 @@ private:
     bool seekable_ = false;
     bool live_ = true;
     int liveStart_ = 0;
+    bool audio_ = true;
     // ffmpeg's demuxer options from the engine (protocol white list), and the live start on top.
     QList<std::pair<QByteArray, QByteArray>> demuxerOptions_;
     void applyDemuxerOptions(bool running);

@@ -94,6 +94,8 @@ public:
     // newest its playlist lists, or at its oldest where it lists fewer; 0 leaves the choice to the
     // player (a few segments back).
     virtual void setLiveStart(int segmentsBack) { Q_UNUSED(segmentsBack); }
+    // Whether the sound is decoded at all (on at first); off, the stream plays without its audio.
+    virtual void setAudioEnabled(bool on) { Q_UNUSED(on); }
     virtual const VideoValue &value() const = 0;
     // Starts or stops following what `stats` reports; the figures cost a little to follow, so only
     // while someone reads them. They change without `valueChanged`: read them when needed.

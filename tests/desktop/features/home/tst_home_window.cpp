@@ -126,8 +126,17 @@ void TestHomeWindow::guestToSignInToMatch()
     QTRY_VERIFY_WITH_TIMEOUT(ui.item(QStringLiteral("sourcePicker")), 5000);
     QTest::qWait(300);
     ui.screenshot(QStringLiteral("54-source-picker"));
-    QVERIFY(ui.click(ui.item(QStringLiteral("sourcePickerClose"))));
+    // A source the built-in player plays can join the multi-view from here (the web page cannot);
+    // the picker closes, nothing plays yet, and the app bar offers the multi-view with its count.
+    QVERIFY(ui.shows(QStringLiteral("sourceAddToMultiView0")));
+    QVERIFY(!ui.shows(QStringLiteral("sourceAddToMultiView1")));
+    QVERIFY(ui.click(ui.item(QStringLiteral("sourceAddToMultiView0"))));
     QTRY_VERIFY(!ui.item(QStringLiteral("sourcePicker")));
+    QTRY_VERIFY(ui.shows(QStringLiteral("multiViewButton")));
+    QCOMPARE(ui.item(QStringLiteral("multiViewButton"))->property("text").toString(), QStringLiteral("Multi-view (1)"));
+    QCOMPARE(ui.root->services()->multiView()->streams().first().title, QStringLiteral("Orvane Sports"));
+    QVERIFY(!ui.shows(QStringLiteral("playerPage")));
+    QTest::qWait(300); // the bar lays its row out again with the entry in it
 
     // The account menu: status, settings, restart, version, logout.
     QVERIFY(ui.click(ui.item(QStringLiteral("accountButton"))));

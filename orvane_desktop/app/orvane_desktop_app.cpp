@@ -5,13 +5,20 @@
 #include "core/startup_trace.h"
 #include "features/match/desktop_match_detail_page.h"
 #include "features/player/mpv/mpv_player.h"
+#include "features/player/mpv/rewind_cache.h"
 #include "platform/qt_platform.h"
 
 #include <QLoggingCategory>
+#include <QTimer>
 
 namespace orvane {
 
 Q_LOGGING_CATEGORY(lcApp, "orvane.app", QtWarningMsg)
+
+namespace {
+// Off the start-up path: a look through one folder, when the home screen has been shown.
+constexpr std::chrono::seconds rewindSweepDelay{3};
+} // namespace
 
 OrvaneDesktopApp::OrvaneDesktopApp(platform::Platform *platform, OrvaneEndpoints endpoints, QString updateHost, QObject *parent)
     : QObject(parent), platform_(platform), endpoints_(std::move(endpoints)), updater_(platform->updater.get(), std::move(updateHost)),
@@ -71,6 +78,8 @@ QCoro::Task<> OrvaneDesktopApp::create()
             if (!visible)
                 mini->closeCurrent();
         });
+    // Rewind windows left on disk by a run that died go, once the first screen is up.
+    QTimer::singleShot(rewindSweepDelay, this, [] { RewindCache::sweep(); });
     session_ = std::make_unique<SessionController>(services_.get());
     home_ = std::make_unique<DesktopHomePage>(services_.get(), session_.get(), navigator_, dialogs_, messages_, dispatcher_.get());
     accountPanel_ = std::make_unique<AccountPanel>(session_.get(), services_.get(), dialogs_, messages_);

@@ -281,7 +281,7 @@ void DesktopPlayerPage::attachMedia()
                                  [this](qint64 offsetMs) { seekBy(std::chrono::milliseconds(offsetMs)); });
     mediaConnections_ << connect(media_, &platform::MediaSession::positionRequested, this, [this](qint64 ms) {
         // Within a live stream's window the desktop's position counts from its oldest moment.
-        if (canRewind() && origin_) {
+        if (canRewind() && origin_ && player_) {
             keep_.reset();
             seekLive(*origin_ + std::chrono::milliseconds(ms));
         } else if (player_)
@@ -470,6 +470,7 @@ QCoro::Task<> DesktopPlayerPage::open()
     player_->setPreferredHeight(preferredHeight_);
     player_->setLive(live_);
     player_->setAudioEnabled(audible_);
+    player_->setBesideOthers(inMultiView_);
     Q_EMIT playerChanged();
     QStringList names;
     for (const auto &entry : source.headers.entries())
@@ -488,7 +489,9 @@ QCoro::Task<> DesktopPlayerPage::open()
                                            .arg(player->value().size.width())
                                            .arg(player->value().size.height())
                                            .arg(player->value().duration.count());
-        player->play();
+        // A hand-over while paused keeps the pause: the new stream waits at the viewer's place.
+        if (!keep_ || keep_->playing)
+            player->play();
         retrying_ = false;
         ready_ = true;
         settleNotice();
@@ -623,24 +626,36 @@ void DesktopPlayerPage::setPlaying(bool playing)
 {
     if (!player_)
         return;
+    const auto now = steadyNow();
     if (!playing) {
-        // A live stream goes on being received while paused: play resumes behind the edge.
-        keep_.reset();
+        // A live stream goes on being received while paused: play resumes behind the edge. A place
+        // still to be found after a hand-over is kept, growing with the pause from now on.
+        if (keep_ && keep_->playing) {
+            keep_->playing = false;
+            keep_->since = now;
+        }
         rewind_.leaveEdge();
         player_->pause();
         return;
+    }
+    if (keep_ && !keep_->playing) {
+        keep_->behind += now - keep_->since;
+        keep_->since = now;
+        keep_->playing = true;
     }
     // After a pause longer than the window, play resumes at the oldest moment still kept.
     if (live_ && rewind_.available() && player_->value().position < rewind_.start())
         seekLive(rewind_.start());
     player_->play();
     // Resumed behind the edge: the controls come up to say how far.
-    if (live_ && rewind_.available() && !rewind_.atEdge(steadyNow()))
+    if (live_ && rewind_.available() && !rewind_.atEdge(now))
         Q_EMIT controlsWanted();
 }
 
 void DesktopPlayerPage::seekLive(std::chrono::milliseconds target)
 {
+    if (!player_)
+        return;
     const auto now = steadyNow();
     target = rewind_.clamp(target, now);
     rewind_.leaveEdge();
@@ -683,7 +698,6 @@ void DesktopPlayerPage::seekBy(std::chrono::milliseconds delta)
             return; // at the edge already
         keep_.reset();
         seekLive((pending ? pendingSeek_->first : v.position) + delta);
-        Q_EMIT controlsWanted();
         return;
     }
     std::chrono::milliseconds target = v.position + delta;

@@ -10,7 +10,8 @@ void LiveRewind::reset() { *this = LiveRewind(); }
 void LiveRewind::carryOver()
 {
     LiveRewind next;
-    next.lag_ = lag_;
+    next.lag_ = lag();
+    next.learned_ = true;
     std::copy(std::begin(steps_), std::end(steps_), std::begin(next.steps_));
     next.stepCount_ = stepCount_;
     next.learning_ = false;
@@ -38,10 +39,14 @@ void LiveRewind::observe(const VideoValue &value, Ms now)
         firstPosition_ = position_;
     // Following live from the start, at an arrival the picture is as far behind the newest moment
     // as it gets. Later arrivals are not used: after a stall the distance is the stall's too.
-    if (learning_ && position_ - *firstPosition_ > learnFor)
+    if (learning_ && position_ - *firstPosition_ > learnFor) {
         learning_ = false;
-    if (learning_ && arrived && value.initialized)
+        learned_ = true;
+    }
+    if (learning_ && arrived && value.initialized) {
         lag_ = std::max(lag_, window_->second - position_);
+        ++arrivals_;
+    }
 }
 
 LiveRewind::Ms LiveRewind::segment() const
@@ -59,8 +64,9 @@ LiveRewind::Ms LiveRewind::edge(Ms now) const
 {
     if (!window_)
         return position_;
-    const Ms moved = std::clamp(now - newestSince_, Ms{0}, lag_);
-    return std::max(window_->first, window_->second - lag_ + moved);
+    const Ms lagged = lag();
+    const Ms moved = std::clamp(now - newestSince_, Ms{0}, lagged);
+    return std::max(window_->first, window_->second - lagged + moved);
 }
 
 LiveRewind::Ms LiveRewind::behind(Ms now) const

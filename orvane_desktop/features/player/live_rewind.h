@@ -2,6 +2,7 @@
 
 #include "features/player/mpv/video_player.h"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 
@@ -42,7 +43,10 @@ public:
     bool available() const { return window_.has_value(); }
     Ms start() const { return window_ ? window_->first : Ms{0}; }
     Ms newest() const { return window_ ? window_->second : Ms{0}; }
-    Ms lag() const { return lag_; }
+    // The lag behind the newest moment. When the viewer paused or moved before three segments had
+    // arrived (the player reads the three it starts behind first), no less than those three, once
+    // the segments' length is known.
+    Ms lag() const { return learned_ || learning_ || arrivals_ >= 3 || stepCount_ == 0 ? lag_ : std::max(lag_, 3 * segment()); }
     Ms position() const { return position_; }
     // How long since the newest moment last moved on.
     Ms sinceArrival(Ms now) const { return now - newestSince_; }
@@ -64,6 +68,8 @@ private:
     Ms newestSince_{0}; // when the newest moment last moved on
     Ms lag_{0};
     bool learning_ = true;
+    bool learned_ = false;
+    int arrivals_ = 0; // seen while learning
     Ms steps_[7]{};
     int stepCount_ = 0;
 };

@@ -10,12 +10,12 @@
 #include <mpv/client.h>
 
 #include <QFile>
+#include <QStorageInfo>
 #include <QTimer>
 
 #include <algorithm>
 #include <clocale>
 #include <cmath>
-#include <mutex>
 #include <stdexcept>
 
 namespace orvane {
@@ -43,9 +43,15 @@ enum Observed : uint64_t {
     pStatOutputDrops,
     pStatDecoderDrops,
 };
-// What a live stream keeps behind the picture: at least 30 minutes of the 720p variant (about
-// 410 KB/s), on disk rather than in memory.
-constexpr const char *rewindBytes = "1024MiB";
+// What a live stream keeps behind the picture, and ahead of it while paused. With the cache on disk
+// the packets' data is written there and mpv counts only what it keeps of each packet in memory
+// (about 250 bytes, some 18 KB a second of a 25 frames-a-second stream with its sound): 40 MiB holds
+// about 38 minutes of the reference service's stream, whatever its bitrate, and bounds the memory the
+// window takes. The file on disk grows by the stream's bitrate (mpv does not reuse its space).
+constexpr const char *rewindBytes = "40MiB";
+// Free space wanted in the cache folder's file system before a window is kept there: about an hour
+// and a half of the 720p variant.
+constexpr qint64 rewindRoom = qint64(2) << 30;
 constexpr uint64_t preloadedHook = 1;
 // The reply to the command that reopens the stream on another variant.
 constexpr uint64_t switchReply = 1;
@@ -498,6 +504,13 @@ void MpvPlayer::setAudioEnabled(bool on)
     mpv_set_property_string(mpv_, "aid", "auto");
 }
 
+void MpvPlayer::setBesideOthers(bool on)
+{
+    // Four streams decoding with frame threads each cost about an eighth more CPU than on one thread
+    // each, for the same pictures (bench/player tiles).
+    mpv_set_property_string(mpv_, "vd-lavc-threads", on ? "1" : "0");
+}
+
 void MpvPlayer::setVolume(int percent)
 {
     double volume = std::clamp(percent, 0, 100);
@@ -564,12 +577,13 @@ std::optional<std::pair<std::chrono::milliseconds, std::chrono::milliseconds>> M
 
 void MpvPlayer::keepRewindWindow()
 {
-    // Folders of an app that died are removed before the first window is made.
-    static std::once_flag swept;
-    std::call_once(swept, [] { RewindCache::sweep(); });
     auto cache = std::make_unique<RewindCache>();
     if (!cache->isValid())
         return;
+    if (const QStorageInfo disk(cache->path()); disk.isValid() && disk.bytesAvailable() < rewindRoom) {
+        qCWarning(lcMpv) << "too little free space in the cache folder for a rewind window; the stream plays without one";
+        return;
+    }
     // Later libmpv renamed the cache folder's options; the name this one knows is the one that works.
     const auto set = [this](std::initializer_list<const char *> names, const QByteArray &value) {
         for (const char *name : names)

@@ -54,6 +54,7 @@ public:
     void setLive(bool live) override { live_ = live; }
     void setLiveStart(int segmentsBack) override { liveStart_ = std::max(0, segmentsBack); }
     void setAudioEnabled(bool on) override;
+    void setBesideOthers(bool on) override;
     // The variant `setPreferredHeight` picks among `variants`; 0 when there is nothing to pick.
     static int variantFor(const QList<VideoVariant> &variants, int height);
     const VideoValue &value() const override { return value_; }

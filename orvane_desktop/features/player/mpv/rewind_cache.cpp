@@ -9,6 +9,8 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,6 +38,19 @@ bool privateFolder(const QString &path)
 
 bool processRuns(qint64 pid) { return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM); }
 
+// Whether the folder's lock is free: its process is gone even when its id runs again. A folder without
+// a lock file (or one that cannot be read) counts as held.
+bool lockFree(const QString &folder)
+{
+    const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + QLatin1StringView(RewindCache::lockName));
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return free;
+}
+
 const QRegularExpression &folderName()
 {
     static const QRegularExpression name(QStringLiteral("^([0-9]+)-[0-9]+$"));
@@ -58,6 +73,18 @@ RewindCache::RewindCache(const QString &root)
         qCWarning(lcRewind) << "the rewind window's folder could not be made";
         return;
     }
+    // Held until the folder goes (and by the system for a process that dies), so a sweep knows the
+    // folder is in use whatever becomes of the process id.
+    const QByteArray lock = QFile::encodeName(path + QLatin1Char('/') + QLatin1StringView(lockName));
+    lock_ = ::open(lock.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (lock_ < 0 || ::flock(lock_, LOCK_EX | LOCK_NB) != 0) {
+        qCWarning(lcRewind) << "the rewind window's folder could not be locked";
+        if (lock_ >= 0)
+            ::close(lock_);
+        lock_ = -1;
+        QDir(path).removeRecursively();
+        return;
+    }
     path_ = path;
 }
 
@@ -65,6 +92,8 @@ RewindCache::~RewindCache()
 {
     if (!path_.isEmpty())
         QDir(path_).removeRecursively();
+    if (lock_ >= 0)
+        ::close(lock_);
 }
 
 int RewindCache::sweep(const QString &root)
@@ -76,9 +105,9 @@ int RewindCache::sweep(const QString &root)
     const QStringList names = QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
     for (const QString &name : names) {
         const QRegularExpressionMatch m = folderName().match(name);
-        if (!m.hasMatch() || processRuns(m.captured(1).toLongLong()))
-            continue;
         const QString path = root + QLatin1Char('/') + name;
+        if (!m.hasMatch() || (processRuns(m.captured(1).toLongLong()) && !lockFree(path)))
+            continue;
         if (!QFileInfo(path).isSymLink() && QDir(path).removeRecursively())
             ++removed;
     }

@@ -8,7 +8,8 @@ namespace orvane {
 // `<user cache>/rewind/<pid>-<n>`, made 0700 inside a 0700 `rewind` folder, so that only the user can
 // read what was watched, and removed with everything in it when the player lets go of it. A folder
 // left by an app that died is removed by `sweep()` at the next start: the process id in its name no
-// longer runs.
+// longer runs, or the lock its process held on it for as long as it used it is free (a process id is
+// reused, after a restart of the machine above all).
 class RewindCache
 {
 public:
@@ -25,11 +26,14 @@ public:
 
     // `<user cache>/rewind`.
     static QString defaultRoot();
-    // Removes the folders under `root` whose process no longer runs; answers how many went.
+    // Removes the folders under `root` whose process no longer holds them; answers how many went.
     static int sweep(const QString &root = defaultRoot());
+    // The lock file in each folder, held while the folder is in use.
+    static constexpr const char *lockName = ".lock";
 
 private:
     QString path_;
+    int lock_ = -1;
 };
 
 } // namespace orvane

@@ -96,6 +96,9 @@ public:
     virtual void setLiveStart(int segmentsBack) { Q_UNUSED(segmentsBack); }
     // Whether the sound is decoded at all (on at first); off, the stream plays without its audio.
     virtual void setAudioEnabled(bool on) { Q_UNUSED(on); }
+    // Playing beside other streams (the multi-view), before it opens: the streams together keep the
+    // cores busy, so each decodes on one thread rather than paying for threads of its own.
+    virtual void setBesideOthers(bool on) { Q_UNUSED(on); }
     virtual const VideoValue &value() const = 0;
     // Starts or stops following what `stats` reports; the figures cost a little to follow, so only
     // while someone reads them. They change without `valueChanged`: read them when needed.

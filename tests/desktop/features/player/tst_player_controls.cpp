@@ -177,6 +177,28 @@ void TestPlayerControls::liveEdgeIsLearnedFromArrivals()
     r.observe(v, 23s);
     QVERIFY(!r.available());
     QCOMPARE(r.behind(23s), 0ms);
+
+    // Paused at once, before the lag could be learned: the player started three segments back, so the
+    // edge is taken to be that far behind the newest moment (not the newest itself, where a "Back to
+    // live" would wait for segments not yet there).
+    LiveRewind early;
+    v.playing = true;
+    v.position = 10s;
+    v.window = std::pair{Ms(10000), 12s};
+    early.observe(v, 0s);
+    early.leaveEdge();
+    v.playing = false;
+    for (const Ms newest : {14s, 16s, 18s}) {
+        v.window = std::pair{Ms(10000), newest};
+        early.observe(v, newest - 12s);
+    }
+    QCOMPARE(early.segment(), 2s);
+    QCOMPARE(early.lag(), 6s);
+    QCOMPARE(early.edge(6s), 12s);
+    QCOMPARE(early.behind(6s), 2s);
+    // Handed to another player, what was taken stays.
+    early.carryOver();
+    QCOMPARE(early.lag(), 6s);
 }
 
 #include "tst_player_controls.moc"

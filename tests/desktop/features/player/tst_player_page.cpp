@@ -154,6 +154,7 @@ private Q_SLOTS:
     void keysAndSeekLimits();
     void liveRewindStaysInsideTheWindow();
     void handOversKeepTheDistanceBehindLive();
+    void aPausedHandOverStaysPaused();
     void streamInformation_data();
     void streamInformation();
     void fullscreen();
@@ -416,7 +417,7 @@ void TestPlayerPage::liveRewindStaysInsideTheWindow()
     for (int i = 0; i < 3; ++i)
         QVERIFY(page.handleKey(Qt::Key_Left));
     QCOMPARE(p->seeks, (QList<std::chrono::milliseconds>{90s, 80s, 70s}));
-    QCOMPARE(wanted.size(), 3); // the controls come up to show where the picture went
+    QCOMPARE(wanted.size(), 0); // keyboard seeks leave the controls as they are
     p->set([](VideoValue &v) { v.position = 70s; });
     QVERIFY(!page.atLiveEdge());
     QCOMPARE(page.liveBadge(), QStringLiteral("−0:30"));
@@ -517,6 +518,52 @@ void TestPlayerPage::handOversKeepTheDistanceBehindLive()
     third->set([](VideoValue &v) { v.position = 1500ms; });
     QCOMPARE(third->seeks.size(), 1);
     QCOMPARE(third->seeks.last(), 3500ms); // the edge: 8 s less the lag, moved on by 1.5 s
+}
+
+void TestPlayerPage::aPausedHandOverStaysPaused()
+{
+    ScriptedFactory players;
+    players.script = [](int) { return Outcome::succeed; };
+    FakeWindow window;
+    DesktopPlayerPage page(linkTo(stream), QStringLiteral("T"), true, &players, &window);
+    page.setRetryDelay(1ms);
+    std::chrono::milliseconds now = 0ms;
+    page.setClock([&now] { return now; });
+    page.start();
+    QTRY_COMPARE(page.layer(), DesktopPlayerPage::Layer::Controls);
+    ScriptedPlayer *first = players.last;
+    first->set([](VideoValue &v) {
+        v.position = 20s;
+        v.window = std::pair{12000ms, 26000ms};
+    });
+    first->set([](VideoValue &v) {
+        v.position = 22s;
+        v.window = std::pair{12000ms, 28000ms};
+    });
+    page.seekInWindow(0);
+    first->set([](VideoValue &v) { v.position = 12s; });
+    QCOMPARE(page.liveBadge(), QStringLiteral("−0:10"));
+    // Paused 10 s behind; 5 s later the server fails, and 3 s after that the next stream has caught
+    // up: it waits, paused, 18 s behind its edge.
+    QVERIFY(page.handleKey(Qt::Key_Space));
+    now += 5s;
+    first->set([](VideoValue &v) { v.error = QStringLiteral("HTTP error 503"); });
+    QTRY_VERIFY(players.last != first);
+    ScriptedPlayer *second = players.last;
+    QTRY_VERIFY(second->value().initialized);
+    QTest::qWait(50);
+    QVERIFY(!second->value().playing);
+    second->set([](VideoValue &v) {
+        v.position = 0s;
+        v.window = std::pair{0ms, 4000ms};
+    });
+    now += 3s;
+    second->set([](VideoValue &v) { v.window = std::pair{0ms, 30000ms}; });
+    QCOMPARE(second->seeks.size(), 1);
+    QCOMPARE(second->seeks.last(), 30000ms - 6s - 18s);
+    QVERIFY(!second->value().playing);
+    QVERIFY(page.handleKey(Qt::Key_Space));
+    QVERIFY(second->value().playing);
 }
 
 void TestPlayerPage::streamInformation_data()

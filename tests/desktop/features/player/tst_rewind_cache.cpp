@@ -98,14 +98,23 @@ void TestRewindCache::sweepTakesOnlyTheDeadsFolders()
     const QString dead = root + QStringLiteral("/%1-1").arg(deadPid);
     QVERIFY(QDir().mkpath(dead + QStringLiteral("/inner")));
     QVERIFY(writeFile(dead + QStringLiteral("/mpv-cache-2.dat")));
+    // A folder whose process id runs again (here: this process's own id) but whose lock nobody holds
+    // is a dead run's too; one without a lock file counts as held.
+    const QString reused = root + QStringLiteral("/%1-900").arg(QCoreApplication::applicationPid());
+    QVERIFY(QDir().mkpath(reused));
+    QVERIFY(writeFile(reused + QStringLiteral("/.lock")));
+    const QString unlocked = root + QStringLiteral("/%1-901").arg(QCoreApplication::applicationPid());
+    QVERIFY(QDir().mkpath(unlocked));
     // Names this code never makes stay as they are.
     const QString other = root + QStringLiteral("/notes");
     QVERIFY(QDir().mkpath(other));
     QVERIFY(writeFile(root + QStringLiteral("/12345-1.txt")));
 
-    QCOMPARE(RewindCache::sweep(root), 1);
+    QCOMPARE(RewindCache::sweep(root), 2);
     QVERIFY(!QFileInfo::exists(dead));
-    QVERIFY(QFileInfo::exists(mine.path())); // this process runs
+    QVERIFY(!QFileInfo::exists(reused));
+    QVERIFY(QFileInfo::exists(unlocked));
+    QVERIFY(QFileInfo::exists(mine.path())); // this process runs and holds its lock
     QVERIFY(QFileInfo::exists(other));
     QVERIFY(QFileInfo::exists(root + QStringLiteral("/12345-1.txt")));
     QCOMPARE(RewindCache::sweep(home.filePath(QStringLiteral("absent"))), 0);

@@ -42,7 +42,10 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <cstdio>
 #include <vector>
 
@@ -249,6 +252,7 @@ int main(int argc, char **argv)
             auto player = std::make_unique<MpvPlayer>(url, headers(), engine());
             player->setPreferredHeight(fitted);
             player->setAudioEnabled(i == 0);
+            player->setBesideOthers(true);
             auto *item = new MpvVideoItem(view.contentItem());
             item->setPosition(QPointF((i % columns) * (tileW + gap), (i / columns) * (tileH + gap)));
             // The picture fitted in the tile, as the tile lays it out.
@@ -318,6 +322,8 @@ int main(int argc, char **argv)
         const int seeks = args.value(4).toInt();
         using namespace std::chrono;
         auto run = [&]() -> QCoro::Task<> {
+            // Before the player: the upper bound of what the window costs counts the player too.
+            printMemory("before", 0);
             session->player = std::make_unique<MpvPlayer>(url, headers(), engine());
             session->player->setLive(true);
             session->player->setLiveStart(wanted * 30 + 3); // 2-second segments
@@ -347,6 +353,20 @@ int main(int argc, char **argv)
             printMemory("window-min", int(duration_cast<std::chrono::minutes>(span()).count()));
             // From the middle of the window, N seeks back 10 s each, every one to its picture.
             MpvPlayer *player = session->player.get();
+            // mpv's "playback-restart" event, as the mpv command line's script sees it: a client of
+            // the same core of the bench's own, waited on by a thread, takes its time exactly.
+            mpv_handle *watch = mpv_create_client(player->core()->handle, "bench-watch");
+            std::atomic<qint64> restartedAt{0};
+            std::atomic<bool> stop{false};
+            std::thread watcher([&] {
+                while (!stop) {
+                    const mpv_event *e = mpv_wait_event(watch, -1);
+                    if (e->event_id == MPV_EVENT_SHUTDOWN)
+                        break;
+                    if (e->event_id == MPV_EVENT_PLAYBACK_RESTART)
+                        restartedAt = duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+                }
+            });
             const auto window = *player->value().window;
             milliseconds target = window.first + (window.second - window.first) / 2;
             for (int i = 0; i <= seeks; ++i) {
@@ -354,25 +374,20 @@ int main(int argc, char **argv)
                 QElapsedTimer clock;
                 clock.start();
                 // The picture is made when mpv's core has restarted playback at the target (its
-                // "seeking" goes true, then false: what mpv's own playback restart marks); then the
-                // window shows it.
-                mpv_handle *mpv = player->core()->handle;
-                bool sawSeeking = false, drawn = false;
+                // playback-restart event); then the window shows it.
+                bool drawn = false;
                 qint64 ready = -1;
+                restartedAt = 0;
                 QMetaObject::Connection frames = QObject::connect(session->item, &MpvVideoItem::frameReady, &view, [&] {
-                    if (ready >= 0)
+                    if (restartedAt != 0)
                         drawn = true;
                 });
+                const qint64 sent = duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
                 player->seekTo(target);
-                while (ready < 0 && clock.elapsed() < 10000) {
-                    int seeking = 0;
-                    mpv_get_property(mpv, "seeking", MPV_FORMAT_FLAG, &seeking);
-                    sawSeeking = sawSeeking || seeking;
-                    if ((sawSeeking && !seeking) || (!sawSeeking && clock.elapsed() > 300))
-                        ready = clock.elapsed();
-                    else
-                        co_await pause(1);
-                }
+                while (restartedAt == 0 && clock.elapsed() < 10000)
+                    co_await pause(1);
+                if (restartedAt != 0)
+                    ready = (restartedAt - sent) / 1000;
                 while (!drawn && clock.elapsed() < 10000)
                     co_await pause(1);
                 QObject::disconnect(frames);
@@ -386,6 +401,10 @@ int main(int argc, char **argv)
                 co_await pause(1000);
                 target = player->value().position - seconds(10);
             }
+            stop = true;
+            mpv_wakeup(watch);
+            watcher.join();
+            mpv_destroy(watch);
             close(session);
             QCoreApplication::exit(0);
         };

@@ -95,6 +95,10 @@ ORVANE_MPV_FORWARD(int, mpv_get_property_async, (mpv_handle * ctx, uint64_t repl
                    (ctx, reply_userdata, name, format), MPV_ERROR_UNINITIALIZED)
 ORVANE_MPV_FORWARD(mpv_event *, mpv_wait_event, (mpv_handle * ctx, double timeout), (ctx, timeout), nullptr)
 ORVANE_MPV_FORWARD_VOID(mpv_set_wakeup_callback, (mpv_handle * ctx, void (*cb)(void *d), void *d), (ctx, cb, d))
+// A second client of a player's core (the benchmarks watch its events through one).
+ORVANE_MPV_FORWARD(mpv_handle *, mpv_create_client, (mpv_handle * ctx, const char *name), (ctx, name), nullptr)
+ORVANE_MPV_FORWARD_VOID(mpv_wakeup, (mpv_handle * ctx), (ctx))
+ORVANE_MPV_FORWARD_VOID(mpv_destroy, (mpv_handle * ctx), (ctx))
 ORVANE_MPV_FORWARD(int, mpv_hook_add, (mpv_handle * ctx, uint64_t reply_userdata, const char *name, int priority),
                    (ctx, reply_userdata, name, priority), MPV_ERROR_UNINITIALIZED)
 ORVANE_MPV_FORWARD(int, mpv_hook_continue, (mpv_handle * ctx, uint64_t id), (ctx, id), MPV_ERROR_UNINITIALIZED)

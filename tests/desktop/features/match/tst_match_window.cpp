@@ -96,6 +96,16 @@ void TestMatchWindow::matchToPlayerAndBack()
     QTest::qWait(300);
     ui.screenshot(QStringLiteral("30-match-detail"));
 
+    // A live match's stream joins the multi-view from the corner of its tile, with the match's other
+    // servers and its league; nothing plays yet.
+    QVERIFY(ui.click(ui.item(QStringLiteral("addToMultiView%1").arg(direct))));
+    QCOMPARE(ui.root->services()->multiView()->count(), 1);
+    const MultiViewStream &gathered = ui.root->services()->multiView()->streams().first();
+    QCOMPARE(gathered.title, QStringLiteral("Bago Falcons vs Hill Town FC"));
+    QCOMPARE(gathered.chosen, direct);
+    QCOMPARE(gathered.sources.size(), page->streams().size());
+    QVERIFY(!ui.shows(QStringLiteral("playerPage")));
+
     QQuickItem *tile = ui.item(QStringLiteral("streamTile%1").arg(direct));
     QVERIFY(tile);
     QVERIFY(ui.click(tile));

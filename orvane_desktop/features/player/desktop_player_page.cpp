@@ -489,8 +489,9 @@ QCoro::Task<> DesktopPlayerPage::open()
                                            .arg(player->value().size.width())
                                            .arg(player->value().size.height())
                                            .arg(player->value().duration.count());
-        // A hand-over while paused keeps the pause: the new stream waits at the viewer's place.
-        if (!keep_ || keep_->playing)
+        // A live stream's hand-over while the viewer has it paused keeps the pause: the new stream
+        // waits at the viewer's place.
+        if (!(live_ && viewerPaused_))
             player->play();
         retrying_ = false;
         ready_ = true;
@@ -590,6 +591,7 @@ void DesktopPlayerPage::manualRetry()
     if (closed_)
         return;
     retryCount_ = 0;
+    viewerPaused_ = false; // the viewer asked for the stream again: it plays
     returnToFirstSource();
     QCoro::connect(open(), this, [] {});
 }
@@ -635,9 +637,11 @@ void DesktopPlayerPage::setPlaying(bool playing)
             keep_->since = now;
         }
         rewind_.leaveEdge();
+        viewerPaused_ = true;
         player_->pause();
         return;
     }
+    viewerPaused_ = false;
     if (keep_ && !keep_->playing) {
         keep_->behind += now - keep_->since;
         keep_->since = now;
@@ -672,6 +676,7 @@ void DesktopPlayerPage::goLive()
     // Already there: nothing to move (a seek would only make the player read again).
     if (!rewind_.atEdge(now) || (pendingSeek_ && now - pendingSeek_->second < std::chrono::milliseconds(1500)))
         seekLive(rewind_.edge(now));
+    viewerPaused_ = false;
     if (!player_->value().playing)
         player_->play();
 }

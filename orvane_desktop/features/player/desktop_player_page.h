@@ -268,6 +268,8 @@ private:
     void attachMedia();
     void detachMedia();
     bool audible_ = true;
+    // The viewer paused (Space, the bar, the desktop's controls) and has not played again.
+    bool viewerPaused_ = false;
     bool inMultiView_ = false;
     void settleNotice();
     std::chrono::milliseconds noticeLinger_{4000};

@@ -383,7 +383,9 @@ QCoro::Task<> MpvPlayer::initialize()
         if (!guard)
             throw std::runtime_error("the player was closed");
     }
-    if (live_ && !rewind_)
+    // A multi-view tile keeps no window: the grid has no way to move in one, and four files on disk
+    // would grow at four streams' bitrates.
+    if (live_ && !rewind_ && !besideOthers_)
         keepRewindWindow();
     if (live_ && liveStart_ > 0)
         applyDemuxerOptions(true);
@@ -506,6 +508,7 @@ void MpvPlayer::setAudioEnabled(bool on)
 
 void MpvPlayer::setBesideOthers(bool on)
 {
+    besideOthers_ = on;
     // Four streams decoding with frame threads each cost about an eighth more CPU than on one thread
     // each, for the same pictures (bench/player tiles).
     mpv_set_property_string(mpv_, "vd-lavc-threads", on ? "1" : "0");

@@ -113,6 +113,7 @@ private:
     bool live_ = true;
     int liveStart_ = 0;
     bool audio_ = true;
+    bool besideOthers_ = false;
     // ffmpeg's demuxer options from the engine (protocol white list), and the live start on top.
     QList<std::pair<QByteArray, QByteArray>> demuxerOptions_;
     void applyDemuxerOptions(bool running);

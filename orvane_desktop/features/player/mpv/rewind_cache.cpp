@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -38,14 +39,15 @@ bool privateFolder(const QString &path)
 
 bool processRuns(qint64 pid) { return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM); }
 
-// Whether the folder's lock is free: its process is gone even when its id runs again. A folder without
-// a lock file (or one that cannot be read) counts as held.
-bool lockFree(const QString &folder)
+// Whether the folder's process is gone. Its lock tells, whatever became of its process id (which may
+// run again, or belong to a process this one cannot see); a folder without a lock file is judged by
+// its process id alone.
+bool abandoned(const QString &folder, qint64 pid)
 {
     const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + QLatin1StringView(RewindCache::lockName));
     const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return errno == ENOENT && !processRuns(pid);
     const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
     ::close(fd);
     return free;
@@ -53,7 +55,8 @@ bool lockFree(const QString &folder)
 
 const QRegularExpression &folderName()
 {
-    static const QRegularExpression name(QStringLiteral("^([0-9]+)-[0-9]+$"));
+    // Also the name a folder is made under, left by a process that died while making it.
+    static const QRegularExpression name(QStringLiteral("^(?:\\.making-)?([0-9]+)-[0-9]+$"));
     return name;
 }
 
@@ -68,24 +71,33 @@ RewindCache::RewindCache(const QString &root)
         qCWarning(lcRewind) << "no private folder for the rewind window; live streams play without one";
         return;
     }
-    const QString path = root + QStringLiteral("/%1-%2").arg(QCoreApplication::applicationPid()).arg(++serial);
-    if (!privateFolder(path)) {
+    // Made under a name the sweep does not take, locked, then given its name: a sweep never sees it
+    // unlocked. Only a folder this made is ever removed here; a name already taken moves on to the
+    // next number.
+    const qint64 pid = QCoreApplication::applicationPid();
+    for (int tries = 0; tries < 100 && path_.isEmpty(); ++tries) {
+        const int n = ++serial;
+        const QString making = root + QStringLiteral("/.making-%1-%2").arg(pid).arg(n);
+        const QString path = root + QStringLiteral("/%1-%2").arg(pid).arg(n);
+        if (QFileInfo::exists(path) || ::mkdir(QFile::encodeName(making).constData(), 0700) != 0)
+            continue;
+        // Held until the folder goes (and by the system for a process that dies), so a sweep knows
+        // the folder is in use whatever becomes of the process id.
+        const QByteArray lock = QFile::encodeName(making + QLatin1Char('/') + QLatin1StringView(lockName));
+        const int fd = ::open(lock.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0
+            || ::renameat2(AT_FDCWD, QFile::encodeName(making).constData(), AT_FDCWD, QFile::encodeName(path).constData(), RENAME_NOREPLACE)
+                != 0) {
+            if (fd >= 0)
+                ::close(fd);
+            QDir(making).removeRecursively();
+            continue;
+        }
+        lock_ = fd;
+        path_ = path;
+    }
+    if (path_.isEmpty())
         qCWarning(lcRewind) << "the rewind window's folder could not be made";
-        return;
-    }
-    // Held until the folder goes (and by the system for a process that dies), so a sweep knows the
-    // folder is in use whatever becomes of the process id.
-    const QByteArray lock = QFile::encodeName(path + QLatin1Char('/') + QLatin1StringView(lockName));
-    lock_ = ::open(lock.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (lock_ < 0 || ::flock(lock_, LOCK_EX | LOCK_NB) != 0) {
-        qCWarning(lcRewind) << "the rewind window's folder could not be locked";
-        if (lock_ >= 0)
-            ::close(lock_);
-        lock_ = -1;
-        QDir(path).removeRecursively();
-        return;
-    }
-    path_ = path;
 }
 
 RewindCache::~RewindCache()
@@ -106,7 +118,7 @@ int RewindCache::sweep(const QString &root)
     for (const QString &name : names) {
         const QRegularExpressionMatch m = folderName().match(name);
         const QString path = root + QLatin1Char('/') + name;
-        if (!m.hasMatch() || (processRuns(m.captured(1).toLongLong()) && !lockFree(path)))
+        if (!m.hasMatch() || !abandoned(path, m.captured(1).toLongLong()))
             continue;
         if (!QFileInfo(path).isSymLink() && QDir(path).removeRecursively())
             ++removed;

@@ -97,7 +97,8 @@ public:
     // Whether the sound is decoded at all (on at first); off, the stream plays without its audio.
     virtual void setAudioEnabled(bool on) { Q_UNUSED(on); }
     // Playing beside other streams (the multi-view), before it opens: the streams together keep the
-    // cores busy, so each decodes on one thread rather than paying for threads of its own.
+    // cores busy, so each decodes on one thread rather than paying for threads of its own; and a live
+    // stream keeps no rewind window.
     virtual void setBesideOthers(bool on) { Q_UNUSED(on); }
     virtual const VideoValue &value() const = 0;
     // Starts or stops following what `stats` reports; the figures cost a little to follow, so only

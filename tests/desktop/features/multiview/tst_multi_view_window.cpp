@@ -7,8 +7,10 @@
 #include "features/multiview/multi_view_page.h"
 #include "features/player/desktop_player_page.h"
 #include "features/player/mpv/mpv_player.h"
+#include "features/player/mpv/rewind_cache.h"
 #include "ui_harness.h"
 
+#include <QDir>
 #include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -108,6 +110,12 @@ void TestMultiViewWindow::fourTilesAtOnce()
     QTRY_VERIFY_WITH_TIMEOUT(tiles[3]->layer() == DesktopPlayerPage::Layer::Failed, 60000);
     for (int i = 0; i < 3; ++i)
         QVERIFY(plays(tiles[i]));
+    // Tiles keep no rewind window (nothing on disk grows with four streams).
+    QVERIFY(!tiles[0]->canRewind());
+    QCOMPARE(QDir(RewindCache::defaultRoot())
+                 .entryList({QString::number(QCoreApplication::applicationPid()) + QStringLiteral("-*")}, QDir::Dirs)
+                 .size(),
+             0);
     // Each plays what fits its tile: a quarter of the window holds no more than 480 lines.
     QTRY_VERIFY_WITH_TIMEOUT(mpvProperty(tiles[0], "video-params/h").toInt() > 0, 10000);
     QVERIFY(mpvProperty(tiles[0], "video-params/h").toInt() <= ui.window.height() / 2 * ui.window.devicePixelRatio());

@@ -564,6 +564,24 @@ void TestPlayerPage::aPausedHandOverStaysPaused()
     QVERIFY(!second->value().playing);
     QVERIFY(page.handleKey(Qt::Key_Space));
     QVERIFY(second->value().playing);
+
+    // Paused at the live edge (no place to keep): the next stream opens paused all the same; the
+    // manual retry after the error card plays.
+    QVERIFY(page.handleKey(Qt::Key_End));
+    QVERIFY(page.handleKey(Qt::Key_Space));
+    second->set([](VideoValue &v) { v.error = QStringLiteral("HTTP error 503"); });
+    QTRY_VERIFY(players.last != second);
+    ScriptedPlayer *third = players.last;
+    QTRY_VERIFY(third->value().initialized);
+    QTest::qWait(50);
+    QVERIFY(!third->value().playing);
+    players.script = [](int) { return Outcome::fail; };
+    third->set([](VideoValue &v) { v.error = QStringLiteral("HTTP error 503"); });
+    QTRY_COMPARE_WITH_TIMEOUT(page.layer(), DesktopPlayerPage::Layer::Failed, 10000);
+    players.script = [](int) { return Outcome::succeed; };
+    page.manualRetry();
+    QTRY_VERIFY(players.last->value().initialized);
+    QTRY_VERIFY(players.last->value().playing);
 }
 
 void TestPlayerPage::streamInformation_data()

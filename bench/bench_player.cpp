@@ -13,8 +13,9 @@
 //                                    into the rewind window faster than real time: the resident memory
 //                                    and heap in use at the first picture and once the window holds
 //                                    MINUTES ("window-min"), then N seeks back 10 s inside it, each
-//                                    "seek <ms to the picture made> <CPU ms of the process to the
-//                                    picture on screen> <ms to the picture on screen>"
+//                                    "seek <ms to mpv's playback restart> <CPU ms of the process to the
+//                                    picture on screen> <ms to the swap that showed it> <ms to the
+//                                    view's frame signal>"
 //   bench_player tiles URL SECONDS N N streams at once in a grid of the window, as the multi-view
 //                                    plays them; prints each tile's variant height and frames dropped
 //                                    ("tile <i> height <h> drops <decoder> <output>")
@@ -376,11 +377,27 @@ int main(int argc, char **argv)
                 // The picture is made when mpv's core has restarted playback at the target (its
                 // playback-restart event); then the window shows it.
                 bool drawn = false;
-                qint64 ready = -1;
+                qint64 ready = -1, made = -1, lastSwap = -1, onScreen = -1;
+                // Drawing in software the window takes the picture, draws and shows it in one step on
+                // this thread, and the item's "frame ready" comes after it: the picture was on screen
+                // at the swap before. With OpenGL the swap comes after, on the render thread.
+                const bool swapBefore = drawing.path == platform::RenderPath::software;
+                QMetaObject::Connection swaps = QObject::connect(
+                    &view, &QQuickWindow::frameSwapped, &view,
+                    [&] {
+                        lastSwap = clock.elapsed();
+                        if (made >= 0 && onScreen < 0)
+                            onScreen = lastSwap;
+                    },
+                    Qt::DirectConnection);
                 restartedAt = 0;
                 QMetaObject::Connection frames = QObject::connect(session->item, &MpvVideoItem::frameReady, &view, [&] {
-                    if (restartedAt != 0)
+                    if (restartedAt != 0 && !drawn) {
                         drawn = true;
+                        made = clock.elapsed();
+                        if (swapBefore && lastSwap >= 0)
+                            onScreen = lastSwap;
+                    }
                 });
                 const qint64 sent = duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
                 player->seekTo(target);
@@ -391,12 +408,14 @@ int main(int argc, char **argv)
                 while (!drawn && clock.elapsed() < 10000)
                     co_await pause(1);
                 QObject::disconnect(frames);
-                co_await qCoro(&view, &QQuickWindow::frameSwapped);
+                while (onScreen < 0 && clock.elapsed() < 10000)
+                    co_await pause(1);
+                QObject::disconnect(swaps);
                 // To the picture made (what mpv's own playback restart stands for), then to the
                 // window showing it, and the CPU of the whole.
                 if (i > 0) // the first goes to the middle
-                    std::printf("seek %lld %.0f %lld\n", static_cast<long long>(ready), cpuMs() - cpu,
-                                static_cast<long long>(clock.elapsed()));
+                    std::printf("seek %lld %.0f %lld %lld\n", static_cast<long long>(ready), cpuMs() - cpu,
+                                static_cast<long long>(onScreen), static_cast<long long>(made));
                 std::fflush(stdout);
                 co_await pause(1000);
                 target = player->value().position - seconds(10);

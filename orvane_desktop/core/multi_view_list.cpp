@@ -4,9 +4,11 @@
 
 namespace orvane {
 
-bool MultiViewList::contains(const QString &address) const
+int MultiViewList::indexOf(const QString &address) const
 {
-    return std::any_of(streams_.cbegin(), streams_.cend(), [&address](const MultiViewStream &s) { return s.address() == address; });
+    const auto found =
+        std::find_if(streams_.cbegin(), streams_.cend(), [&address](const MultiViewStream &s) { return s.address() == address; });
+    return found == streams_.cend() ? -1 : int(found - streams_.cbegin());
 }
 
 bool MultiViewList::add(MultiViewStream stream)

@@ -45,8 +45,9 @@ public:
     int count() const { return int(streams_.size()); }
     bool full() const { return streams_.size() >= maximum; }
     const QList<MultiViewStream> &streams() const { return streams_; }
-    // Whether a stream with this chosen address is in the list already.
-    bool contains(const QString &address) const;
+    // Whether a stream with this chosen address is in the list already; where it is (-1: not there).
+    bool contains(const QString &address) const { return indexOf(address) >= 0; }
+    int indexOf(const QString &address) const;
     // Adds the stream; false (and nothing changes) when the list is full, the stream has no address,
     // or the same address is in it already.
     bool add(MultiViewStream stream);

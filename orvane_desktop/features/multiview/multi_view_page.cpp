@@ -68,6 +68,7 @@ void MultiViewPage::makeTile(const MultiViewStream &stream)
             Qt::QueuedConnection);
     });
     tiles_.push_back(std::move(page));
+    addresses_ << stream.address();
 }
 
 DesktopPlayerPage *MultiViewPage::tile(int index) const
@@ -98,8 +99,9 @@ void MultiViewPage::remove(int index)
     const bool hadSound = index == sound_;
     std::unique_ptr<DesktopPlayerPage> gone = std::move(tiles_[std::size_t(index)]);
     tiles_.erase(tiles_.begin() + index);
+    // The gathered stream goes by its address: the list need not hold the tiles' order.
     if (list_)
-        list_->remove(index);
+        list_->remove(list_->indexOf(addresses_.takeAt(index)));
     if (sound_ > index)
         --sound_;
     else if (hadSound)

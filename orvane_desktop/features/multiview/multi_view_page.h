@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
@@ -77,6 +78,7 @@ private:
     VideoPlayerFactory *players_;
     platform::Platform *platform_;
     std::vector<std::unique_ptr<DesktopPlayerPage>> tiles_;
+    QStringList addresses_; // each tile's stream in the list, by its chosen address
     int sound_ = 0;
     int alone_ = -1;
     int tileHeight_ = 0;

@@ -920,10 +920,12 @@ void TestPlayerWindow::liveRewind()
     QCOMPARE(::lstat(QFile::encodeName(folder + QLatin1Char('/') + QDir(folder).entryList(QDir::Files).first()).constData(), &st), 0);
     QCOMPARE(int(st.st_mode & 0777), 0600);
 
-    // Paused for 20 s, play resumes there, behind the edge, and says so.
+    // Paused for 20 s and a little more, play resumes there, behind the edge, and says so. (The edge
+    // is known to a second or two: the lag learned at the start may run a little over the distance
+    // the picture keeps from the newest segment, so a pause of exactly 20 s can read "−0:19".)
     QTest::keyClick(&ui.window, Qt::Key_Space);
     QTRY_VERIFY(!page.player()->value().playing);
-    QTest::qWait(20500);
+    QTest::qWait(22000);
     QTest::keyClick(&ui.window, Qt::Key_Space);
     QTRY_VERIFY(page.player()->value().playing);
     QTRY_VERIFY2_WITH_TIMEOUT(QRegularExpression(QStringLiteral("^−0:2[0-9]$")).match(page.liveBadge()).hasMatch(),

@@ -120,6 +120,42 @@ LinkModel linkTo(const QString &url)
 
 const QString stream = QStringLiteral("https://cdn.example/live/index.m3u8|Referer=https://r/");
 
+// A live page whose first stream followed live (6 s of lag, segments of 2 s) and then went back to
+// the oldest moment of its window: 10 s behind the edge. Its clock is `now`.
+struct TenSecondsBehind
+{
+    ScriptedFactory players;
+    FakeWindow window;
+    std::chrono::milliseconds now = 0ms;
+    DesktopPlayerPage page{linkTo(stream), QStringLiteral("T"), true, &players, &window};
+    ScriptedPlayer *first = nullptr;
+
+    // False when the page did not get there.
+    bool open()
+    {
+        players.script = [](int) { return Outcome::succeed; };
+        page.setRetryDelay(1ms);
+        page.setClock([this] { return now; });
+        page.start();
+        if (!QTest::qWaitFor([this] { return page.layer() == DesktopPlayerPage::Layer::Controls; }))
+            return false;
+        first = players.last;
+        first->set([](VideoValue &v) {
+            v.position = 20s;
+            v.window = std::pair{12000ms, 26000ms}; // 6 s of lag
+        });
+        first->set([](VideoValue &v) { // segments of 2 s
+            v.position = 22s;
+            v.window = std::pair{12000ms, 28000ms};
+        });
+        if (!page.atLiveEdge())
+            return false;
+        page.seekInWindow(0); // back to the oldest moment
+        first->set([](VideoValue &v) { v.position = 12s; });
+        return page.liveBadge() == QStringLiteral("−0:10");
+    }
+};
+
 } // namespace
 
 // A screen saver service that takes its time to answer, on a bus connection of its own.
@@ -464,30 +500,11 @@ void TestPlayerPage::liveRewindStaysInsideTheWindow()
 
 void TestPlayerPage::handOversKeepTheDistanceBehindLive()
 {
-    // The stream fails 30 s behind live: the retry opens far enough back and seeks to the same
+    // The stream fails 10 s behind live: the retry opens far enough back and seeks to the same
     // distance behind the new player's edge (each load has a clock of its own).
-    ScriptedFactory players;
-    players.script = [](int) { return Outcome::succeed; };
-    FakeWindow window;
-    DesktopPlayerPage page(linkTo(stream), QStringLiteral("T"), true, &players, &window);
-    page.setRetryDelay(1ms);
-    std::chrono::milliseconds now = 0ms;
-    page.setClock([&now] { return now; });
-    page.start();
-    QTRY_COMPARE(page.layer(), DesktopPlayerPage::Layer::Controls);
-    ScriptedPlayer *first = players.last;
-    first->set([](VideoValue &v) {
-        v.position = 20s;
-        v.window = std::pair{12000ms, 26000ms}; // 6 s of lag
-    });
-    first->set([](VideoValue &v) { // segments of 2 s
-        v.position = 22s;
-        v.window = std::pair{12000ms, 28000ms};
-    });
-    QVERIFY(page.atLiveEdge());
-    page.seekInWindow(0); // back to the oldest moment: 10 s behind
-    first->set([](VideoValue &v) { v.position = 12s; });
-    QCOMPARE(page.liveBadge(), QStringLiteral("−0:10"));
+    TenSecondsBehind live;
+    QVERIFY(live.open());
+    auto &[players, window, now, page, first] = live;
     first->set([](VideoValue &v) { v.error = QStringLiteral("HTTP error 503"); });
     QTRY_VERIFY(players.last != first);
     ScriptedPlayer *second = players.last;
@@ -522,27 +539,9 @@ void TestPlayerPage::handOversKeepTheDistanceBehindLive()
 
 void TestPlayerPage::aPausedHandOverStaysPaused()
 {
-    ScriptedFactory players;
-    players.script = [](int) { return Outcome::succeed; };
-    FakeWindow window;
-    DesktopPlayerPage page(linkTo(stream), QStringLiteral("T"), true, &players, &window);
-    page.setRetryDelay(1ms);
-    std::chrono::milliseconds now = 0ms;
-    page.setClock([&now] { return now; });
-    page.start();
-    QTRY_COMPARE(page.layer(), DesktopPlayerPage::Layer::Controls);
-    ScriptedPlayer *first = players.last;
-    first->set([](VideoValue &v) {
-        v.position = 20s;
-        v.window = std::pair{12000ms, 26000ms};
-    });
-    first->set([](VideoValue &v) {
-        v.position = 22s;
-        v.window = std::pair{12000ms, 28000ms};
-    });
-    page.seekInWindow(0);
-    first->set([](VideoValue &v) { v.position = 12s; });
-    QCOMPARE(page.liveBadge(), QStringLiteral("−0:10"));
+    TenSecondsBehind live;
+    QVERIFY(live.open());
+    auto &[players, window, now, page, first] = live;
     // Paused 10 s behind; 5 s later the server fails, and 3 s after that the next stream has caught
     // up: it waits, paused, 18 s behind its edge.
     QVERIFY(page.handleKey(Qt::Key_Space));

@@ -135,8 +135,13 @@ void MultiViewPage::aloneClosed()
         return;
     // The tile's screen has closed: the window returns from fullscreen, as after any player screen.
     leaveFullScreen();
-    if (DesktopPlayerPage *page = tile(alone_); page && tileHeight_ > 0)
-        page->setTileHeight(tileHeight_);
+    if (DesktopPlayerPage *page = tile(alone_)) {
+        if (tileHeight_ > 0)
+            page->setTileHeight(tileHeight_);
+        // The grid has no pause: a tile paused while shown alone plays again in it.
+        if (page->player() && !page->player()->value().playing && !page->isClosed())
+            page->togglePlay();
+    }
     alone_ = -1;
 }
 

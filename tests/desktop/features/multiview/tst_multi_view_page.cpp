@@ -141,9 +141,13 @@ void TestMultiViewPage::soundFollowsTheTiles()
     QCOMPARE(playerOf(grid.tile(1))->height, 1080);
     grid.remove(0);
     QCOMPARE(grid.count(), 2);
+    // Paused there, it plays again back in the grid, which has no pause of its own.
+    grid.tile(1)->togglePlay();
+    QVERIFY(!playerOf(grid.tile(1))->value().playing);
     grid.aloneClosed();
     QCOMPARE(grid.aloneIndex(), -1);
     QCOMPARE(playerOf(grid.tile(1))->height, 539);
+    QVERIFY(playerOf(grid.tile(1))->value().playing);
 
     // Leaving stops every player; the streams stay gathered.
     QSignalSpy closed(&grid, &MultiViewPage::closed);

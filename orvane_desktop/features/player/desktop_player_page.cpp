@@ -100,9 +100,7 @@ void DesktopPlayerPage::chooseQuality(int id)
         height = chosen->height;
     }
     preferredHeight_ = height;
-    holdPlace();
-    startBehind(player_.get());
-    player_->chooseVariant(id);
+    reopenOnVariant(id);
     if (prefs_)
         prefs_->setString(qualityKey, height ? QString::number(height) : QStringLiteral("auto"));
     Q_EMIT qualityChanged();
@@ -333,11 +331,16 @@ void DesktopPlayerPage::setTileHeight(int pixels)
         return;
     const int id = MpvPlayer::variantFor(variants_, pixels);
     const auto selected = std::find_if(variants_.cbegin(), variants_.cend(), [](const VideoVariant &v) { return v.selected; });
-    if (id != 0 && (selected == variants_.cend() || selected->id != id)) {
-        holdPlace();
-        startBehind(player_.get());
-        player_->chooseVariant(id);
-    }
+    if (id != 0 && (selected == variants_.cend() || selected->id != id))
+        reopenOnVariant(id);
+}
+
+void DesktopPlayerPage::reopenOnVariant(int id)
+{
+    // The same player opens the stream again: behind live, at the same distance where it can.
+    holdPlace();
+    startBehind(player_.get());
+    player_->chooseVariant(id);
 }
 
 void DesktopPlayerPage::publishTo(platform::MediaSession *media, QString artist)

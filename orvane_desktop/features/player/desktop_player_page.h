@@ -251,6 +251,8 @@ private:
     };
     std::optional<PlaceToKeep> keep_;
     void holdPlace();
+    // Another variant of the stream (0: the player's own pick), keeping the place behind live.
+    void reopenOnVariant(int id);
     // Prepares the next player (or the same one before it opens another variant) to start far enough
     // back for the place held.
     void startBehind(VideoPlayer *player);

@@ -112,6 +112,7 @@ private Q_SLOTS:
     void mediaNeedsItsHeaders();
     void liveClockRunsOn();
     void faultKnobs();
+    void faultsOnATimeline();
     void dataStaysPrivate();
     void streamLinksArePaidContent();
     void signInAbuse();
@@ -524,6 +525,112 @@ void TestReferenceServer::faultKnobs()
     } catch (const ApiSessionExpiredException &e) {
         QCOMPARE(e.message(), QStringLiteral("Kicked"));
     }
+}
+
+void TestReferenceServer::faultsOnATimeline()
+{
+    Rig rig;
+    QDir(rig.media.path()).mkpath(QStringLiteral("clips"));
+    QFile clip(rig.media.path() + QStringLiteral("/clips/a.ts"));
+    QVERIFY(clip.open(QIODevice::WriteOnly));
+    const QByteArray bytes(300'000, 'x');
+    clip.write(bytes);
+    clip.close();
+    const QString base = rig.server->contentBaseUrl();
+    const QString knob = rig.server->accountBaseUrl() + QStringLiteral("/__admin/schedule");
+    const QList<QPair<QByteArray, QByteArray>> admin{{"x-admin-token", "test-admin-token"}, {"Content-Type", "application/json"}};
+
+    // A schedule that is not one is refused whole, saying which entry is wrong.
+    QCOMPARE(raw("POST", knob, R"({"faults":[]})", {}).status, 403);
+    const QList<std::pair<QByteArray, QString>> wrong{
+        {R"({"faults":[{"at":0,"for":0,"kind":"status","path":"/x"}]})", QStringLiteral("fault 1: \"at\" and \"for\"")},
+        {R"({"faults":[{"at":0,"for":1,"kind":"status","path":"/x"},{"at":0,"for":1,"kind":"flood"}]})",
+         QStringLiteral("fault 2: unknown kind \"flood\"")},
+        {R"([{"at":0,"for":1,"kind":"reset"}])", QStringLiteral("fault 1: \"path\" must be")},
+        {R"([{"at":0,"for":1,"kind":"stall","path":"/x"}])", QStringLiteral("fault 1: \"stall\"")},
+        {R"([{"at":0,"for":1,"kind":"gone","server":"both"}])", QStringLiteral("fault 1: \"server\"")},
+        {"{oops", QStringLiteral("Malformed JSON body")}};
+    for (const auto &[body, message] : wrong) {
+        const Raw r = raw("POST", knob, body, admin);
+        QCOMPARE(r.status, 400);
+        QVERIFY2(r.json().value(QStringLiteral("message")).toString().startsWith(message), body.constData());
+    }
+
+    // A fetch of the clip: its status, how much of it came, the network's error, how long it took.
+    struct Fetch
+    {
+        int status = 0;
+        qsizetype size = 0;
+        QNetworkReply::NetworkError error = QNetworkReply::NoError;
+        qint64 ms = 0;
+    };
+    const auto fetch = [&base] {
+        QNetworkAccessManager nam;
+        QElapsedTimer t;
+        t.start();
+        QNetworkReply *reply = nam.get(QNetworkRequest(QUrl(base + QStringLiteral("/media/clips/a.ts"))));
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        Fetch f{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll().size(), reply->error(), t.elapsed()};
+        delete reply;
+        return f;
+    };
+    const auto run = [&](const QByteArray &faults) { QCOMPARE(raw("POST", knob, "{\"faults\":[" + faults + "]}", admin).status, 200); };
+
+    // Another status while the fault holds, the file again once it is over.
+    run(R"({"at":0,"for":0.6,"kind":"status","path":"/media/clips/","status":503})");
+    QTRY_COMPARE(fetch().status, 503);
+    QTest::qWait(700);
+    QCOMPARE(fetch().size, bytes.size());
+
+    // A reset halfway through the body.
+    run(R"({"at":0,"for":5,"kind":"reset","path":"/media/clips/"})");
+    QTest::qWait(50);
+    Fetch f = fetch();
+    QVERIFY(f.error != QNetworkReply::NoError);
+    QVERIFY(f.size < bytes.size());
+
+    // The headers, then no byte for the stall, then the whole answer; a new schedule ends the old one.
+    run(R"({"at":0,"for":5,"kind":"stall","path":"/media/clips/","stall":0.8})");
+    QTest::qWait(50);
+    f = fetch();
+    QCOMPARE(f.size, bytes.size());
+    QVERIFY2(f.ms >= 750, qPrintable(QString::number(f.ms)));
+
+    // Paced: 300 kB at 200 kB a second takes a second and a half.
+    run(R"({"at":0,"for":5,"kind":"slow","path":"/media/clips/","rate":200000})");
+    QTest::qWait(50);
+    f = fetch();
+    QCOMPARE(f.size, bytes.size());
+    QVERIFY2(f.ms >= 1200, qPrintable(QString::number(f.ms)));
+
+    // The content server gone: its port refuses, then it listens again on the same port.
+    run(R"({"at":0,"for":0.8,"kind":"gone"})");
+    QTest::qWait(50);
+    QCOMPARE(fetch().error, QNetworkReply::ConnectionRefusedError);
+    QTRY_COMPARE_WITH_TIMEOUT(fetch().size, bytes.size(), 3000);
+
+    // A frozen live playlist keeps its window, and moves on when it thaws.
+    const QList<QPair<QByteArray, QByteArray>> live{
+        {"Referer", (base + QStringLiteral("/")).toUtf8()}, {"User-Agent", "OrvaneDemo/1.0"}, {"X-Demo-Key", "orvane-demo-key"}};
+    const auto firstSegment = [&] {
+        const QByteArray body = raw("GET", base + QStringLiteral("/media/live/v0.m3u8"), {}, live).body;
+        return body.mid(body.indexOf("#EXT-X-MEDIA-SEQUENCE:") + 22).split('\n').first().toLongLong();
+    };
+    run(R"({"at":0,"for":2.5,"kind":"frozen-playlist"})");
+    QTest::qWait(50);
+    const qint64 frozen = firstSegment();
+    QTest::qWait(2100); // past a segment's 2 s
+    QCOMPARE(firstSegment(), frozen);
+    QTRY_VERIFY_WITH_TIMEOUT(firstSegment() > frozen, 3000);
+
+    // Stopping the schedule ends its faults at once: a server taken away is back.
+    run(R"({"at":0,"for":60,"kind":"gone"},{"at":0,"for":60,"kind":"status","path":"/media/"})");
+    QTest::qWait(50);
+    QCOMPARE(fetch().error, QNetworkReply::ConnectionRefusedError);
+    QCOMPARE(raw("DELETE", knob, {}, admin).status, 200);
+    QTRY_COMPARE_WITH_TIMEOUT(fetch().size, bytes.size(), 3000);
 }
 
 void TestReferenceServer::dataStaysPrivate()

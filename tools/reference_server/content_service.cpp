@@ -220,7 +220,7 @@ HttpResponse ContentService::media(const HttpRequest &r)
     const QRegularExpressionMatch m = shape.match(r.path);
     if (!m.hasMatch() || m.captured(2).startsWith(QLatin1Char('.')))
         return HttpResponse::content("text/plain", "Not found", 404);
-    const QString folder = m.captured(1);
+    QString folder = m.captured(1);
     const QString file = m.captured(2);
     for (const auto &[name, expected] : DemoData::requiredMediaHeaders(folder, base_)) {
         const QByteArray got = r.header(name);
@@ -233,6 +233,9 @@ HttpResponse ContentService::media(const HttpRequest &r)
     // The live variants' playlists slide over their looped segments; the master is a file.
     static const QRegularExpression variant(QStringLiteral("^v([0-9])\\.m3u8$"));
     static const QRegularExpression segment(QStringLiteral("^v([0-9])_([0-9]{1,15})\\.ts$"));
+    // The second live server serves the same stream as the first.
+    if (folder == QLatin1StringView("live2"))
+        folder = QStringLiteral("live");
     if (folder == QLatin1StringView("live")) {
         if (const QRegularExpressionMatch v = variant.match(file); v.hasMatch())
             return livePlaylist(v.captured(1).toInt());
@@ -252,9 +255,16 @@ HttpResponse ContentService::media(const HttpRequest &r)
     return HttpResponse::content(type, f.readAll());
 }
 
+void ContentService::freezeLivePlaylist(int ms)
+{
+    if (frozenUntil_.hasExpired())
+        frozenSequence_ = now_().toSecsSinceEpoch() / liveSegmentSeconds;
+    frozenUntil_ = QDeadlineTimer(std::max(ms, 0));
+}
+
 HttpResponse ContentService::livePlaylist(int variant) const
 {
-    const qint64 sequence = now_().toSecsSinceEpoch() / liveSegmentSeconds;
+    const qint64 sequence = frozenUntil_.hasExpired() ? now_().toSecsSinceEpoch() / liveSegmentSeconds : frozenSequence_;
     // By default the last minute, as a service with a short look-back lists: a player starts a few
     // segments from its end, and may start further back (another quality of the same moment).
     const qint64 first = sequence - liveWindow_ + 1;

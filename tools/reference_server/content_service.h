@@ -26,6 +26,10 @@ public:
     void setViewerCheck(ViewerCheck check) { viewerOf_ = std::move(check); }
     // How many segments the live playlist lists (at least 3; a benchmark lists hours).
     void setLiveWindow(int segments) { liveWindow_ = std::clamp(segments, 3, 100000); }
+    // The live playlists stop advancing for `ms` (a stalled packager): they keep listing what they
+    // listed now, then jump to the live edge. The segments stay reachable meanwhile.
+    void freezeLivePlaylist(int ms);
+    void setSecondLiveServer(bool on) { demo_.setSecondLiveServer(on); }
 
     // Shifts every time stamp of an MPEG transport stream (the PES packets' PTS and DTS, the PCR) by
     // `ticks` of the 90 kHz clock, wrapping at 2^33 as the format does. Packets that are not whole
@@ -52,6 +56,8 @@ private:
     DemoData demo_;
     bool demoFreeMode_ = false;
     int liveWindow_ = 30;
+    qint64 frozenSequence_ = 0;
+    QDeadlineTimer frozenUntil_{0};
     QJsonObject configOverrides_;
     ViewerCheck viewerOf_;
 

@@ -39,7 +39,7 @@ DemoData::DemoData(QString base) : base_(std::move(base)) { }
 QList<QPair<QByteArray, QByteArray>> DemoData::requiredMediaHeaders(const QString &folder, const QString &base)
 {
     const QByteArray referer = (base + QStringLiteral("/")).toUtf8();
-    if (folder == QLatin1StringView("live"))
+    if (folder == QLatin1StringView("live") || folder == QLatin1StringView("live2"))
         return {{"Referer", referer}, {"User-Agent", demoUserAgent}, {"X-Demo-Key", demoKey}};
     if (folder == QLatin1StringView("vod"))
         return {{"Referer", referer}, {"User-Agent", demoUserAgent}};
@@ -54,10 +54,10 @@ QJsonObject DemoData::link(const QString &kind, const QString &name) const
                   {QStringLiteral("updatedAt"), QLatin1StringView(createdAt)},
                   {QStringLiteral("__v"), 0}};
     const QString referer = base_ + QStringLiteral("/");
-    if (kind == QLatin1StringView("live")) {
+    if (kind == QLatin1StringView("live") || kind == QLatin1StringView("live2")) {
         // Headers in the address suffix, values percent-encoded as the format wants.
         l.insert(QStringLiteral("url"),
-                 url(QStringLiteral("/media/live/index.m3u8")) + QStringLiteral("|Referer=")
+                 url(QStringLiteral("/media/%1/index.m3u8").arg(kind)) + QStringLiteral("|Referer=")
                      + QString::fromLatin1(QUrl::toPercentEncoding(referer)) + QStringLiteral("&User-Agent=")
                      + QString::fromLatin1(QUrl::toPercentEncoding(QLatin1StringView(demoUserAgent))) + QStringLiteral("&X-Demo-Key=")
                      + QLatin1StringView(demoKey));
@@ -275,12 +275,14 @@ QJsonArray DemoData::allMatches(const QDateTime &now) const
                 {QStringLiteral("__v"), 0}});
         const QString kind = QLatin1StringView(p.streamsKind);
         if (kind == QLatin1StringView("record")) {
-            m.insert(QStringLiteral("streams"),
-                     QJsonArray{link(QStringLiteral("live"), QStringLiteral("HD (headers in address)")),
-                                link(QStringLiteral("vod"), QStringLiteral("Replay (headers in fields)")),
-                                link(QStringLiteral("embed"), QStringLiteral("Web player")),
-                                link(QStringLiteral("youtube"), QStringLiteral("YouTube")),
-                                link(QStringLiteral("dead"), QStringLiteral("Backup (offline)"))});
+            QJsonArray streams{link(QStringLiteral("live"), QStringLiteral("HD (headers in address)")),
+                               link(QStringLiteral("vod"), QStringLiteral("Replay (headers in fields)")),
+                               link(QStringLiteral("embed"), QStringLiteral("Web player")),
+                               link(QStringLiteral("youtube"), QStringLiteral("YouTube")),
+                               link(QStringLiteral("dead"), QStringLiteral("Backup (offline)"))};
+            if (secondLiveServer_)
+                streams.insert(1, link(QStringLiteral("live2"), QStringLiteral("HD 2 (second server)")));
+            m.insert(QStringLiteral("streams"), streams);
         } else if (kind == QLatin1StringView("auto")) {
             m.insert(QStringLiteral("type"), QStringLiteral("football"));
             m.insert(QStringLiteral("streamers"), QJsonArray{QStringLiteral("alpha"), QStringLiteral("beta")});

@@ -14,6 +14,9 @@ class DemoData
 public:
     // `base` is the content server's public base URL, e.g. "http://127.0.0.1:47811".
     explicit DemoData(QString base);
+    // The live match's stream on a second server as well ("HD 2 (second server)", second in its
+    // list, under /media/live2/), for runs that take one server away and expect the other to play.
+    void setSecondLiveServer(bool on) { secondLiveServer_ = on; }
 
     QJsonObject config() const;
     // Matches of a tab ("all", "epl", "laliga", "mnl") for a day; today's list also carries the matches
@@ -40,6 +43,7 @@ private:
     QString url(const QString &path) const { return base_ + path; }
 
     QString base_;
+    bool secondLiveServer_ = false;
 };
 
 } // namespace orvane::reference

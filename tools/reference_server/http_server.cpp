@@ -31,12 +31,12 @@ QByteArray HttpRequest::header(const QByteArray &name) const
 HttpResponse HttpResponse::envelope(bool status, const QString &message, const QJsonValue &data, int httpStatus)
 {
     QJsonObject o{{QStringLiteral("status"), status}, {QStringLiteral("message"), message}, {QStringLiteral("data"), data}};
-    return {httpStatus, "application/json", QJsonDocument(o).toJson(QJsonDocument::Compact), {}};
+    return {httpStatus, "application/json", QJsonDocument(o).toJson(QJsonDocument::Compact), {}, {}};
 }
 
 HttpResponse HttpResponse::content(const QByteArray &contentType, const QByteArray &body, int status)
 {
-    return {status, contentType, body, {}};
+    return {status, contentType, body, {}, {}};
 }
 
 namespace {
@@ -51,6 +51,8 @@ constexpr int lingerMs = 2000;
 constexpr int maxHeaderLines = 100;
 // After a probe of a client that stopped sending, when to look whether it answered with a reset.
 constexpr int probeCheckMs = 100;
+// How often a paced answer sends its next share.
+constexpr int paceMs = 50;
 
 QByteArray reasonPhrase(int status)
 {
@@ -172,6 +174,8 @@ public:
         connect(writeNotifier_.get(), &QSocketNotifier::activated, this, &HttpConnection::flush);
         timer_.setSingleShot(true);
         connect(&timer_, &QTimer::timeout, this, &HttpConnection::timedOut);
+        pace_.setSingleShot(true);
+        connect(&pace_, &QTimer::timeout, this, &HttpConnection::paced);
         waitForRequest();
     }
 
@@ -448,7 +452,17 @@ private:
         closeAfter_ = closeAfter;
         state_ = State::writing;
         timer_.start(limits().idleTimeoutMs);
-        write(serialise(response, closeAfter));
+        const QByteArray bytes = serialise(response, closeAfter);
+        // Where in what is to be sent the answer's delivery holds, resets or paces it: its headers
+        // always go out whole.
+        const Delivery &d = response.delivery;
+        const qsizetype bodyAt = out_.size() + bytes.size() - response.body.size();
+        holdAt_ = d.stallMs > 0 ? bodyAt : -1;
+        holdMs_ = d.stallMs;
+        resetAt_ = d.resetMidBody ? bodyAt + response.body.size() / 2 : -1;
+        rate_ = d.bytesPerSecond;
+        allowance_ = bodyAt - sent_;
+        write(bytes);
     }
 
     void write(const QByteArray &bytes)
@@ -463,10 +477,18 @@ private:
         if (state_ == State::closed)
             return;
         bool progress = false;
-        while (sent_ < out_.size()) {
-            const ssize_t n = ::send(fd_, out_.constData() + sent_, size_t(out_.size() - sent_), MSG_NOSIGNAL);
+        qsizetype limit = out_.size();
+        if (holdAt_ >= 0)
+            limit = std::min(limit, holdAt_);
+        if (resetAt_ >= 0)
+            limit = std::min(limit, resetAt_);
+        if (rate_ > 0)
+            limit = std::min(limit, sent_ + std::max<qint64>(allowance_, 0));
+        while (sent_ < limit) {
+            const ssize_t n = ::send(fd_, out_.constData() + sent_, size_t(limit - sent_), MSG_NOSIGNAL);
             if (n > 0) {
                 sent_ += n;
+                allowance_ -= n;
                 progress = true;
             } else if (n < 0 && errno == EINTR) {
                 continue;
@@ -476,10 +498,23 @@ private:
                 return close(); // the client is gone
             }
         }
+        if (resetAt_ >= 0 && sent_ == resetAt_)
+            return reset();
+        if (sent_ == limit && limit < out_.size()) {
+            // Held after the headers, or waiting for the pace to allow more.
+            writeNotifier_->setEnabled(false);
+            if (!pace_.isActive())
+                pace_.start(holdAt_ >= 0 && sent_ == holdAt_ ? holdMs_ : paceMs);
+            if (progress && state_ == State::writing)
+                timer_.start(limits().idleTimeoutMs + holdMs_);
+            return;
+        }
         const bool done = sent_ == out_.size();
         if (done) {
             out_.clear();
             sent_ = 0;
+            holdAt_ = resetAt_ = -1;
+            rate_ = 0;
         }
         writeNotifier_->setEnabled(!done);
         if (progress && state_ == State::writing) {
@@ -515,6 +550,24 @@ private:
         receive();
     }
 
+    // The end of a stall, or the next share of a paced answer.
+    void paced()
+    {
+        if (holdAt_ >= 0 && sent_ == holdAt_)
+            holdAt_ = -1;
+        else
+            allowance_ += std::max<qint64>(1, rate_ * paceMs / 1000);
+        flush();
+    }
+
+    // Drops the connection with a reset, as a broken network path or a crashed peer does.
+    void reset()
+    {
+        const linger abortive{1, 0};
+        ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+        close();
+    }
+
     void timedOut()
     {
         if (state_ == State::header || state_ == State::body)
@@ -529,6 +582,7 @@ private:
             return;
         state_ = State::closed;
         timer_.stop();
+        pace_.stop();
         release();
         server_->connectionClosed(this);
         deleteLater();
@@ -548,6 +602,7 @@ private:
     std::unique_ptr<QSocketNotifier> readNotifier_;
     std::unique_ptr<QSocketNotifier> writeNotifier_;
     QTimer timer_;
+    QTimer pace_; // a stalled or paced answer's next step
     QString peer_;
     State state_ = State::idle;
     QByteArray buffer_; // received but not yet used: part of a head or body, or the start of a pipelined request
@@ -563,6 +618,13 @@ private:
     bool closeAfter_ = false;
     qint64 lingered_ = 0;
     quint64 serial_ = 0;
+    // The answer being sent as a faulty network would: where in `out_` it stalls (for `holdMs_`) or
+    // is reset (-1: nowhere), and its pace in bytes a second with what it may send now.
+    qsizetype holdAt_ = -1;
+    int holdMs_ = 0;
+    qsizetype resetAt_ = -1;
+    qint64 rate_ = 0;
+    qint64 allowance_ = 0;
 };
 
 namespace {
@@ -649,7 +711,33 @@ quint16 HttpServer::listen(const QHostAddress &address, quint16 port)
 {
     if (!listener_->listen(address, port))
         return 0;
-    return listener_->serverPort();
+    address_ = address;
+    port_ = listener_->serverPort();
+    return port_;
+}
+
+void HttpServer::goAway(int ms)
+{
+    if (!away_) {
+        qCInfo(lcHttp).noquote() << name_ << "goes away for" << ms << "ms";
+        away_ = true;
+        listener_->close();
+        const QList<HttpConnection *> open = std::exchange(connections_, {});
+        qDeleteAll(open);
+    }
+    if (!returnTimer_) {
+        returnTimer_ = new QTimer(this);
+        returnTimer_->setSingleShot(true);
+        connect(returnTimer_, &QTimer::timeout, this, [this] {
+            if (listener_->listen(address_, port_)) {
+                away_ = false;
+                qCInfo(lcHttp).noquote() << name_ << "is back";
+            } else {
+                returnTimer_->start(200); // the port is not free again yet
+            }
+        });
+    }
+    returnTimer_->start(std::max(ms, 0));
 }
 
 void HttpServer::accept(qintptr descriptor)
@@ -696,7 +784,33 @@ void HttpServer::handle(const HttpRequest &request, Respond respond)
         if (it->remaining > 0 && --it->remaining == 0)
             faults_.erase(it);
     }
-    Respond finish = [this, fault, respond = std::move(respond), method = request.method, path = request.path](HttpResponse response) {
+    // The timed faults that cover this path now (those whose time is up are dropped).
+    QList<TimedFault> timed;
+    timedFaults_.removeIf([](const TimedFault &f) { return f.until.hasExpired(); });
+    for (const TimedFault &f : std::as_const(timedFaults_))
+        if (f.path.endsWith(QLatin1Char('/')) ? request.path.startsWith(f.path) : request.path == f.path)
+            timed.append(f);
+    Respond finish = [this, fault, timed, respond = std::move(respond), method = request.method,
+                      path = request.path](HttpResponse response) {
+        for (const TimedFault &f : timed) {
+            switch (f.kind) {
+            case TimedFault::Kind::status:
+                response = HttpResponse::content("text/plain", reasonPhrase(f.status) + " (a fault of the reference service)\n", f.status);
+                break;
+            case TimedFault::Kind::reset:
+                response.delivery.resetMidBody = true;
+                break;
+            case TimedFault::Kind::stall:
+                response.delivery.stallMs = std::max(response.delivery.stallMs, f.stallMs);
+                break;
+            case TimedFault::Kind::slow:
+                response.delivery.bytesPerSecond =
+                    response.delivery.bytesPerSecond > 0 ? std::min(response.delivery.bytesPerSecond, f.bytesPerSecond) : f.bytesPerSecond;
+                break;
+            }
+            if (f.kind == TimedFault::Kind::status)
+                break; // an error answer is sent as it is
+        }
         if (fault) {
             if (fault->status)
                 response.status = *fault->status;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QHostAddress>
 #include <QJsonObject>
@@ -17,6 +18,7 @@
 #include <optional>
 
 class QTcpServer;
+class QTimer;
 
 namespace orvane::reference {
 
@@ -36,12 +38,23 @@ struct HttpRequest
     bool abandoned() const { return clientGone && clientGone(); }
 };
 
+// How an answer leaves the server: all at once (the default), or as a faulty network delivers it.
+struct Delivery
+{
+    int stallMs = 0; // after the headers, no byte for this long, then the rest
+    qint64 bytesPerSecond = 0; // at most this fast; 0: as fast as the client takes it
+    bool resetMidBody = false; // the headers and half the body, then the connection reset
+
+    bool plain() const { return stallMs <= 0 && bytesPerSecond <= 0 && !resetMidBody; }
+};
+
 struct HttpResponse
 {
     int status = 200;
     QByteArray contentType = "application/json";
     QByteArray body;
     QList<QPair<QByteArray, QByteArray>> headers;
+    Delivery delivery;
 
     // The service's result envelope: {"status": …, "message": …, "data": …}.
     static HttpResponse envelope(bool status, const QString &message, const QJsonValue &data = QJsonValue::Null, int httpStatus = 200);
@@ -57,6 +70,20 @@ struct FaultRule
     QByteArray contentType = "application/json";
     int delayMs = 0;
     int remaining = -1; // -1: until cleared
+};
+
+// A fault that holds for a while on a path, or on every path under it (a path ending in "/"), for
+// network faults on a timeline: answered with another status, reset halfway through its body,
+// stalled after its headers, or sent slowly.
+struct TimedFault
+{
+    enum class Kind { status, reset, stall, slow };
+    Kind kind = Kind::status;
+    QString path;
+    int status = 503;
+    int stallMs = 0;
+    qint64 bytesPerSecond = 0;
+    QDeadlineTimer until;
 };
 
 // What one server lets a client use. Every limit holds before the data is buffered: a body announced
@@ -110,6 +137,14 @@ public:
     void routeDeferred(const QByteArray &method, const QString &path, DeferredHandler handler);
     void setFault(const QString &path, const FaultRule &rule) { faults_.insert(path, rule); }
     void clearFaults() { faults_.clear(); }
+    // Faults that hold until their time is up; every one whose path covers a request applies, the
+    // status faults first.
+    void addTimedFault(TimedFault fault) { timedFaults_.append(std::move(fault)); }
+    void clearTimedFaults() { timedFaults_.clear(); }
+    // The server goes away for `ms`: the port closes and every open connection is dropped (as a
+    // crashed or restarted server's would be), then it listens on the same address and port again.
+    void goAway(int ms);
+    bool away() const { return away_; }
     // How many requests each path has had (for tests and benchmarks that count fetches).
     int requestCount(const QString &path) const { return requestCounts_.value(path); }
     const QHash<QString, int> &requestCounts() const { return requestCounts_; }
@@ -133,6 +168,11 @@ private:
     QList<Route> routes_;
     QList<HttpConnection *> connections_;
     QHash<QString, FaultRule> faults_;
+    QList<TimedFault> timedFaults_;
+    QHostAddress address_;
+    quint16 port_ = 0;
+    bool away_ = false;
+    QTimer *returnTimer_ = nullptr;
     QHash<QString, int> requestCounts_;
     QSet<QByteArray> servedHosts_;
 };

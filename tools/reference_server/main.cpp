@@ -11,6 +11,10 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStandardPaths>
 #include <QTextStream>
 
@@ -163,7 +167,13 @@ int main(int argc, char **argv)
     const QCommandLineOption liveWindow(QStringLiteral("live-window"),
                                         QStringLiteral("segments (2 s each) the live playlist lists; default 30, a minute"),
                                         QStringLiteral("segments"), QStringLiteral("30"));
-    p.addOptions({host, accountPort, contentPort, dataDir, mediaDir, publicBase, accessCode, adminTokenFile, serverName, liveWindow});
+    const QCommandLineOption faultSchedule(QStringLiteral("fault-schedule"),
+                                           QStringLiteral("a JSON file of faults on a timeline, run from the start (see the README)"),
+                                           QStringLiteral("file"));
+    const QCommandLineOption secondLive(QStringLiteral("second-live-server"),
+                                        QStringLiteral("the live match's stream on a second server too (/media/live2/)"));
+    p.addOptions({host, accountPort, contentPort, dataDir, mediaDir, publicBase, accessCode, adminTokenFile, serverName, liveWindow,
+                  faultSchedule, secondLive});
     p.addHelpOption();
     p.process(args);
 
@@ -180,6 +190,7 @@ int main(int argc, char **argv)
     options.publicBase = p.value(publicBase);
     options.accessCode = p.value(accessCode).toUtf8();
     options.serverNames = p.values(serverName);
+    options.secondLiveServer = p.isSet(secondLive);
     bool windowOk = false;
     options.liveWindow = p.value(liveWindow).toInt(&windowOk);
     if (!windowOk || options.liveWindow < 3)
@@ -193,9 +204,26 @@ int main(int argc, char **argv)
     if (!makePrivateFolder(options.dataDir))
         return fail(QStringLiteral("cannot create %1 for this user only").arg(options.dataDir));
 
+    QJsonValue schedule;
+    if (p.isSet(faultSchedule)) {
+        QFile f(p.value(faultSchedule));
+        if (!f.open(QIODevice::ReadOnly))
+            return fail(QStringLiteral("cannot read %1").arg(f.fileName()));
+        QJsonParseError parsed;
+        const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &parsed);
+        if (parsed.error != QJsonParseError::NoError)
+            return fail(QStringLiteral("%1: %2").arg(f.fileName(), parsed.errorString()));
+        schedule = doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
+        QString why;
+        if (!parseFaultSchedule(schedule, &why))
+            return fail(QStringLiteral("%1: %2").arg(f.fileName(), why));
+    }
+
     ReferenceServer server(options);
     QString error;
     if (!server.start(&error))
+        return fail(error);
+    if (p.isSet(faultSchedule) && !server.runFaultSchedule(schedule, &error))
         return fail(error);
     QTextStream(stdout) << "account server: " << server.accountBaseUrl() << "\n"
                         << "content server: " << server.contentBaseUrl() << "\n"

@@ -4,9 +4,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QNetworkInterface>
+#include <QTimer>
 #include <QUrl>
 
 // The pages are compiled into this static library; nothing else refers to them, so the linker would
@@ -82,6 +84,7 @@ bool ReferenceServer::start(QString *error)
     accountService_->install(account_);
     contentService_ = std::make_unique<ContentService>(contentBaseUrl(), options_.mediaDir, options_.accessCode, options_.clock);
     contentService_->setLiveWindow(options_.liveWindow);
+    contentService_->setSecondLiveServer(options_.secondLiveServer);
     contentService_->setConfigOverrides(options_.configOverrides);
     contentService_->setViewerCheck([service = accountService_.get()](const HttpRequest &r) { return service->viewerOf(r); });
     contentService_->install(content_);
@@ -148,6 +151,63 @@ void ReferenceServer::seed()
     qCInfo(lcServer) << "created the demo accounts";
 }
 
+bool ReferenceServer::runFaultSchedule(const QJsonValue &schedule, QString *error)
+{
+    const auto faults = parseFaultSchedule(schedule, error);
+    if (!faults)
+        return false;
+    cancelFaultSchedule();
+    schedule_ = std::make_unique<QObject>();
+    for (const ScheduledFault &f : *faults)
+        QTimer::singleShot(f.atMs, schedule_.get(), [this, f] { startFault(f); });
+    qCInfo(lcServer) << "running a schedule of" << faults->size() << "faults";
+    return true;
+}
+
+void ReferenceServer::cancelFaultSchedule()
+{
+    schedule_.reset();
+    account_.clearTimedFaults();
+    content_.clearTimedFaults();
+    for (HttpServer *server : {&account_, &content_})
+        if (server->away())
+            server->goAway(0);
+    if (contentService_)
+        contentService_->freezeLivePlaylist(0);
+}
+
+void ReferenceServer::startFault(const ScheduledFault &f)
+{
+    using Kind = ScheduledFault::Kind;
+    qCInfo(lcServer).noquote() << "fault for" << f.forMs << "ms:" << faultKindName(f.kind)
+                               << (f.kind == ScheduledFault::Kind::gone ? f.server + QStringLiteral(" server") : f.path);
+    switch (f.kind) {
+    case Kind::frozenPlaylist:
+        contentService_->freezeLivePlaylist(f.forMs);
+        return;
+    case Kind::gone:
+        (f.server == QLatin1StringView("account") ? account_ : content_).goAway(f.forMs);
+        return;
+    case Kind::status:
+    case Kind::reset:
+    case Kind::stall:
+    case Kind::slow:
+        break;
+    }
+    TimedFault t;
+    t.kind = f.kind == Kind::status ? TimedFault::Kind::status
+        : f.kind == Kind::reset     ? TimedFault::Kind::reset
+        : f.kind == Kind::stall     ? TimedFault::Kind::stall
+                                    : TimedFault::Kind::slow;
+    t.path = f.path;
+    t.status = f.status;
+    t.stallMs = f.stallMs;
+    t.bytesPerSecond = f.bytesPerSecond;
+    t.until = QDeadlineTimer(f.forMs);
+    // The content server's paths are the media and the lists; the account server's its own.
+    (f.path.startsWith(QLatin1StringView("/api/")) ? account_ : content_).addTimedFault(t);
+}
+
 void ReferenceServer::installAdmin(HttpServer &server)
 {
     // Fault knobs: POST {"path": …, "status": …, "body": …, "content_type": …, "delay_ms": …, "times": …}
@@ -180,6 +240,24 @@ void ReferenceServer::installAdmin(HttpServer &server)
             return HttpResponse::envelope(false, QStringLiteral("Admin token required"), QJsonValue::Null, 403);
         server.clearFaults();
         return HttpResponse::envelope(true, QStringLiteral("Faults cleared"));
+    });
+    // Faults on a timeline: POST a schedule ({"faults": [...]}) to run it from now on; DELETE stops
+    // it and ends its faults.
+    server.route("POST", QStringLiteral("/__admin/schedule"), [this, authorised](const HttpRequest &r) {
+        if (!authorised(r))
+            return HttpResponse::envelope(false, QStringLiteral("Admin token required"), QJsonValue::Null, 403);
+        QJsonParseError parsed;
+        const QJsonDocument doc = QJsonDocument::fromJson(r.body, &parsed);
+        QString error = parsed.error == QJsonParseError::NoError ? QString() : QStringLiteral("Malformed JSON body");
+        if (error.isEmpty() && runFaultSchedule(doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object()), &error))
+            return HttpResponse::envelope(true, QStringLiteral("Fault schedule running"));
+        return HttpResponse::envelope(false, error, QJsonValue::Null, 400);
+    });
+    server.route("DELETE", QStringLiteral("/__admin/schedule"), [this, authorised](const HttpRequest &r) {
+        if (!authorised(r))
+            return HttpResponse::envelope(false, QStringLiteral("Admin token required"), QJsonValue::Null, 403);
+        cancelFaultSchedule();
+        return HttpResponse::envelope(true, QStringLiteral("Fault schedule stopped"));
     });
 }
 

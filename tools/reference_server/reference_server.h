@@ -3,6 +3,7 @@
 #include "account_service.h"
 #include "content_service.h"
 #include "credentials.h"
+#include "fault_schedule.h"
 #include "http_server.h"
 #include "store.h"
 
@@ -33,6 +34,7 @@ struct ServerOptions
     QStringList serverNames;
     HttpLimits limits; // what each client may use of either server
     int liveWindow = 30; // segments the live playlist lists (2 s each)
+    bool secondLiveServer = false; // the live match's stream on a second server too (/media/live2/)
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
 };
 
@@ -55,6 +57,11 @@ public:
     HttpServer &accountServer() { return account_; }
     // Replaces the configuration's top-level members from now on (tests).
     void setConfigOverrides(QJsonObject overrides);
+    // Runs a schedule of faults from now on, in place of any running one; false, with `error`, when
+    // the schedule is not one (nothing changes then).
+    bool runFaultSchedule(const QJsonValue &schedule, QString *error);
+    // Stops the running schedule and ends the faults it set (a server it took away comes back).
+    void cancelFaultSchedule();
 
     // The demo accounts made on first start: name, password, premium days (none: free), device limit.
     struct DemoAccount
@@ -70,6 +77,7 @@ private:
     void seed();
     void installAdmin(HttpServer &server);
     void setServedHosts();
+    void startFault(const ScheduledFault &fault);
 
     ServerOptions options_;
     Store store_;
@@ -80,6 +88,7 @@ private:
     QByteArray adminToken_;
     quint16 accountPort_ = 0;
     quint16 contentPort_ = 0;
+    std::unique_ptr<QObject> schedule_; // owns the running schedule's timers
 };
 
 } // namespace orvane::reference

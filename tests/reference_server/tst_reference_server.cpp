@@ -578,6 +578,26 @@ void TestReferenceServer::faultsOnATimeline()
     };
     const auto run = [&](const QByteArray &faults) { QCOMPARE(raw("POST", knob, "{\"faults\":[" + faults + "]}", admin).status, 200); };
 
+    // Byte ranges, as a player that reconnects halfway through a segment asks for the rest.
+    const auto ranged = [&base](const QByteArray &range) {
+        QNetworkAccessManager nam;
+        QNetworkRequest request(QUrl(base + QStringLiteral("/media/clips/a.ts")));
+        request.setRawHeader("Range", range);
+        QNetworkReply *reply = nam.get(request);
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        const auto answer = std::make_tuple(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll().size(),
+                                            reply->rawHeader("Content-Range"));
+        delete reply;
+        return answer;
+    };
+    QCOMPARE(ranged("bytes=100000-"), std::make_tuple(206, qsizetype(200'000), QByteArray("bytes 100000-299999/300000")));
+    QCOMPARE(ranged("bytes=10-19"), std::make_tuple(206, qsizetype(10), QByteArray("bytes 10-19/300000")));
+    QCOMPARE(ranged("bytes=-500"), std::make_tuple(206, qsizetype(500), QByteArray("bytes 299500-299999/300000")));
+    QCOMPARE(std::get<0>(ranged("bytes=300000-")), 416);
+    QCOMPARE(ranged("items=1-2"), std::make_tuple(200, qsizetype(300'000), QByteArray()));
+
     // Another status while the fault holds, the file again once it is over.
     run(R"({"at":0,"for":0.6,"kind":"status","path":"/media/clips/","status":503})");
     QTRY_COMPARE(fetch().status, 503);

@@ -240,7 +240,7 @@ HttpResponse ContentService::media(const HttpRequest &r)
         if (const QRegularExpressionMatch v = variant.match(file); v.hasMatch())
             return livePlaylist(v.captured(1).toInt());
         if (const QRegularExpressionMatch s = segment.match(file); s.hasMatch())
-            return liveSegment(s.captured(1).toInt(), s.captured(2).toLongLong());
+            return ranged(r, liveSegment(s.captured(1).toInt(), s.captured(2).toLongLong()));
     }
     QFile f(QDir(mediaDir_).filePath(folder + QLatin1Char('/') + file));
     if (!f.open(QIODevice::ReadOnly))
@@ -252,7 +252,40 @@ HttpResponse ContentService::media(const HttpRequest &r)
         type = "video/mp2t";
     else if (file.endsWith(QLatin1StringView(".webm")))
         type = "video/webm";
-    return HttpResponse::content(type, f.readAll());
+    return ranged(r, HttpResponse::content(type, f.readAll()));
+}
+
+HttpResponse ContentService::ranged(const HttpRequest &r, HttpResponse response)
+{
+    // One byte range ("bytes=100-", "bytes=100-199", "bytes=-500"), as a player that reconnects in
+    // the middle of a segment asks for the rest; anything else gets the whole body.
+    if (response.status != 200)
+        return response;
+    response.headers.append(qMakePair(QByteArray("Accept-Ranges"), QByteArray("bytes")));
+    static const QRegularExpression shape(QStringLiteral("^bytes=([0-9]{0,15})-([0-9]{0,15})$"));
+    const QRegularExpressionMatch m = shape.match(QString::fromLatin1(r.header("Range").trimmed()));
+    if (!m.hasMatch() || (m.captured(1).isEmpty() && m.captured(2).isEmpty()))
+        return response;
+    const qint64 size = response.body.size();
+    qint64 first = 0, last = size - 1;
+    if (m.captured(1).isEmpty()) {
+        first = std::max<qint64>(0, size - m.captured(2).toLongLong()); // the last N bytes
+    } else {
+        first = m.captured(1).toLongLong();
+        if (!m.captured(2).isEmpty())
+            last = std::min(last, m.captured(2).toLongLong());
+    }
+    if (first >= size || first > last) {
+        HttpResponse refused = HttpResponse::content("text/plain", "Range not satisfiable", 416);
+        refused.headers.append(qMakePair(QByteArray("Content-Range"), "bytes */" + QByteArray::number(size)));
+        return refused;
+    }
+    response.status = 206;
+    response.headers.append(
+        qMakePair(QByteArray("Content-Range"),
+                  "bytes " + QByteArray::number(first) + '-' + QByteArray::number(last) + '/' + QByteArray::number(size)));
+    response.body = response.body.mid(first, last - first + 1);
+    return response;
 }
 
 void ContentService::freezeLivePlaylist(int ms)

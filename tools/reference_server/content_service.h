@@ -45,6 +45,8 @@ private:
     HttpResponse media(const HttpRequest &r);
     HttpResponse livePlaylist(int variant) const; // one variant's sliding playlist
     HttpResponse liveSegment(int variant, qint64 sequence) const;
+    // A media answer cut to the request's byte range (206), or refused when the range lies past it.
+    static HttpResponse ranged(const HttpRequest &r, HttpResponse response);
     HttpResponse page(const HttpRequest &r);
     HttpResponse image(const HttpRequest &r);
     HttpResponse appcast(const HttpRequest &r);

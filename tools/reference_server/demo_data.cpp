@@ -1,5 +1,6 @@
 #include "demo_data.h"
 
+#include <QTimeZone>
 #include <QUrl>
 
 namespace orvane::reference {
@@ -235,7 +236,7 @@ void setAll(QJsonObject &target, std::initializer_list<std::pair<QString, QJsonV
 QJsonArray DemoData::allMatches(const QDateTime &now) const
 {
     // Kick-off times on whole minutes, relative to now.
-    const QDateTime base = QDateTime::fromSecsSinceEpoch(now.toSecsSinceEpoch() / 60 * 60, Qt::UTC);
+    const QDateTime base = QDateTime::fromSecsSinceEpoch(now.toSecsSinceEpoch() / 60 * 60, QTimeZone::utc());
     struct MatchPlan
     {
         const char *id;

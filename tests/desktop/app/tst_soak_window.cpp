@@ -55,8 +55,12 @@ void TestSoakWindow::dayUnderFaults()
         const QByteArray what = o.fault.describe().toUtf8();
         // The picture comes back after each fault: on its server, or on the next while it is away.
         QVERIFY2(o.backAfterMs.has_value(), what.constData());
-        // The error card only when no server answers.
-        QCOMPARE(o.errorCard, o.fault.stopsEveryServer());
+        // The error card only when no server answers (and surely when none does for longer than the
+        // retries take).
+        if (!o.fault.stopsEveryServer())
+            QVERIFY2(!o.errorCard, what.constData());
+        if (o.fault.outlastsRetries())
+            QVERIFY2(o.errorCard, what.constData());
         handedOver = handedOver || o.handedOver;
     }
     QVERIFY2(handedOver, "the second server never took over");

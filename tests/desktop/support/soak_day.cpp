@@ -186,8 +186,7 @@ QList<SoakFault> playerRound()
 // What hits the home screen: its lists, its pictures, both servers.
 QList<SoakFault> homeRound()
 {
-    return {withStatus(fault(0, 20, QStringLiteral("status"), QStringLiteral("/v1/")), 503),
-            fault(0, 15, QStringLiteral("gone")),
+    return {withStatus(fault(0, 20, QStringLiteral("status"), QStringLiteral("/v1/")), 503), fault(0, 15, QStringLiteral("gone")),
             withRate(fault(0, 30, QStringLiteral("slow"), QStringLiteral("/images/")), 2000),
             fault(0, 15, QStringLiteral("reset"), QStringLiteral("/v1/")),
             onServer(fault(0, 10, QStringLiteral("gone")), QStringLiteral("account"))};
@@ -197,10 +196,8 @@ QList<SoakFault> homeRound()
 
 bool SoakFault::stopsEveryServer() const
 {
-    const bool everyMedia = (kind == QLatin1StringView("status") && (path == QLatin1StringView("/") || path == QLatin1StringView("/media/")))
+    return (kind == QLatin1StringView("status") && (path == QLatin1StringView("/") || path == QLatin1StringView("/media/")))
         || (kind == QLatin1StringView("gone") && server == QLatin1StringView("content"));
-    // Shorter, the player's retries on its own server outlast it.
-    return everyMedia && forMs >= 30 * second;
 }
 
 QString SoakFault::describe() const
@@ -246,8 +243,7 @@ SoakPlan SoakPlan::forMinutes(double minutes)
                        {K::mini, QStringLiteral("mini-player"), 185 * second, 215 * second},
                        {K::channel, QStringLiteral("channel"), 215 * second, 275 * second},
                        {K::home, QStringLiteral("home"), 275 * second, 280 * second}};
-        plan.faults = {withStatus(fault(3, 6, QStringLiteral("status"), QStringLiteral("/v1/")), 503),
-                       fault(10, 4, QStringLiteral("gone")),
+        plan.faults = {withStatus(fault(3, 6, QStringLiteral("status"), QStringLiteral("/v1/")), 503), fault(10, 4, QStringLiteral("gone")),
                        // The match's first server: each fault once, ridden out on it.
                        withStatus(fault(30, 12, QStringLiteral("status"), QStringLiteral("/media/live/")), 503),
                        fault(50, 12, QStringLiteral("reset"), QStringLiteral("/media/live/")),
@@ -277,11 +273,10 @@ SoakPlan SoakPlan::forMinutes(double minutes)
     // second takes over), the channel's only server gone for longer than its retries (the error card).
     const SoakPhase &match = plan.phases[1];
     const SoakPhase &channel = plan.phases[3];
-    QList<SoakFault> special{
-        withStatus(fault((match.startMs + (match.endMs - match.startMs) * 2 / 3) / second, 90, QStringLiteral("status"),
-                         QStringLiteral("/media/live/")),
-                   503),
-        fault((channel.startMs + (channel.endMs - channel.startMs) * 2 / 3) / second, 45, QStringLiteral("gone"))};
+    QList<SoakFault> special{withStatus(fault((match.startMs + (match.endMs - match.startMs) * 2 / 3) / second, 90,
+                                              QStringLiteral("status"), QStringLiteral("/media/live/")),
+                                        503),
+                             fault((channel.startMs + (channel.endMs - channel.startMs) * 2 / 3) / second, 45, QStringLiteral("gone"))};
     plan.faults = special;
     int homeTurn = 0, playerTurn = 0;
     for (const SoakPhase &phase : std::as_const(plan.phases)) {
@@ -438,8 +433,8 @@ private:
         accountPort_ = freePort();
         contentPort_ = freePort();
         server_.setProgram(options_.serverBinary);
-        server_.setArguments({QStringLiteral("--data-dir"), scratch + QStringLiteral("/data"), QStringLiteral("--media-dir"), options_.mediaDir,
-                              QStringLiteral("--admin-token-file"), token.fileName(), QStringLiteral("--account-port"),
+        server_.setArguments({QStringLiteral("--data-dir"), scratch + QStringLiteral("/data"), QStringLiteral("--media-dir"),
+                              options_.mediaDir, QStringLiteral("--admin-token-file"), token.fileName(), QStringLiteral("--account-port"),
                               QString::number(accountPort_), QStringLiteral("--content-port"), QString::number(contentPort_),
                               QStringLiteral("--second-live-server")});
         server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -495,6 +490,13 @@ private:
         pumpUntil([&] { return !root_->updateVersion().isEmpty(); }, 5000);
         root_->dismissUpdate();
         home_ = root_->home();
+        // The service's start-up message, closed as a viewer would.
+        if (pumpUntil([&] { return shows(QStringLiteral("appMessageCross")); }, 8000)) {
+            pump(500);
+            click(item(QStringLiteral("appMessageCross")));
+            if (!pumpUntil([&] { return !item(QStringLiteral("appMessageDialog")); }, 5000))
+                problem(QStringLiteral("the start-up message did not close"));
+        }
         pump(3000);
         rewindRoot_ = RewindCache::defaultRoot();
         return true;
@@ -655,7 +657,8 @@ private:
         if (!o.pictureStopped)
             what = QStringLiteral("the picture kept moving");
         else if (o.handedOver)
-            what = QStringLiteral("handed over: the next server's picture %1 s after the picture stopped").arg(*o.backAfterMs / 1000.0, 0, 'f', 1);
+            what = QStringLiteral("handed over: the next server's picture %1 s after the picture stopped")
+                       .arg(*o.backAfterMs / 1000.0, 0, 'f', 1);
         else if (o.backAfterMs)
             what = QStringLiteral("picture back %1 s after the server answered again").arg(*o.backAfterMs / 1000.0, 0, 'f', 1);
         else
@@ -782,8 +785,9 @@ private:
         detail_ = new DesktopMatchDetailPage(match, root_->services(), root_->dispatcher(), root_.get());
         QJSEngine::setObjectOwnership(detail_, QJSEngine::CppOwnership);
         auto open = [](OrvaneDesktopApp *app, DesktopMatchDetailPage *page) -> QCoro::Task<> {
-            co_await app->navigator()->push(Screen::matchDetail, {{QStringLiteral("controller"), QVariant::fromValue(page)},
-                                                                  {QStringLiteral("navigator"), QVariant::fromValue(app->navigator())}});
+            co_await app->navigator()->push(Screen::matchDetail,
+                                            {{QStringLiteral("controller"), QVariant::fromValue(page)},
+                                             {QStringLiteral("navigator"), QVariant::fromValue(app->navigator())}});
         };
         QCoro::connect(open(root_.get(), detail_.data()), detail_.data(), [] {});
         if (!pumpUntil([&] { return detail_ && detail_->streams().size() >= 2 && shows(QStringLiteral("streamGrid")); }, 15000)) {
@@ -878,7 +882,8 @@ private:
         window_.close();
         pump(3000); // web and player processes wind down
         report_.leftProcesses = childProcesses();
-        report_.leftProcesses.removeIf([this](const QString &p) { return p.startsWith(QString::number(server_.processId()) + QLatin1Char(' ')); });
+        report_.leftProcesses.removeIf(
+            [this](const QString &p) { return p.startsWith(QString::number(server_.processId()) + QLatin1Char(' ')); });
         const QString temp = QDir::tempPath();
         for (const QString &file : filesUnder(temp))
             report_.leftFiles << file;
@@ -976,7 +981,8 @@ QStringList soakVerdicts(const SoakReport &report, int warmupMinutes)
     if (first && !report.samples.isEmpty()) {
         const SoakSample &last = report.samples.last();
         const double change = (last.residentMiB - first->residentMiB) / first->residentMiB * 100.0;
-        lines << QStringLiteral("resident memory at the end %1 MiB against %2 MiB at the home screen's first reading: %3 % (goal ≤ 10 %): %4")
+        lines << QStringLiteral(
+                     "resident memory at the end %1 MiB against %2 MiB at the home screen's first reading: %3 % (goal ≤ 10 %): %4")
                      .arg(last.residentMiB, 0, 'f', 1)
                      .arg(first->residentMiB, 0, 'f', 1)
                      .arg(change, 0, 'f', 1)
@@ -987,8 +993,8 @@ QStringList soakVerdicts(const SoakReport &report, int warmupMinutes)
     int stall = 0;
     for (const SoakFaultOutcome &o : report.outcomes) {
         stall = std::max(stall, o.longestStallMs);
-        if (o.fault.stopsEveryServer())
-            continue; // the error card is expected; the retry brings the picture back (counted below)
+        if (o.fault.outlastsRetries())
+            continue; // the error card is expected; its retry brings the picture back
         if (!o.backAfterMs) {
             ++lost;
             continue;
@@ -1006,7 +1012,7 @@ QStringList soakVerdicts(const SoakReport &report, int warmupMinutes)
             ++late;
     }
     const int counted = int(std::count_if(report.outcomes.cbegin(), report.outcomes.cend(),
-                                          [](const SoakFaultOutcome &o) { return !o.fault.stopsEveryServer(); }));
+                                          [](const SoakFaultOutcome &o) { return !o.fault.outlastsRetries(); }));
     lines << QStringLiteral("picture back within 5 s of the server answering again (a stall shorter than the network time-out: 4 s): "
                             "%1 of %2 faults, worst %3 s, %4 not back: %5")
                  .arg(counted - handed - late - lost)

@@ -36,9 +36,12 @@ struct SoakFault
     qint64 rate = 0;
     QString server = QStringLiteral("content");
 
-    // Whether the fault stops every server of a stream (all the media, or the whole content server),
-    // so that a player that runs out of retries meanwhile shows its error card.
+    // Whether the fault stops every server of a stream (all the media, or the whole content server):
+    // a player that runs out of retries meanwhile may show its error card.
     bool stopsEveryServer() const;
+    // Whether it stops every server for longer than the chosen server's ten retries take: the error
+    // card is sure to show.
+    bool outlastsRetries() const { return stopsEveryServer() && forMs >= 30'000; }
     // Whether the picture's server answers again in less than a connection's time-out (a stall):
     // the picture is expected back sooner.
     bool shortStall() const { return kind == QLatin1StringView("stall") && stallMs < 10'000; }

@@ -3,10 +3,13 @@
 #include <QAbstractHttpServer>
 #include <QByteArray>
 #include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QtGlobal>
 #include <QList>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace orvane::test {
 
@@ -34,9 +37,9 @@ struct CannedReply
     int delayMs = 0; // answer this much later
     QList<std::pair<QByteArray, QByteArray>> headers; // besides Content-Type (a Location, say)
 
-    static CannedReply json(int status, const QByteArray &body) { return {.status = status, .body = body}; }
-    static CannedReply text(int status, const QByteArray &body) { return {.status = status, .body = body, .contentType = "text/plain"}; }
-    static CannedReply silence() { return {.contentType = {}, .neverAnswer = true}; }
+    static CannedReply json(int status, const QByteArray &body) { return {status, body, "application/json", false, 0, {}}; }
+    static CannedReply text(int status, const QByteArray &body) { return {status, body, "text/plain", false, 0, {}}; }
+    static CannedReply silence() { return {200, {}, {}, true, 0, {}}; }
 };
 
 // A real HTTP server on 127.0.0.1 (a free port) that records every request and answers each with
@@ -62,14 +65,24 @@ public:
     void clearRequests() { requests_.clear(); }
 
 protected:
+    // Qt 6.8 hands the handlers a responder for the request; earlier versions its socket.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    bool handleRequest(const QHttpServerRequest &request, QHttpServerResponder &responder) override;
+    void missingHandler(const QHttpServerRequest &request, QHttpServerResponder &responder) override;
+#else
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
     void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+#endif
 
 private:
+    void answer(const QHttpServerRequest &request, QHttpServerResponder &&responder);
+
     Handler handler_;
     QList<RecordedRequest> requests_;
     quint16 port_ = 0;
     bool https_ = false;
+    // Requests left unanswered on purpose, kept open until the server goes.
+    QList<std::shared_ptr<QHttpServerResponder>> silent_;
 };
 
 } // namespace orvane::test

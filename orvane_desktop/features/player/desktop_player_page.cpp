@@ -835,7 +835,8 @@ void DesktopPlayerPage::holdPlace()
     const auto now = steadyNow();
     if (rewind_.atEdge(now))
         return;
-    keep_ = PlaceToKeep{.behind = rewind_.behind(now), .since = now, .playing = player_ && player_->value().playing};
+    keep_ = PlaceToKeep{
+        .behind = rewind_.behind(now), .since = now, .playing = player_ && player_->value().playing, .windowSince = std::nullopt};
 }
 
 void DesktopPlayerPage::startBehind(VideoPlayer *player)

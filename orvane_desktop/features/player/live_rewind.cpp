@@ -54,7 +54,7 @@ LiveRewind::Ms LiveRewind::segment() const
     const int n = std::min<int>(stepCount_, int(std::size(steps_)));
     if (n == 0)
         return Ms(6000);
-    Ms sorted[std::size(steps_)];
+    decltype(steps_) sorted{};
     std::copy(steps_, steps_ + n, sorted);
     std::sort(sorted, sorted + n);
     return sorted[n / 2];

@@ -100,7 +100,7 @@ std::optional<YoutubePlayerBridge::ConsoleLine> YoutubePlayerBridge::parseConsol
         R"re(\A(onReady|onPlay|onPause|onFinish|onTimeUpdate): \((\d{1,12}(?:\.\d{1,9})?), (\d{1,12}(?:\.\d{1,9})?)\) \{\}\z)re"));
     if (prefix.isEmpty() || !message.startsWith(prefix))
         return std::nullopt;
-    const auto match = line.match(QStringView(message).mid(prefix.size()));
+    const auto match = line.match(message.mid(prefix.size()));
     if (!match.hasMatch())
         return std::nullopt;
     bool okDuration = false, okCurrent = false;

@@ -6,6 +6,7 @@
 #include "features/dispatch/stream_dispatch.h"
 #include "features/player/desktop_player_page.h"
 #include "features/player/mini_player.h"
+#include "features/player/mpv/hls_master.h"
 #include "features/player/mpv/mpv_player.h"
 #include "features/player/mpv/mpv_video_item.h"
 #include "features/player/mpv/rewind_cache.h"
@@ -28,6 +29,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -50,7 +52,8 @@ void serveMedia(TestHttpServer &server, const QString &dir, const QByteArray &re
         if (!f.open(QIODevice::ReadOnly))
             return CannedReply::text(404, "missing");
         return CannedReply{.body = f.readAll(),
-                           .contentType = r.path.endsWith(QLatin1StringView(".m3u8")) ? "application/vnd.apple.mpegurl" : "video/mp2t"};
+                           .contentType = r.path.endsWith(QLatin1StringView(".m3u8")) ? "application/vnd.apple.mpegurl" : "video/mp2t",
+                           .headers = {}};
     });
 }
 
@@ -154,8 +157,11 @@ void TestPlayerWindow::playsInTheWindow()
     QTest::qWait(600);
     ui.screenshot(QStringLiteral("10-player-controls"));
 
-    // The picture is really there: the middle of the window is not black.
-    const QImage shot = ui.window.grabWindow();
+    // The picture is really there: the middle of the window, as the screen shows it, is not black.
+    // (The screen's own pixels: with Qt 6.8's threaded render loop, QQuickWindow::grabWindow draws the
+    // scene again apart from the window and can miss the video's texture of the moment.)
+    QTest::qWait(200);
+    const QImage shot = ui.window.screen()->grabWindow(ui.window.winId()).toImage();
     const QColor middle = shot.pixelColor(shot.width() / 2, shot.height() / 2);
     QVERIFY2(middle.lightness() > 10, qPrintable(middle.name()));
     QCOMPARE(middle.alpha(), 255);
@@ -277,7 +283,8 @@ void TestPlayerWindow::failsOverToTheNextServer()
         if (!f.open(QIODevice::ReadOnly))
             return CannedReply::text(404, "missing");
         return CannedReply{.body = f.readAll(),
-                           .contentType = r.path.endsWith(QLatin1StringView(".m3u8")) ? "application/vnd.apple.mpegurl" : "video/mp2t"};
+                           .contentType = r.path.endsWith(QLatin1StringView(".m3u8")) ? "application/vnd.apple.mpegurl" : "video/mp2t",
+                           .headers = {}};
     });
     LinkModel one, page, two, three;
     one.url = media.baseUrl() + QStringLiteral("/one/index.m3u8");
@@ -411,9 +418,19 @@ void TestPlayerWindow::qualityChoice()
         QStringList labels;
         for (const QVariant &option : page.qualityOptions())
             labels << option.toMap().value(QStringLiteral("label")).toString();
-        QCOMPARE(labels,
-                 (QStringList{QStringLiteral("Auto"), QStringLiteral("720p · 3.2 Mb/s"), QStringLiteral("480p · 1.6 Mb/s"),
-                              QStringLiteral("360p · 986 kb/s")}));
+        // Each variant's bitrate as the master playlist the service serves announces it (ffmpeg's
+        // versions reckon it differently: 3.2 Mb/s at 720p with Debian 12's, 1.1 Mb/s with 13's).
+        QFile master(reference_.filePath(QStringLiteral("vod/index.m3u8")));
+        QVERIFY(master.open(QIODevice::ReadOnly));
+        const QList<HlsVariant> announced = readHlsMaster(master.readAll());
+        QCOMPARE(announced.size(), 3);
+        QStringList expected{QStringLiteral("Auto")};
+        for (const int tall : {720, 480, 360}) {
+            const auto v = std::find_if(announced.cbegin(), announced.cend(), [tall](const HlsVariant &a) { return a.height == tall; });
+            QVERIFY(v != announced.cend());
+            expected << DesktopPlayerPage::variantLabel(VideoVariant{.height = tall, .bitrate = v->bandwidth});
+        }
+        QCOMPARE(labels, expected);
         QCOMPARE(page.qualityLabel(), QStringLiteral("Auto"));
         QTRY_COMPARE_WITH_TIMEOUT(height(page), 720, 15000);
 
@@ -605,7 +622,7 @@ void TestPlayerWindow::miniPlayer()
         QVERIFY(player->value().playing);
         QTRY_VERIFY_WITH_TIMEOUT(player->videoHeight() == 360, 5000); // the picture is back on
         QTest::qWait(300);
-        const QImage picture = mini->grabWindow();
+        const QImage picture = mini->screen()->grabWindow(mini->winId()).toImage();
         QVERIFY2(picture.pixelColor(picture.width() / 2, picture.height() / 4).lightness() > 10, "the mini window shows the picture");
         if (round == 0) {
             const QString shots = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR", QStringLiteral("/tmp"));

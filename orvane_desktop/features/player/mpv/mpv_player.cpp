@@ -294,9 +294,11 @@ MpvPlayer::~MpvPlayer()
 {
     if (mpv_) {
         mpv_set_wakeup_callback(mpv_, nullptr, nullptr);
-        // Silence it now; the instance itself goes when its view has let go of it too.
+        // Silence it now, without waiting for the stream to close (mpv answers a command only once
+        // its demuxer has let go, which can take a while when it is reading from the network); the
+        // instance itself goes when its view has let go of it too.
         const char *stop[] = {"stop", nullptr};
-        mpv_command(mpv_, stop);
+        mpv_command_async(mpv_, 0, stop);
     }
 }
 

@@ -987,6 +987,14 @@ QStringList soakVerdicts(const SoakReport &report, int warmupMinutes)
                      .arg(first->residentMiB, 0, 'f', 1)
                      .arg(change, 0, 'f', 1)
                      .arg(verdict(change <= 10.0));
+        // The same against the first reading of the part the day ends in (the libraries and caches
+        // the players brought are in both).
+        const SoakSample *lastPartFirst = &last;
+        for (qsizetype i = report.samples.size() - 1; i >= 0 && report.samples[i].phase == last.phase; --i)
+            lastPartFirst = &report.samples[i];
+        lines << QStringLiteral("  (against the last part's first reading, %1 MiB: %2 %)")
+                     .arg(lastPartFirst->residentMiB, 0, 'f', 1)
+                     .arg((last.residentMiB - lastPartFirst->residentMiB) / lastPartFirst->residentMiB * 100.0, 0, 'f', 1);
     }
 
     int late = 0, lost = 0, worst = 0, handed = 0, handOver = 0;

@@ -34,6 +34,10 @@ bool isNull(dom::element e) { return e.type() == Type::NULL_VALUE; }
 QString textOf(dom::element e)
 {
     const std::string_view s = e.get_string().value_unsafe();
+    // A text opening with a byte-order mark: Qt's parser keeps the mark where the text has escapes
+    // and drops it where it has none, as QString::fromUtf8 does; the general path decodes it.
+    if (s.substr(0, 3) == std::string_view("\xEF\xBB\xBF"))
+        throw NotQuick{};
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
 

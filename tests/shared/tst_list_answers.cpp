@@ -57,6 +57,10 @@ void TestListAnswers::agreesWithGeneralPath_data()
                                                     << true;
     QTest::newRow("escaped key") << answer("[{\"h\\u0032h\":\"x\",\"\\u0069d\":\"m\"}]") << true;
     QTest::newRow("surrounding white space") << " \r\n\t" + answer("[]") + "\n " << true;
+    // A byte-order mark opening a text is one of its characters (QString::fromUtf8 alone drops it).
+    // A text opening with a byte-order mark: Qt's parser keeps it or not by whether the text has
+    // escapes; the general path decodes such answers.
+    QTest::newRow("text opening with a byte-order mark") << answer("[{\"id\":\"\xEF\xBB\xBFm\\u1000\"}]") << false;
     QTest::newRow("extreme numbers in members the records skip")
         << answer(R"([{"id":"m","a":4.9e-324,"b":-1.7976931348623157e308,"c":-0,"d":18446744073709551615,"e":1e-300}])") << true;
 

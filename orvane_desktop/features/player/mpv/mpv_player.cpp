@@ -1,6 +1,5 @@
 #include "features/player/mpv/mpv_player.h"
 
-#include <QCoreApplication>
 #include <QCoroSignal>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -257,32 +256,21 @@ private:
 
 MpvCore::~MpvCore()
 {
-    std::unique_ptr<MpvFrameSource> source = std::move(frames);
+    MpvFrameSource *source = frames.release();
     if (source) {
         source->disconnect(); // no picture is announced any more
         source->exchange()->setRedraw({});
-        // On the OpenGL path mpv's renderer goes here and now, while the display and the contexts it
-        // shares with surely exist (a process that ends tears them down without waiting); on the
-        // software path it touches nothing but memory, and goes with the instance.
-        if (!MpvFrameSource::drawsInSoftware())
-            source.reset();
     }
-    MpvFrameSource *rest = source.release();
     mpv_handle *instance = handle;
-    if (!rest && !instance)
+    if (!source && !instance)
         return;
-    Retirements::instance().run([rest, instance] {
-        if (rest)
-            rest->shutDown(); // mpv's render context goes before the instance
+    Retirements::instance().run([source, instance] {
+        if (source)
+            source->shutDown(); // mpv's render context goes before the instance
         if (instance)
             mpv_terminate_destroy(instance);
-        if (rest) {
-            // What is left of it belongs to the GUI thread; at the process's end there is none.
-            if (QCoreApplication::instance())
-                rest->deleteLater();
-            else
-                delete rest;
-        }
+        if (source)
+            source->deleteLater(); // the rest on the GUI thread
     });
 }
 

@@ -25,8 +25,7 @@ namespace orvane {
 // An mpv instance with its pictures, shared by the player and the view that shows them. When the
 // last of them lets go, the instance is let go of on a thread of its own: mpv waits for its threads
 // (decoding, output, network reads) as it goes, a third of a second or more, which would otherwise
-// hold the GUI thread (or the scene graph's) each time a player closes or retries. The OpenGL path's
-// renderer is freed where it is let go of, as it needs the display.
+// hold the GUI thread (or the scene graph's) each time a player closes or retries.
 struct MpvCore
 {
     explicit MpvCore(mpv_handle *h) : handle(h) { }

@@ -165,27 +165,16 @@ void MpvFrameSource::startThread()
 
 MpvFrameSource::~MpvFrameSource()
 {
-    shutDown();
-    delete surface_;
-}
-
-void MpvFrameSource::shutDown()
-{
     exchange_->setRedraw({});
-    if (!thread_)
-        return;
-    QMetaObject::invokeMethod(
-        worker_, [this] { stop(); }, Qt::BlockingQueuedConnection);
-    thread_->quit();
-    thread_->wait();
-    delete worker_; // its thread has ended
-    worker_ = nullptr;
-    // The thread object belongs to the GUI thread.
-    if (QThread::currentThread() == thread_->thread())
+    if (thread_) {
+        QMetaObject::invokeMethod(
+            worker_, [this] { stop(); }, Qt::BlockingQueuedConnection);
+        thread_->quit();
+        thread_->wait();
+        delete worker_;
         delete thread_;
-    else
-        thread_->deleteLater();
-    thread_ = nullptr;
+    }
+    delete surface_;
 }
 
 void MpvFrameSource::requestDraw()

@@ -86,12 +86,7 @@ class MpvFrameSource : public QObject
     Q_OBJECT
 public:
     explicit MpvFrameSource(mpv_handle *mpv, QObject *parent = nullptr);
-    ~MpvFrameSource() override; // frees the render context unless `shutDown` did; the instance must still be alive
-
-    // Stops drawing, frees the render context and ends the drawing thread; from any thread but the
-    // drawing thread, before the instance goes. What is left (the OpenGL path's offscreen surface) goes
-    // with the object, on the GUI thread.
-    void shutDown();
+    ~MpvFrameSource() override; // frees the render context; the instance must still be alive
 
     std::shared_ptr<MpvFrameExchange> exchange() const { return exchange_; }
     bool isReady() const { return ready_; }

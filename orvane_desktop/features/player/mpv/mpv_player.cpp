@@ -15,9 +15,6 @@
 
 #include <algorithm>
 #include <clocale>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 #include <cmath>
 #include <stdexcept>
 
@@ -201,82 +198,12 @@ MpvPlayer::MpvPlayer(QString address, HeaderMap headers, QList<std::pair<QString
         this);
 }
 
-namespace {
-
-// The instances being let go of, each on a thread of its own that ends with it, so that none stays
-// behind once they are gone. The process waits for them at its exit.
-class Retirements
-{
-public:
-    static Retirements &instance()
-    {
-        static Retirements r;
-        return r;
-    }
-    ~Retirements() { waitAll(); }
-
-    void setHook(std::function<void()> hook)
-    {
-        std::lock_guard lock(mutex_);
-        hook_ = std::move(hook);
-    }
-
-    void run(std::function<void()> job)
-    {
-        std::function<void()> hook;
-        {
-            std::lock_guard lock(mutex_);
-            ++running_;
-            hook = hook_;
-        }
-        std::thread([this, hook = std::move(hook), job = std::move(job)] {
-            if (hook)
-                hook();
-            job();
-            std::lock_guard lock(mutex_);
-            --running_;
-            idle_.notify_all(); // under the lock: nothing of this object is touched after it
-        }).detach();
-    }
-
-    void waitAll()
-    {
-        std::unique_lock lock(mutex_);
-        idle_.wait(lock, [this] { return running_ == 0; });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable idle_;
-    int running_ = 0;
-    std::function<void()> hook_;
-};
-
-} // namespace
-
 MpvCore::~MpvCore()
 {
-    MpvFrameSource *source = frames.release();
-    if (source) {
-        source->disconnect(); // no picture is announced any more
-        source->exchange()->setRedraw({});
-    }
-    mpv_handle *instance = handle;
-    if (!source && !instance)
-        return;
-    Retirements::instance().run([source, instance] {
-        if (source)
-            source->shutDown(); // mpv's render context goes before the instance
-        if (instance)
-            mpv_terminate_destroy(instance);
-        if (source)
-            source->deleteLater(); // the rest on the GUI thread
-    });
+    frames.reset(); // mpv's render context goes before the instance
+    if (handle)
+        mpv_terminate_destroy(handle);
 }
-
-void MpvCore::setBeforeRetiring(std::function<void()> hook) { Retirements::instance().setHook(std::move(hook)); }
-
-void MpvCore::waitForRetired() { Retirements::instance().waitAll(); }
 
 MpvPlayer::~MpvPlayer()
 {

@@ -9,7 +9,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <functional>
 #include <memory>
 
 class QNetworkAccessManager;
@@ -22,18 +21,10 @@ namespace orvane {
 
 // The mpv instance, shared by its player and the views that show it: the instance goes only when
 // all have let go of it, and its pictures' source (with mpv's render context) goes just before.
-// An mpv instance with its pictures, shared by the player and the view that shows them. When the
-// last of them lets go, the instance is let go of on a thread of its own: mpv waits for its threads
-// (decoding, output, network reads) as it goes, a third of a second or more, which would otherwise
-// hold the GUI thread (or the scene graph's) each time a player closes or retries.
 struct MpvCore
 {
     explicit MpvCore(mpv_handle *h) : handle(h) { }
     ~MpvCore();
-    // Tests: runs on the letting-go thread before each instance goes.
-    static void setBeforeRetiring(std::function<void()> hook);
-    // Waits until every instance let go of so far has gone.
-    static void waitForRetired();
     MpvCore(const MpvCore &) = delete;
     MpvCore &operator=(const MpvCore &) = delete;
     mpv_handle *handle;

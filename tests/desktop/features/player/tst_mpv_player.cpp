@@ -1,7 +1,6 @@
 // The libmpv player for real: it plays HLS served from 127.0.0.1 and sends the stream's headers on the
 // playlist and on every segment; a missing stream and a refused connection fail its start; another
-// variant of a stream with several takes over where the picture was; a player that closes does not
-// wait for its instance to go.
+// variant of a stream with several takes over where the picture was.
 
 #include "features/player/mpv/mpv_player.h"
 #include "features/player/mpv/rewind_cache.h"
@@ -19,10 +18,6 @@
 #include <QTest>
 
 #include <sys/stat.h>
-
-#include <atomic>
-#include <mutex>
-#include <thread>
 
 using namespace orvane;
 using namespace orvane::test;
@@ -48,7 +43,6 @@ private Q_SLOTS:
     void qualitySwitchKeepsThePlace();
     void onlyALiveStreamsEndFails();
     void liveKeepsARewindWindowOnDisk();
-    void closingDoesNotWaitForTheInstance();
 
 private:
     QTemporaryDir media_;
@@ -261,34 +255,4 @@ void TestMpvPlayer::liveKeepsARewindWindowOnDisk()
     }
     // Gone with the player.
     QVERIFY(!QFileInfo::exists(folder));
-}
-
-void TestMpvPlayer::closingDoesNotWaitForTheInstance()
-{
-    // An instance takes a while to go (it waits for its decoding, output and network threads), and a
-    // player closes on the GUI thread: the instance goes on a thread of its own. Held back there, it
-    // does not hold the close.
-    TestHttpServer server;
-    QVERIFY(server.start());
-    serveFiles(server, media_.path());
-    auto player = std::make_unique<MpvPlayer>(server.baseUrl() + QStringLiteral("/index.m3u8"), HeaderMap(), engineOptions());
-    await(player->initialize());
-    player->play();
-    QTRY_VERIFY_WITH_TIMEOUT(player->value().position.count() > 500, 15000);
-
-    std::mutex gate;
-    gate.lock();
-    std::atomic<bool> held = false;
-    std::thread::id retiredOn;
-    MpvCore::setBeforeRetiring([&] {
-        retiredOn = std::this_thread::get_id();
-        held = true;
-        std::lock_guard wait(gate);
-    });
-    player.reset(); // returns while the instance is held back
-    QTRY_VERIFY(held.load());
-    QVERIFY(retiredOn != std::this_thread::get_id());
-    gate.unlock();
-    MpvCore::waitForRetired();
-    MpvCore::setBeforeRetiring({});
 }

@@ -238,11 +238,14 @@ SoakPlan SoakPlan::forMinutes(double minutes)
     using K = SoakPhase::Kind;
     if (minutes < 10) {
         // Each fault once, long enough to outlast what the player holds ahead, in about four minutes.
+        // The mini-player's part runs on for half a minute after its fault: the page closing ends
+        // the watch, and a picture coming back from every server gone at once may take the
+        // player's stream reader several reloads.
         plan.phases = {{K::home, QStringLiteral("home"), 0, 20 * second},
                        {K::match, QStringLiteral("match"), 20 * second, 185 * second},
-                       {K::mini, QStringLiteral("mini-player"), 185 * second, 215 * second},
-                       {K::channel, QStringLiteral("channel"), 215 * second, 275 * second},
-                       {K::home, QStringLiteral("home"), 275 * second, 280 * second}};
+                       {K::mini, QStringLiteral("mini-player"), 185 * second, 236 * second},
+                       {K::channel, QStringLiteral("channel"), 236 * second, 296 * second},
+                       {K::home, QStringLiteral("home"), 296 * second, 301 * second}};
         plan.faults = {withStatus(fault(3, 6, QStringLiteral("status"), QStringLiteral("/v1/")), 503), fault(10, 4, QStringLiteral("gone")),
                        // The match's first server: each fault once, ridden out on it.
                        withStatus(fault(30, 12, QStringLiteral("status"), QStringLiteral("/media/live/")), 503),
@@ -256,8 +259,8 @@ SoakPlan SoakPlan::forMinutes(double minutes)
                        fault(200, 6, QStringLiteral("reset"), QStringLiteral("/media/")),
                        // The channel's only server gone for longer than its retries: the error card,
                        // then, the server back, its retry plays.
-                       fault(232, 32, QStringLiteral("gone"))};
-        plan.lengthMs = 280 * second;
+                       fault(253, 32, QStringLiteral("gone"))};
+        plan.lengthMs = 301 * second;
         return plan;
     }
 

@@ -13,7 +13,11 @@
 #include <mpv/client.h>
 #include <mpv/render_gl.h>
 
+#include <QCoreApplication>
+
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 
 namespace orvane {
 
@@ -29,6 +33,88 @@ void *procAddress(void *, const char *name)
 
 // Drawn when nobody shows the pictures (between windows): mpv still hands each frame over.
 constexpr QSize idleSize{16, 16};
+
+// The sources being let go of, each going on its own drawing thread. What is left of each when its
+// thread is done (the thread object, the offscreen surface) belongs to the GUI thread and is deleted
+// there.
+class Retirements
+{
+public:
+    static Retirements &instance()
+    {
+        static Retirements r;
+        return r;
+    }
+    // The process's end without an application (none was there when the first went): what is still
+    // going finishes first; nothing of Qt is touched then.
+    ~Retirements()
+    {
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [this] { return running_ == 0; });
+    }
+
+    // GUI thread: one more is going. Returns the tests' hook.
+    std::function<void()> begin()
+    {
+        std::lock_guard lock(mutex_);
+        ++running_;
+        QCoreApplication *app = QCoreApplication::instance();
+        if (app && app != registeredFor_) {
+            registeredFor_ = app;
+            // Run first thing as the application goes, with its display and contexts still there.
+            qAddPostRoutine([] { Retirements::instance().waitAll(); });
+        }
+        return hook_;
+    }
+
+    // The drawing thread's last act for `source`. The application cannot go meanwhile: it waits
+    // for this count before it does.
+    void finished(MpvFrameSource *source)
+    {
+        std::lock_guard lock(mutex_);
+        gone_.append(source);
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                app, [] { Retirements::instance().sweep(); }, Qt::QueuedConnection);
+        --running_;
+        idle_.notify_all();
+    }
+
+    // GUI thread.
+    void sweep()
+    {
+        QList<MpvFrameSource *> gone;
+        {
+            std::lock_guard lock(mutex_);
+            gone.swap(gone_);
+        }
+        qDeleteAll(gone); // each thread has done its work: its end is quick
+    }
+
+    // GUI thread.
+    void waitAll()
+    {
+        {
+            std::unique_lock lock(mutex_);
+            idle_.wait(lock, [this] { return running_ == 0; });
+        }
+        sweep();
+    }
+
+    void setHook(std::function<void()> hook)
+    {
+        std::lock_guard lock(mutex_);
+        hook_ = std::move(hook);
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable idle_;
+    int running_ = 0;
+    QList<MpvFrameSource *> gone_;
+    QCoreApplication *registeredFor_ = nullptr;
+    std::function<void()> hook_;
+};
 
 } // namespace
 
@@ -167,8 +253,9 @@ MpvFrameSource::~MpvFrameSource()
 {
     exchange_->setRedraw({});
     if (thread_) {
-        QMetaObject::invokeMethod(
-            worker_, [this] { stop(); }, Qt::BlockingQueuedConnection);
+        if (!retired_)
+            QMetaObject::invokeMethod(
+                worker_, [this] { stop(); }, Qt::BlockingQueuedConnection);
         thread_->quit();
         thread_->wait();
         delete worker_;
@@ -176,6 +263,38 @@ MpvFrameSource::~MpvFrameSource()
     }
     delete surface_;
 }
+
+void MpvFrameSource::retire(std::unique_ptr<MpvFrameSource> owned, mpv_handle *instance)
+{
+    MpvFrameSource *source = owned.release();
+    source->disconnect(); // no picture is announced any more
+    source->exchange_->setRedraw({});
+    if (!source->thread_) {
+        // It never drew (no OpenGL context to be had): nothing of it is slow to go.
+        delete source;
+        if (instance)
+            mpv_terminate_destroy(instance);
+        return;
+    }
+    std::function<void()> hook = Retirements::instance().begin();
+    source->retired_ = true;
+    // Queued behind any picture it is drawing; the draws asked for after it find no render context.
+    QMetaObject::invokeMethod(
+        source->worker_,
+        [source, instance, hook = std::move(hook)] {
+            if (hook)
+                hook();
+            source->stop(); // mpv's render context goes before the instance
+            if (instance)
+                mpv_terminate_destroy(instance);
+            Retirements::instance().finished(source); // nothing of the source is touched after it
+        },
+        Qt::QueuedConnection);
+}
+
+void MpvFrameSource::waitForRetired() { Retirements::instance().waitAll(); }
+
+void MpvFrameSource::setBeforeRetiring(std::function<void()> hook) { Retirements::instance().setHook(std::move(hook)); }
 
 void MpvFrameSource::requestDraw()
 {

@@ -86,7 +86,18 @@ class MpvFrameSource : public QObject
     Q_OBJECT
 public:
     explicit MpvFrameSource(mpv_handle *mpv, QObject *parent = nullptr);
-    ~MpvFrameSource() override; // frees the render context; the instance must still be alive
+    ~MpvFrameSource() override; // frees the render context unless retired; the instance must still be alive
+
+    // Lets go of `source` and of the instance it draws without waiting for either: on the source's
+    // drawing thread mpv's render context goes, then the instance (mpv waits for its own threads as
+    // they end, which took up to a third of a second), and what is left of the source goes back on
+    // the GUI thread. From the GUI thread. The application waits for those still going as it ends,
+    // while its display and OpenGL contexts are still there.
+    static void retire(std::unique_ptr<MpvFrameSource> source, mpv_handle *instance);
+    // Waits until every source let go of so far has gone (GUI thread).
+    static void waitForRetired();
+    // Tests: runs on the drawing thread as a retired source begins to go.
+    static void setBeforeRetiring(std::function<void()> hook);
 
     std::shared_ptr<MpvFrameExchange> exchange() const { return exchange_; }
     bool isReady() const { return ready_; }
@@ -119,6 +130,7 @@ private:
     // windows hold, so a picture being shown outlives this object.
     QList<QImage> memory_;
     bool software_ = false;
+    bool retired_ = false; // its render context goes (went) on its drawing thread, with the instance
     std::atomic<bool> pending_{false};
     std::atomic<bool> ready_{false};
 };

@@ -213,8 +213,9 @@ MpvPlayer::MpvPlayer(QString address, HeaderMap headers, QList<std::pair<QString
 
 MpvCore::~MpvCore()
 {
-    frames.reset(); // mpv's render context goes before the instance
-    if (handle)
+    if (frames)
+        MpvFrameSource::retire(std::move(frames), handle); // on its drawing thread, render context first
+    else if (handle)
         mpv_terminate_destroy(handle);
 }
 

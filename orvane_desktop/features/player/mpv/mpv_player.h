@@ -20,7 +20,8 @@ struct mpv_event_property;
 namespace orvane {
 
 // The mpv instance, shared by its player and the views that show it: the instance goes only when
-// all have let go of it, and its pictures' source (with mpv's render context) goes just before.
+// all have let go of it, and its pictures' source (with mpv's render context) goes just before, both
+// on the source's drawing thread so that nobody waits for them.
 struct MpvCore
 {
     explicit MpvCore(mpv_handle *h) : handle(h) { }

@@ -1,7 +1,9 @@
 // The libmpv player for real: it plays HLS served from 127.0.0.1 and sends the stream's headers on the
 // playlist and on every segment; a missing stream and a refused connection fail its start; another
-// variant of a stream with several takes over where the picture was.
+// variant of a stream with several takes over where the picture was; a player that closes does not
+// wait for its instance to go.
 
+#include "features/player/mpv/mpv_frames.h"
 #include "features/player/mpv/mpv_player.h"
 #include "features/player/mpv/rewind_cache.h"
 #include "app/app_entry.h"
@@ -18,6 +20,10 @@
 #include <QTest>
 
 #include <sys/stat.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
 
 using namespace orvane;
 using namespace orvane::test;
@@ -43,6 +49,7 @@ private Q_SLOTS:
     void qualitySwitchKeepsThePlace();
     void onlyALiveStreamsEndFails();
     void liveKeepsARewindWindowOnDisk();
+    void closingDoesNotWaitForTheInstance();
 
 private:
     QTemporaryDir media_;
@@ -188,9 +195,6 @@ void TestMpvPlayer::qualitySwitchKeepsThePlace()
     QVERIFY(!player.value().error);
 }
 
-QTEST_GUILESS_MAIN(TestMpvPlayer)
-#include "tst_mpv_player.moc"
-
 void TestMpvPlayer::onlyALiveStreamsEndFails()
 {
     // One MPEG-TS file served whole, without ranges: mpv cannot seek in it. Played to its end, it is
@@ -256,3 +260,43 @@ void TestMpvPlayer::liveKeepsARewindWindowOnDisk()
     // Gone with the player.
     QVERIFY(!QFileInfo::exists(folder));
 }
+
+void TestMpvPlayer::closingDoesNotWaitForTheInstance()
+{
+    // An instance with its pictures takes a while to go (mpv's render context and its threads), and
+    // a player closes on the GUI thread: both go on the pictures' drawing thread. Held back there,
+    // they do not hold the close.
+    qputenv("ORVANE_MPV_VO", "libmpv");
+    qputenv("QT_QUICK_BACKEND", "software"); // pictures in memory: no window needed
+    const auto restore = qScopeGuard([] {
+        qputenv("ORVANE_MPV_VO", "null");
+        qunsetenv("QT_QUICK_BACKEND");
+        MpvFrameSource::setBeforeRetiring({});
+    });
+    TestHttpServer server;
+    QVERIFY(server.start());
+    serveFiles(server, media_.path());
+    auto player = std::make_unique<MpvPlayer>(server.baseUrl() + QStringLiteral("/index.m3u8"), HeaderMap(), engineOptions());
+    await(player->initialize());
+    player->play();
+    QTRY_VERIFY_WITH_TIMEOUT(player->value().position.count() > 500, 15000);
+
+    std::mutex gate;
+    gate.lock();
+    std::atomic<bool> held = false;
+    std::atomic<bool> onThisThread = true;
+    const std::thread::id self = std::this_thread::get_id();
+    MpvFrameSource::setBeforeRetiring([&] {
+        onThisThread = std::this_thread::get_id() == self;
+        held = true;
+        std::lock_guard wait(gate);
+    });
+    player.reset(); // returns while the instance is held back
+    QTRY_VERIFY(held.load());
+    QVERIFY(!onThisThread.load());
+    gate.unlock();
+    MpvFrameSource::waitForRetired();
+}
+
+QTEST_GUILESS_MAIN(TestMpvPlayer)
+#include "tst_mpv_player.moc"

@@ -34,41 +34,46 @@ void *procAddress(void *, const char *name)
 // Drawn when nobody shows the pictures (between windows): mpv still hands each frame over.
 constexpr QSize idleSize{16, 16};
 
-// The sources being let go of, each going on its own drawing thread. What is left of each when its
-// thread is done (the thread object, the offscreen surface) belongs to the GUI thread and is deleted
-// there.
+// The sources being let go of, each going on its own drawing thread, only while an application
+// exists: it waits for them first thing as it goes (a post routine), while its display and OpenGL
+// contexts are still there. What is left of each when its thread is done (the thread object, the
+// offscreen surface) belongs to the GUI thread and is deleted there.
 class Retirements
 {
 public:
+    // Never destroyed: nothing is left going at the process's end for it to wait for.
     static Retirements &instance()
     {
-        static Retirements r;
-        return r;
-    }
-    // The process's end without an application (none was there when the first went): what is still
-    // going finishes first; nothing of Qt is touched then.
-    ~Retirements()
-    {
-        std::unique_lock lock(mutex_);
-        idle_.wait(lock, [this] { return running_ == 0; });
+        static auto *r = new Retirements;
+        return *r;
     }
 
-    // GUI thread: one more is going. Returns the tests' hook.
-    std::function<void()> begin()
+    // GUI thread: one more is going, with the tests' hook in `hook`. False without an application,
+    // whose end would not wait: the caller lets go there and then.
+    bool begin(std::function<void()> *hook)
     {
         std::lock_guard lock(mutex_);
-        ++running_;
-        QCoreApplication *app = QCoreApplication::instance();
-        if (app && app != registeredFor_) {
-            registeredFor_ = app;
-            // Run first thing as the application goes, with its display and contexts still there.
-            qAddPostRoutine([] { Retirements::instance().waitAll(); });
+        if (!QCoreApplication::instance())
+            return false;
+        *hook = hook_;
+        if (!registered_) {
+            registered_ = true;
+            qAddPostRoutine([] {
+                Retirements &r = Retirements::instance();
+                {
+                    // Qt forgets its routines once run: the next application gets its own.
+                    std::lock_guard lock(r.mutex_);
+                    r.registered_ = false;
+                }
+                r.waitAll();
+            });
         }
-        return hook_;
+        ++running_;
+        return true;
     }
 
-    // The drawing thread's last act for `source`. The application cannot go meanwhile: it waits
-    // for this count before it does.
+    // The drawing thread's last act for `source` (its queue may still hold draws, which find no
+    // render context). The application cannot go meanwhile: its end waits for this count.
     void finished(MpvFrameSource *source)
     {
         std::lock_guard lock(mutex_);
@@ -112,7 +117,7 @@ private:
     std::condition_variable idle_;
     int running_ = 0;
     QList<MpvFrameSource *> gone_;
-    QCoreApplication *registeredFor_ = nullptr;
+    bool registered_ = false;
     std::function<void()> hook_;
 };
 
@@ -269,14 +274,15 @@ void MpvFrameSource::retire(std::unique_ptr<MpvFrameSource> owned, mpv_handle *i
     MpvFrameSource *source = owned.release();
     source->disconnect(); // no picture is announced any more
     source->exchange_->setRedraw({});
-    if (!source->thread_) {
-        // It never drew (no OpenGL context to be had): nothing of it is slow to go.
+    std::function<void()> hook;
+    if (!source->thread_ || !Retirements::instance().begin(&hook)) {
+        // No drawing thread (no OpenGL context was to be had), or no application whose end would
+        // wait for one: both go here and now.
         delete source;
         if (instance)
             mpv_terminate_destroy(instance);
         return;
     }
-    std::function<void()> hook = Retirements::instance().begin();
     source->retired_ = true;
     // Queued behind any picture it is drawing; the draws asked for after it find no render context.
     QMetaObject::invokeMethod(
@@ -287,7 +293,8 @@ void MpvFrameSource::retire(std::unique_ptr<MpvFrameSource> owned, mpv_handle *i
             source->stop(); // mpv's render context goes before the instance
             if (instance)
                 mpv_terminate_destroy(instance);
-            Retirements::instance().finished(source); // nothing of the source is touched after it
+            // Its members stay until the GUI thread deletes it, which first waits for this thread.
+            Retirements::instance().finished(source);
         },
         Qt::QueuedConnection);
 }

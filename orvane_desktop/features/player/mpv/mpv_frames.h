@@ -92,7 +92,8 @@ public:
     // drawing thread mpv's render context goes, then the instance (mpv waits for its own threads as
     // they end, which took up to a third of a second), and what is left of the source goes back on
     // the GUI thread. From the GUI thread. The application waits for those still going as it ends,
-    // while its display and OpenGL contexts are still there.
+    // while its display and OpenGL contexts are still there; without an application, or without a
+    // drawing thread, both go at once.
     static void retire(std::unique_ptr<MpvFrameSource> source, mpv_handle *instance);
     // Waits until every source let go of so far has gone (GUI thread).
     static void waitForRetired();

@@ -141,11 +141,12 @@ MpvPlayer::MpvPlayer(QString address, HeaderMap headers, QList<std::pair<QString
     opt("keep-open", "no");
     opt("terminal", "no");
     opt("msg-level", "all=warn");
-    // How the OpenGL path draws: one pass, scaled bilinear, not dithered (libmpv 0.35's defaults).
-    // libmpv 0.37 and later default to their high-quality chain instead (lanczos and hermite scaling,
-    // dithering, linear-light and sigmoid passes through 16-bit float buffers): several times the
-    // work on a GPU emulated on the CPU, and with Mesa 25's llvmpipe a picture that now and then
-    // stays black. Set here, every release draws the same way at the same cost.
+    // How the OpenGL path draws: one pass, scaled bilinear, not dithered (libmpv 0.35's defaults),
+    // and no measuring of HDR pictures' peaks. libmpv 0.37 and later default to their high-quality
+    // chain instead (lanczos and hermite scaling, dithering, linear-light and sigmoid passes through
+    // 16-bit float buffers): several times the work on a GPU emulated on the CPU, and with Mesa 25's
+    // llvmpipe a picture that now and then stays black. Set here, every release draws the same way
+    // at the same cost.
     opt("scale", "bilinear");
     opt("dscale", "bilinear");
     opt("cscale", "bilinear");

@@ -13,6 +13,7 @@
 #include "test_media.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTcpServer>
@@ -22,6 +23,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -281,21 +283,38 @@ void TestMpvPlayer::closingDoesNotWaitForTheInstance()
     player->play();
     QTRY_VERIFY_WITH_TIMEOUT(player->value().position.count() > 500, 15000);
 
-    std::mutex gate;
-    gate.lock();
-    std::atomic<bool> held = false;
-    std::atomic<bool> onThisThread = true;
+    // Held on the drawing thread until released (or, should the test fail first, for 20 s at most).
+    struct Gate
+    {
+        std::mutex mutex;
+        std::condition_variable opened;
+        bool open = false;
+        std::atomic<bool> held = false;
+        std::atomic<bool> onTheGuiThread = false;
+    };
+    auto gate = std::make_shared<Gate>();
     const std::thread::id self = std::this_thread::get_id();
-    MpvFrameSource::setBeforeRetiring([&] {
-        onThisThread = std::this_thread::get_id() == self;
-        held = true;
-        std::lock_guard wait(gate);
+    MpvFrameSource::setBeforeRetiring([gate, self] {
+        gate->onTheGuiThread = std::this_thread::get_id() == self;
+        gate->held = true;
+        std::unique_lock lock(gate->mutex);
+        gate->opened.wait_for(lock, 20s, [&] { return gate->open; });
     });
+    const auto release = qScopeGuard([gate] {
+        {
+            std::lock_guard lock(gate->mutex);
+            gate->open = true;
+        }
+        gate->opened.notify_all();
+        MpvFrameSource::waitForRetired();
+    });
+    QElapsedTimer closing;
+    closing.start();
     player.reset(); // returns while the instance is held back
-    QTRY_VERIFY(held.load());
-    QVERIFY(!onThisThread.load());
-    gate.unlock();
-    MpvFrameSource::waitForRetired();
+    const qint64 closedIn = closing.elapsed();
+    QTRY_VERIFY(gate->held.load());
+    QVERIFY(!gate->onTheGuiThread.load());
+    QVERIFY2(closedIn < 5000, qPrintable(QString::number(closedIn)));
 }
 
 QTEST_GUILESS_MAIN(TestMpvPlayer)

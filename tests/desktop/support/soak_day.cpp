@@ -31,9 +31,11 @@
 #include <QTimer>
 
 #include <malloc.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cmath>
 #include <functional>
 
@@ -441,6 +443,9 @@ private:
                               QString::number(accountPort_), QStringLiteral("--content-port"), QString::number(contentPort_),
                               QStringLiteral("--second-live-server")});
         server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // Gone with this process even when it ends without closing the service (a crash, a test's
+        // time-out), which would otherwise hold the output the test runner reads.
+        server_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         server_.start();
         QByteArray out;
         const bool up = pumpUntil(

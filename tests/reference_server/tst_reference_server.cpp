@@ -547,6 +547,7 @@ void TestReferenceServer::faultsOnATimeline()
         {R"({"faults":[{"at":0,"for":1,"kind":"status","path":"/x"},{"at":0,"for":1,"kind":"flood"}]})",
          QStringLiteral("fault 2: unknown kind \"flood\"")},
         {R"([{"at":0,"for":1,"kind":"reset"}])", QStringLiteral("fault 1: \"path\" must be")},
+        {R"([{"at":0,"for":1,"kind":"status","path":"/x","status":304}])", QStringLiteral("fault 1: \"status\" must be")},
         {R"([{"at":0,"for":1,"kind":"stall","path":"/x"}])", QStringLiteral("fault 1: \"stall\"")},
         {R"([{"at":0,"for":1,"kind":"gone","server":"both"}])", QStringLiteral("fault 1: \"server\"")},
         {"{oops", QStringLiteral("Malformed JSON body")}};
@@ -597,6 +598,7 @@ void TestReferenceServer::faultsOnATimeline()
     QCOMPARE(ranged("bytes=-500"), std::make_tuple(206, qsizetype(500), QByteArray("bytes 299500-299999/300000")));
     QCOMPARE(std::get<0>(ranged("bytes=300000-")), 416);
     QCOMPARE(ranged("items=1-2"), std::make_tuple(200, qsizetype(300'000), QByteArray()));
+    QCOMPARE(ranged("bytes=20-10"), std::make_tuple(200, qsizetype(300'000), QByteArray()));
 
     // Another status while the fault holds, the file again once it is over.
     run(R"({"at":0,"for":0.6,"kind":"status","path":"/media/clips/","status":503})");

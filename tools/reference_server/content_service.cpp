@@ -272,8 +272,12 @@ HttpResponse ContentService::ranged(const HttpRequest &r, HttpResponse response)
         first = std::max<qint64>(0, size - m.captured(2).toLongLong()); // the last N bytes
     } else {
         first = m.captured(1).toLongLong();
-        if (!m.captured(2).isEmpty())
-            last = std::min(last, m.captured(2).toLongLong());
+        if (!m.captured(2).isEmpty()) {
+            const qint64 asked = m.captured(2).toLongLong();
+            if (asked < first)
+                return response; // "bytes=20-10" is no range at all: the header is ignored
+            last = std::min(last, asked);
+        }
     }
     if (first >= size || first > last) {
         HttpResponse refused = HttpResponse::content("text/plain", "Range not satisfiable", 416);

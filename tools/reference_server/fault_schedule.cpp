@@ -85,8 +85,10 @@ std::optional<QList<ScheduledFault>> parseFaultSchedule(const QJsonValue &schedu
         case ScheduledFault::Kind::status:
             if (e.contains(QStringLiteral("status"))) {
                 const int status = e.value(QStringLiteral("status")).toInt(0);
-                if (status < 100 || status > 599)
-                    return wrong(QStringLiteral("\"status\" must be an HTTP status (100 to 599)"));
+                // An error answer, with its text body: 1xx, 204 and 304 carry none, and a 2xx or 3xx
+                // would be no fault.
+                if (status < 400 || status > 599)
+                    return wrong(QStringLiteral("\"status\" must be an HTTP error status (400 to 599)"));
                 f.status = status;
             }
             break;

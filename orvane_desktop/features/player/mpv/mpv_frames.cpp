@@ -1,5 +1,7 @@
 #include "features/player/mpv/mpv_frames.h"
 
+#include "platform/qt_platform.h"
+
 #include <QLoggingCategory>
 #include <QMetaObject>
 #include <QMutexLocker>
@@ -293,6 +295,10 @@ void MpvFrameSource::retire(std::unique_ptr<MpvFrameSource> owned, mpv_handle *i
             source->stop(); // mpv's render context goes before the instance
             if (instance)
                 mpv_terminate_destroy(instance);
+            // What the instance freed (its caches, decoders, threads' memory) goes back to the
+            // system now rather than at the next screen's close: the reclaim after this player's
+            // screen went may have run before the instance had gone.
+            platform::trimProcessHeap();
             // Its members stay until the GUI thread deletes it, which first waits for this thread.
             Retirements::instance().finished(source);
         },

@@ -790,6 +790,8 @@ private:
             problem(QStringLiteral("the live match is not in the list"));
             return false;
         }
+        // As the home screen opens a match: libmpv starts loading while the match screen shows.
+        root_->dispatcher()->prepareBuiltInPlayer();
         detail_ = new DesktopMatchDetailPage(match, root_->services(), root_->dispatcher(), root_.get());
         QJSEngine::setObjectOwnership(detail_, QJSEngine::CppOwnership);
         auto open = [](OrvaneDesktopApp *app, DesktopMatchDetailPage *page) -> QCoro::Task<> {

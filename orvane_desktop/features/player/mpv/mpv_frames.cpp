@@ -2,6 +2,7 @@
 
 #include "platform/qt_platform.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QMetaObject>
 #include <QMutexLocker>
@@ -14,8 +15,6 @@
 
 #include <mpv/client.h>
 #include <mpv/render_gl.h>
-
-#include <QCoreApplication>
 
 #include <condition_variable>
 #include <cstdlib>

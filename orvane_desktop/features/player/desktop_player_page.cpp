@@ -849,9 +849,12 @@ void DesktopPlayerPage::startBehind(VideoPlayer *player)
     }
     // Each load starts its own clock, and another server's is its own too: what is kept is the
     // distance behind live. The new player starts as many segments back as that distance and its
-    // lag behind the newest, and one more, where the playlist lists them.
+    // lag behind the newest, rounded up, and one more, where the playlist lists them. And one more
+    // again: the window's newest moment is where its newest segment starts, so N segments received
+    // reach N - 1 back, and without it the place was found with a few milliseconds to spare or not
+    // at all (the screen then went to the live edge).
     const auto segment = std::max<qint64>(1000, rewind_.segment().count());
-    keep_->segments = int((keep_->behind + rewind_.lag()).count() / segment) + 2;
+    keep_->segments = int((keep_->behind + rewind_.lag()).count() / segment) + 3;
     keep_->segment = std::chrono::milliseconds(segment);
     keep_->windowSince.reset();
     player->setLiveStart(keep_->segments);
@@ -866,10 +869,11 @@ void DesktopPlayerPage::findPlace()
     const auto now = steadyNow();
     if (!keep_->windowSince)
         keep_->windowSince = now;
-    // The new window has caught up with the stream once it holds as much as was asked for, or once
-    // its newest moment stops running ahead (the playlist listed less).
+    // The new window has caught up with the stream once it holds as much as was asked for (the
+    // segments asked for, less the newest, which the window's newest moment starts), or once its
+    // newest moment stops running ahead (the playlist listed less).
     const milliseconds span = rewind_.newest() - rewind_.start();
-    const bool caughtUp = span >= keep_->segment * keep_->segments - keep_->segment / 2
+    const bool caughtUp = span >= keep_->segment * (keep_->segments - 1) - keep_->segment / 2
         || (span.count() > 0 && rewind_.sinceArrival(now) >= milliseconds(1000) && now - *keep_->windowSince >= milliseconds(1000));
     const milliseconds wanted = keep_->behind + (keep_->playing ? milliseconds(0) : now - keep_->since);
     if (caughtUp && rewind_.edge(now) - rewind_.start() >= wanted) {

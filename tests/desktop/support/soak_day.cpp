@@ -87,6 +87,20 @@ long statusField(const QByteArray &field)
 
 int openDescriptors() { return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::System).size()); }
 
+// Qt's thread pools' workers: started as work comes (up to one per core) and ended after 30 s idle,
+// so how many there are at a given moment says how busy the pools were in the last half minute.
+int poolWorkers()
+{
+    int n = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "Thread (pooled)")
+            ++n;
+    }
+    return n;
+}
+
 double heapInUseMiB()
 {
     const struct mallinfo2 m = mallinfo2();
@@ -706,12 +720,13 @@ private:
     void checkpoint(const QString &after)
     {
         pump(5000); // the app's reclaim after a closed screen
-        SoakCheckpoint c{after, openDescriptors(), int(statusField("Threads:")), statusField("VmRSS:") / 1024.0};
+        SoakCheckpoint c{after, openDescriptors(), int(statusField("Threads:")), poolWorkers(), statusField("VmRSS:") / 1024.0};
         report_.checkpoints.append(c);
-        print(QStringLiteral("  on the home screen after %1: descriptors %2  threads %3  resident %4 MiB")
+        print(QStringLiteral("  on the home screen after %1: descriptors %2  threads %3 (%4 of them pool workers)  resident %5 MiB")
                   .arg(after)
                   .arg(c.descriptors)
                   .arg(c.threads)
+                  .arg(c.poolWorkers)
                   .arg(c.residentMiB, 0, 'f', 1));
     }
 
@@ -969,16 +984,16 @@ QStringList soakVerdicts(const SoakReport &report, int warmupMinutes)
         for (qsizetype i = 1; i < report.checkpoints.size(); ++i) {
             const SoakCheckpoint &c = report.checkpoints[i];
             fds << QStringLiteral("%1 after %2").arg(c.descriptors).arg(c.after);
-            threads << QStringLiteral("%1 after %2").arg(c.threads).arg(c.after);
+            threads << QStringLiteral("%1 after %2").arg(c.threads - c.poolWorkers).arg(c.after);
             fdsBack = fdsBack && c.descriptors <= start.descriptors;
-            threadsBack = threadsBack && c.threads <= start.threads;
+            threadsBack = threadsBack && c.threads - c.poolWorkers <= start.threads - start.poolWorkers;
         }
         lines << QStringLiteral("descriptors back to the start's %1 after each screen closed (%2): %3")
                      .arg(start.descriptors)
                      .arg(fds.join(QStringLiteral(", ")))
                      .arg(verdict(fdsBack && report.checkpoints.size() > 1));
-        lines << QStringLiteral("threads back to the start's %1 after each screen closed (%2): %3")
-                     .arg(start.threads)
+        lines << QStringLiteral("threads besides the pools' workers back to the start's %1 after each screen closed (%2): %3")
+                     .arg(start.threads - start.poolWorkers)
                      .arg(threads.join(QStringLiteral(", ")))
                      .arg(verdict(threadsBack && report.checkpoints.size() > 1));
     }

@@ -100,6 +100,7 @@ struct SoakCheckpoint
     QString after;
     int descriptors = 0;
     int threads = 0;
+    int poolWorkers = 0; // of the threads, Qt's thread pools' workers (they come and go with the work)
     double residentMiB = 0;
 };
 

@@ -515,7 +515,9 @@ void TestPlayerPage::handOversKeepTheDistanceBehindLive()
         v.window = std::pair{0ms, 4000ms};
     });
     QVERIFY(second->seeks.isEmpty());
-    second->set([](VideoValue &v) { v.window = std::pair{0ms, 20000ms}; }); // the ten segments asked for
+    // The eleven segments asked for (10 s behind and 6 s of lag in segments of 2 s, and one more,
+    // and the newest, which the window's end starts): they reach ten back.
+    second->set([](VideoValue &v) { v.window = std::pair{0ms, 20000ms}; });
     QCOMPARE(second->seeks.size(), 1);
     QCOMPARE(second->seeks.last(), 20000ms - 6s - 10s); // its edge less the distance
     second->set([](VideoValue &v) { v.position = 4s; });

@@ -848,13 +848,15 @@ void DesktopPlayerPage::startBehind(VideoPlayer *player)
         return;
     }
     // Each load starts its own clock, and another server's is its own too: what is kept is the
-    // distance behind live. The new player starts as many segments back as that distance and its
-    // lag behind the newest, rounded up, and one more, where the playlist lists them. And one more
+    // distance behind live (paused, it grows with the time since the place was kept, retry waits
+    // included). The new player starts one segment more than the whole segments in that distance
+    // and its lag behind the newest, and one more, where the playlist lists them. And one more
     // again: the window's newest moment is where its newest segment starts, so N segments received
     // reach N - 1 back, and without it the place was found with a few milliseconds to spare or not
     // at all (the screen then went to the live edge).
     const auto segment = std::max<qint64>(1000, rewind_.segment().count());
-    keep_->segments = int((keep_->behind + rewind_.lag()).count() / segment) + 3;
+    const auto distance = keep_->behind + (keep_->playing ? std::chrono::milliseconds(0) : steadyNow() - keep_->since);
+    keep_->segments = int((distance + rewind_.lag()).count() / segment) + 3;
     keep_->segment = std::chrono::milliseconds(segment);
     keep_->windowSince.reset();
     player->setLiveStart(keep_->segments);

@@ -12,6 +12,7 @@ class ScriptedPlayerBase : public VideoPlayer
 {
 public:
     QList<std::chrono::milliseconds> seeks;
+    int liveStart = 0; // segments back from the newest, as the page asked
     int volume = -1;
     bool muted = false;
     VideoValue v;
@@ -25,6 +26,7 @@ public:
         change([](VideoValue &x) { x.playing = false; });
     }
     void seekTo(std::chrono::milliseconds p) override { seeks << p; }
+    void setLiveStart(int segmentsBack) override { liveStart = segmentsBack; }
     void setVolume(int p) override { volume = p; }
     void setMuted(bool m) override { muted = m; }
     const VideoValue &value() const override { return v; }

@@ -60,7 +60,9 @@ class ScriptedFactory final : public VideoPlayerFactory
 {
 public:
     std::function<Outcome(int)> script = [](int) { return Outcome::fail; };
-    QList<qint64> createdAt; // ms since the factory was made
+    // ms since the factory was made. Its length tells a new player from the last: a new one may
+    // take the address of one the page has let go.
+    QList<qint64> createdAt;
     QList<QString> addresses;
     ScriptedPlayer *last = nullptr;
     QElapsedTimer clock;
@@ -191,6 +193,7 @@ private Q_SLOTS:
     void liveRewindStaysInsideTheWindow();
     void handOversKeepTheDistanceBehindLive();
     void aPausedHandOverStaysPaused();
+    void aPausedPlaceCountsTheRetryWait();
     void streamInformation_data();
     void streamInformation();
     void fullscreen();
@@ -505,18 +508,20 @@ void TestPlayerPage::handOversKeepTheDistanceBehindLive()
     TenSecondsBehind live;
     QVERIFY(live.open());
     auto &[players, window, now, page, first] = live;
+    const qsizetype made1 = players.createdAt.size();
     first->set([](VideoValue &v) { v.error = QStringLiteral("HTTP error 503"); });
-    QTRY_VERIFY(players.last != first);
+    QTRY_VERIFY(players.createdAt.size() > made1);
     ScriptedPlayer *second = players.last;
     QTRY_VERIFY(second->value().initialized);
+    // 10 s behind and 6 s of lag: 8 whole segments of 2 s, and the three more the page asks for.
+    QCOMPARE(second->liveStart, 11);
     // The new load's own clock, starting at the segment it was told to start at, catching up.
     second->set([](VideoValue &v) {
         v.position = 0s;
         v.window = std::pair{0ms, 4000ms};
     });
     QVERIFY(second->seeks.isEmpty());
-    // The eleven segments asked for (10 s behind and 6 s of lag in segments of 2 s, and one more,
-    // and the newest, which the window's end starts): they reach ten back.
+    // The eleven segments asked for reach ten back: the window's end is where the newest starts.
     second->set([](VideoValue &v) { v.window = std::pair{0ms, 20000ms}; });
     QCOMPARE(second->seeks.size(), 1);
     QCOMPARE(second->seeks.last(), 20000ms - 6s - 10s); // its edge less the distance
@@ -524,8 +529,9 @@ void TestPlayerPage::handOversKeepTheDistanceBehindLive()
     QCOMPARE(page.liveBadge(), QStringLiteral("−0:10"));
 
     // A stream that does not reach that far back: once it has caught up, the live edge.
+    const qsizetype made2 = players.createdAt.size();
     second->set([](VideoValue &v) { v.error = QStringLiteral("HTTP error 503"); });
-    QTRY_VERIFY(players.last != second);
+    QTRY_VERIFY(players.createdAt.size() > made2);
     ScriptedPlayer *third = players.last;
     QTRY_VERIFY(third->value().initialized);
     third->set([](VideoValue &v) {
@@ -548,20 +554,23 @@ void TestPlayerPage::aPausedHandOverStaysPaused()
     // up: it waits, paused, 18 s behind its edge.
     QVERIFY(page.handleKey(Qt::Key_Space));
     now += 5s;
+    const qsizetype made3 = players.createdAt.size();
     first->set([](VideoValue &v) { v.error = QStringLiteral("HTTP error 503"); });
-    QTRY_VERIFY(players.last != first);
+    QTRY_VERIFY(players.createdAt.size() > made3);
     ScriptedPlayer *second = players.last;
     QTRY_VERIFY(second->value().initialized);
     QTest::qWait(50);
     QVERIFY(!second->value().playing);
+    QCOMPARE(second->liveStart, 13); // 15 s behind and 6 s of lag: 10 whole segments, and three more
     second->set([](VideoValue &v) {
         v.position = 0s;
         v.window = std::pair{0ms, 4000ms};
     });
     now += 3s;
-    second->set([](VideoValue &v) { v.window = std::pair{0ms, 30000ms}; });
+    // Twelve segments back, and one more arrived in the 3 s.
+    second->set([](VideoValue &v) { v.window = std::pair{0ms, 26000ms}; });
     QCOMPARE(second->seeks.size(), 1);
-    QCOMPARE(second->seeks.last(), 30000ms - 6s - 18s);
+    QCOMPARE(second->seeks.last(), 26000ms - 6s - 18s);
     QVERIFY(!second->value().playing);
     QVERIFY(page.handleKey(Qt::Key_Space));
     QVERIFY(second->value().playing);
@@ -570,8 +579,9 @@ void TestPlayerPage::aPausedHandOverStaysPaused()
     // manual retry after the error card plays.
     QVERIFY(page.handleKey(Qt::Key_End));
     QVERIFY(page.handleKey(Qt::Key_Space));
+    const qsizetype made4 = players.createdAt.size();
     second->set([](VideoValue &v) { v.error = QStringLiteral("HTTP error 503"); });
-    QTRY_VERIFY(players.last != second);
+    QTRY_VERIFY(players.createdAt.size() > made4);
     ScriptedPlayer *third = players.last;
     QTRY_VERIFY(third->value().initialized);
     QTest::qWait(50);
@@ -583,6 +593,38 @@ void TestPlayerPage::aPausedHandOverStaysPaused()
     page.manualRetry();
     QTRY_VERIFY(players.last->value().initialized);
     QTRY_VERIFY(players.last->value().playing);
+}
+
+void TestPlayerPage::aPausedPlaceCountsTheRetryWait()
+{
+    // Paused 10 s behind, the stream fails, and so does the first retry before it has read
+    // anything; the next waits 8 s. Paused, the place is 18 s behind by then: the new player is
+    // asked for that much, not for the 10 s there were at the failure.
+    TenSecondsBehind live;
+    QVERIFY(live.open());
+    auto &[players, window, now, page, first] = live;
+    QVERIFY(page.handleKey(Qt::Key_Space));
+    const qsizetype made5 = players.createdAt.size();
+    first->set([](VideoValue &v) { v.error = QStringLiteral("HTTP error 503"); });
+    QTRY_VERIFY(players.createdAt.size() > made5);
+    ScriptedPlayer *second = players.last;
+    QTRY_VERIFY(second->value().initialized);
+    QCOMPARE(second->liveStart, 11);
+    const qsizetype made6 = players.createdAt.size();
+    second->set([](VideoValue &v) { v.error = QStringLiteral("HTTP error 503"); });
+    now += 8s; // before the retry's wait is over
+    QTRY_VERIFY(players.createdAt.size() > made6);
+    ScriptedPlayer *third = players.last;
+    QTRY_VERIFY(third->value().initialized);
+    QCOMPARE(third->liveStart, 15); // 18 s and 6 s of lag: 12 whole segments, and three more
+    third->set([](VideoValue &v) {
+        v.position = 0s;
+        v.window = std::pair{0ms, 28000ms};
+    });
+    QCOMPARE(third->seeks.size(), 1);
+    QCOMPARE(third->seeks.last(), 28000ms - 6s - 18s);
+    third->set([](VideoValue &v) { v.position = 4s; });
+    QCOMPARE(page.liveBadge(), QStringLiteral("−0:18"));
 }
 
 void TestPlayerPage::streamInformation_data()

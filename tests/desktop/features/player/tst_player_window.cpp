@@ -1000,6 +1000,9 @@ void TestPlayerWindow::liveRewind()
     QTRY_VERIFY_WITH_TIMEOUT(page.canRewind() && std::chrono::abs(page.behindLive() - behind) <= std::chrono::seconds(2), 20000);
     QTest::qWait(2000);
     QVERIFY2(std::chrono::abs(page.behindLive() - behind) <= std::chrono::seconds(2), qPrintable(page.liveBadge()));
+    showControls();
+    QTest::qWait(500);
+    ui.screenshot(QStringLiteral("13e-after-quality-switch-behind"));
 
     // A seek before the window's start lands on its start.
     for (int i = 0; i < 6; ++i)
